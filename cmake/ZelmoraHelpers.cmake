@@ -1,0 +1,55 @@
+# Small helpers shared by the folder CMake files.
+
+# zm_sources(<out-var> <dir> [EXCLUDE_REGEX <regex>])
+# Collects the C++ sources below <dir>; every folder lists its own files this way, so that a new file
+# needs no edit outside its folder.
+function(zm_sources out dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       "${dir}/*.cpp" "${dir}/*.c" "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.ui" "${dir}/*.qrc")
+  if(ARG_EXCLUDE_REGEX)
+    list(FILTER found EXCLUDE REGEX "${ARG_EXCLUDE_REGEX}")
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# zm_library(<name> <dir> [EXCLUDE_REGEX r] [QT] LINKS ...)
+# A static library of the folder's sources; an interface library while the folder is still empty.
+function(zm_library name dir)
+  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "LINKS" ${ARGN})
+  zm_sources(srcs "${dir}" EXCLUDE_REGEX "${ARG_EXCLUDE_REGEX}")
+  set(compiled ${srcs})
+  list(FILTER compiled INCLUDE REGEX "\\.(c|cpp)$")
+  if(compiled)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
+  endif()
+endfunction()
+
+# zm_test_folder(<label> LINKS ...)
+# One GoogleTest binary per test folder, its tests labelled with the folder name.
+function(zm_test_folder label)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(compiled ${srcs})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(NOT compiled)
+    return()
+  endif()
+  set(target zm_tests_${label})
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE zm_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    ZM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZM_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    ZM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${label}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
+endfunction()

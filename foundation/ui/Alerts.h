@@ -1,0 +1,23 @@
+#pragma once
+// Modal alerts go through this small service, so tests can answer them with a scripted double.
+// Every alert is also written to the log.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace zm::ui {
+
+// Shows the alert and returns the index of the button chosen (0 for the first).
+// buttons empty means a single "OK".
+int runAlert(const QString& messageText, const QString& informativeText = {}, const QStringList& buttons = {},
+             QWidget* parent = nullptr);
+
+// Test double: while set, alerts are not shown; the responder answers them instead.
+using AlertResponder = std::function<int(const QString& messageText, const QString& informativeText)>;
+void setAlertResponder(AlertResponder responder);
+
+}  // namespace zm::ui

@@ -1,0 +1,28 @@
+#pragma once
+// Qt objects behind the bus functions (kept out of bus.h so callers need no moc).
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace zm::bus::detail {
+
+class AppPresence : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.brambleworks.App")
+  Q_PROPERTY(QString Version READ version)
+ public:
+  explicit AppPresence(QString version) : version_(std::move(version)) {}
+  QString version() const { return version_; }
+
+ private:
+  QString version_;
+};
+
+class PostReceiver : public QObject {
+  Q_OBJECT
+ public slots:
+  void onPost(const QString& name, const QString& object, const QVariantMap& userInfo);
+};
+
+}  // namespace zm::bus::detail

@@ -1,0 +1,83 @@
+#include "platform/dispatch/MainQueue.h"
+
+#include <chrono>
+#include <future>
+
+namespace zm {
+
+MainQueue& mainQueue() {
+  static MainQueue* queue = new MainQueue;  // never destroyed: tasks may be posted during exit
+  return *queue;
+}
+
+const std::string& MainQueue::label() const {
+  static const std::string name = "com.apple.main-thread";
+  return name;
+}
+
+void MainQueue::post(Task task) {
+  std::function<void()> waker;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+    waker = waker_;
+  }
+  if (waker) waker();
+}
+
+bool MainQueue::isCurrent() const { return isMainThread(); }
+
+bool MainQueue::isMainThread() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::this_thread::get_id() == mainThread_;
+}
+
+void MainQueue::bindToCurrentThread() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mainThread_ = std::this_thread::get_id();
+}
+
+void MainQueue::setWaker(std::function<void()> waker) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  waker_ = std::move(waker);
+}
+
+int MainQueue::pump() {
+  if (!isMainThread()) return 0;
+  int ran = 0;
+  for (;;) {
+    Task task;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (tasks_.empty()) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    if (task) task();
+    ++ran;
+  }
+  return ran;
+}
+
+bool MainQueue::pumpUntil(const std::function<bool()>& pred, double timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  for (;;) {
+    pump();
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void MainQueue::drain() {
+  if (isMainThread()) {
+    pump();
+    return;
+  }
+  std::promise<void> done;
+  auto future = done.get_future();
+  post([&done] { done.set_value(); });
+  future.wait();
+}
+
+}  // namespace zm

@@ -1,0 +1,74 @@
+#include "platform/program.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/log.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+namespace zm::program {
+namespace {
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char byte = 1;
+  (void)!::write(gSignalPipe[1], &byte, 1);
+}
+}  // namespace
+
+bool displayAvailable(const char* programName) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x && *x) || (wayland && *wayland)) return true;
+  logf("%s: no display available (DISPLAY and WAYLAND_DISPLAY unset); not starting", programName);
+  return false;
+}
+
+void initialiseAfterApplication() {
+  std::setlocale(LC_NUMERIC, "C");
+  MainQueue& main = mainQueue();
+  main.bindToCurrentThread();
+  QPointer<QCoreApplication> app = QCoreApplication::instance();
+  main.setWaker([app] {
+    if (app) QMetaObject::invokeMethod(app, [] { mainQueue().pump(); }, Qt::QueuedConnection);
+  });
+  // Anything posted before the event loop ran.
+  QMetaObject::invokeMethod(app, [] { mainQueue().pump(); }, Qt::QueuedConnection);
+}
+
+void installTerminationHandler() {
+  if (gSignalPipe[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0) {
+    logf("installTerminationHandler:socketpair failed:%s(%d)", std::strerror(errno), errno);
+    return;
+  }
+  ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char byte;
+    (void)!::read(gSignalPipe[0], &byte, 1);
+    logLine("termination signal received, quitting");
+    QCoreApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace zm::program

@@ -1,0 +1,20 @@
+#pragma once
+// What every program does around its Qt application: a display check before Qt starts, the C
+// numeric locale, the main queue on the Qt event loop, and an orderly quit on SIGTERM and SIGINT.
+
+#include <QString>
+
+namespace zm::program {
+
+// True when Qt can open windows here (a display, or a platform plugin named in QT_QPA_PLATFORM).
+// Logs one line naming the program when it cannot.
+bool displayAvailable(const char* programName);
+
+// After the application object exists: numeric locale "C", main queue bound to this thread and
+// pumped by the event loop.
+void initialiseAfterApplication();
+
+// SIGTERM and SIGINT end the event loop (QCoreApplication::quit) from the main thread.
+void installTerminationHandler();
+
+}  // namespace zm::program

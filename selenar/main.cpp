@@ -1,0 +1,29 @@
+// selenar: the moon-position companion.
+
+#include "platform/bus.h"
+#include "platform/log.h"
+#include "platform/program.h"
+#include "selenar/ui/SelenarWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+  zm::setLogProgramName("selenar");
+  if (!zm::program::displayAvailable("selenar")) return 1;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Selenar");
+  QApplication::setApplicationVersion(ZM_VERSION_SHORT);
+  zm::program::initialiseAfterApplication();
+  zm::program::installTerminationHandler();
+
+  if (zm::bus::claimProgramName("Selenar", ZM_VERSION_SHORT) != zm::bus::Claim::Owned)
+    zm::logLine("selenar: bus name not owned; the main program will not see this copy");
+
+  zm::SelenarWindow window;
+  window.show();
+  const int rc = app.exec();
+  zm::bus::releaseProgramName("Selenar");
+  zm::logLine("selenar: quit");
+  return rc;
+}
