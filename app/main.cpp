@@ -21,8 +21,9 @@ int main(int argc, char* argv[]) {
 
   switch (zm::bus::claimProgramName("Zelmora", ZM_VERSION_SHORT)) {
     case zm::bus::Claim::AlreadyRunning:
-      zm::ui::runAlert("Zelmora is already running.");
-      return 0;
+      // The event loop keeps running under the alert, so a termination signal still ends it.
+      zm::ui::openAlert("Zelmora is already running.", {}, {}, [](int) { QApplication::quit(); });
+      return app.exec();
     case zm::bus::Claim::NoBus:
       zm::logLine("zelmora: no session bus; cannot tell whether another copy runs, not starting");
       return 1;
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
 
   zm::MainWindow window;
   window.show();
+  zm::logLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
   const int rc = app.exec();
   zm::bus::releaseProgramName("Zelmora");
   zm::logLine("zelmora: quit");

@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
 
   zm::SelenarWindow window;
   window.show();
+  zm::logLine("selenar: started, version " ZM_VERSION_SHORT ", window shown");
   const int rc = app.exec();
   zm::bus::releaseProgramName("Selenar");
   zm::logLine("selenar: quit");

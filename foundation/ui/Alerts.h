@@ -16,6 +16,11 @@ namespace zm::ui {
 int runAlert(const QString& messageText, const QString& informativeText = {}, const QStringList& buttons = {},
              QWidget* parent = nullptr);
 
+// Shows the alert without blocking; onDone gets the index of the button chosen. Suits places where the
+// event loop must keep running (for example so that a termination signal is still handled).
+void openAlert(const QString& messageText, const QString& informativeText, const QStringList& buttons,
+               std::function<void(int)> onDone, QWidget* parent = nullptr);
+
 // Test double: while set, alerts are not shown; the responder answers them instead.
 using AlertResponder = std::function<int(const QString& messageText, const QString& informativeText)>;
 void setAlertResponder(AlertResponder responder);
