@@ -19,7 +19,7 @@ namespace zm {
 HarkboxWindow::HarkboxWindow(int port, QWidget* parent) : QMainWindow(parent), listener_(port) {
   setObjectName("HarkboxMainWindow");
   setWindowTitle("harkbox");
-  resize(620, 420);
+  resize(620, 330);
   QMenu* file = menuBar()->addMenu(tr("&File"));
   QAction* quit = file->addAction(tr("Quit harkbox"));
   quit->setObjectName("quitAction");

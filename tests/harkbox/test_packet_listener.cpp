@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,9 @@ TEST(PacketListener, PortHeldWithoutReuseFailsAndSaysSo) {
   EXPECT_FALSE(window.startListeningForPacket());
   EXPECT_FALSE(window.listener().isListening());
   EXPECT_EQ(window.findChild<QLineEdit*>("statusField")->text(), "UDP Packet Listener failed");
-  EXPECT_TRUE(log.contains("UDP Packet Listener startup failed:[98, Address already in use] (bind"));
+  // The reason: the error number with its text, and the step that failed.
+  EXPECT_TRUE(log.contains("UDP Packet Listener startup failed:[" + std::to_string(EADDRINUSE) + ", " +
+                           std::strerror(EADDRINUSE) + "] (bind, port " + std::to_string(held.port()) + ")"));
   EXPECT_FALSE(log.contains("UDP Packet Listener started"));
   // Stopping a listener that never started says nothing.
   window.stopListeningForPacket();
