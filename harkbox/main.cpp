@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
 
   zm::HarkboxWindow window(port);
   window.show();
+  zm::logLine("harkbox: started, version " ZM_VERSION_SHORT ", window shown");
   window.startListeningForPacket();
   const int rc = app.exec();
   window.stopListeningForPacket();
