@@ -25,7 +25,8 @@ void closePair(int p[2]) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSeconds, const QByteArray& input) {
+ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSeconds, const QByteArray& input,
+                         bool mergeErrorIntoOutput) {
   ProcessResult result;
   if (argv.empty()) {
     logLine("runProcess:no program given");
@@ -45,7 +46,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, mergeErrorIntoOutput ? outPipe[1] : errPipe[1], STDERR_FILENO);
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -125,8 +126,27 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
     }
   }
 
-  if (result.timedOut) ::kill(-pid, SIGKILL);
   int status = 0;
+  if (!result.timedOut && timeoutSeconds > 0) {
+    // The pipes may close while the child still runs (it closed them itself): the deadline still holds.
+    for (;;) {
+      const pid_t w = ::waitpid(pid, &status, WNOHANG);
+      if (w == pid || (w < 0 && errno != EINTR)) break;
+      if (Clock::now() >= deadline) {
+        result.timedOut = true;
+        break;
+      }
+      ::usleep(10000);
+    }
+    if (!result.timedOut) {
+      for (auto& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+      if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+      return result;
+    }
+  }
+  if (result.timedOut) ::kill(-pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (result.timedOut) {

@@ -19,8 +19,9 @@ struct ProcessResult {
   bool succeeded() const { return started && !timedOut && signal == 0 && exitCode == 0; }
 };
 
-// argv[0] is looked up on PATH. timeoutSeconds <= 0 waits without limit.
+// argv[0] is looked up on PATH. timeoutSeconds <= 0 waits without limit. With mergeErrorIntoOutput the
+// child's standard error goes to the same pipe as its standard output (into `out`, in order).
 ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSeconds,
-                         const QByteArray& input = {});
+                         const QByteArray& input = {}, bool mergeErrorIntoOutput = false);
 
 }  // namespace zm

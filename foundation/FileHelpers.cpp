@@ -1,0 +1,116 @@
+#include "foundation/FileHelpers.h"
+
+#include "platform/log.h"
+#include "platform/notify.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace zm {
+namespace {
+
+std::mutex gNotifierMutex;
+UserNotifier gNotifier;
+
+bool postUserNotification(const QString& title, const QString& body, QString* reason) {
+  UserNotifier notifier;
+  {
+    std::lock_guard<std::mutex> lock(gNotifierMutex);
+    notifier = gNotifier;
+  }
+  if (notifier) return notifier(title, body, reason);
+  QString app = QCoreApplication::applicationName();
+  if (app.isEmpty()) app = QStringLiteral("Zelmora");
+  if (showDesktopNotification(app, title, body)) return true;
+  if (reason) *reason = QStringLiteral("no notification service took it");
+  return false;
+}
+
+// mkdir -p with the system's reason on failure.
+bool makeFolders(const QString& path, QString* reason) {
+  const QByteArray full = QFileInfo(path).absoluteFilePath().toLocal8Bit();
+  for (qsizetype i = 1; i <= full.size(); ++i) {
+    if (i != full.size() && full.at(i) != '/') continue;
+    const QByteArray part = full.left(i);
+    if (::mkdir(part.constData(), 0755) == 0) continue;
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(part.constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    *reason = QString::fromLocal8Bit(std::strerror(err == EEXIST ? ENOTDIR : err));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void setUserNotifier(UserNotifier notifier) {
+  std::lock_guard<std::mutex> lock(gNotifierMutex);
+  gNotifier = std::move(notifier);
+}
+
+void openFileWithApp(const QString& path, const QString& applicationName) {
+  Q_UNUSED(applicationName);  // the desktop picks the viewer for the file's type
+  if (path.isEmpty()) {
+    logLine(QString("openFileWithApp:error %1").arg("no path"));
+    return;
+  }
+  // An argument list, no shell: the path can hold any character.
+  if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path}))
+    logLine(QString("openFileWithApp:error %1").arg("cannot start xdg-open for " + path));
+}
+
+QString temporaryFilePath(const QString& fileName) {
+  if (fileName.isEmpty()) {
+    logLine("temporaryFilePath:error no fileName");
+    return QString("");
+  }
+  const QString folder = paths::privateTempFolder();
+  if (folder.isEmpty()) return QString("");
+  return folder + "/" + fileName;
+}
+
+QDateTime localFileModDate(const QString& path) {
+  if (path.isEmpty()) return {};
+  struct stat st {};
+  if (::stat(path.toLocal8Bit().constData(), &st) != 0) {
+    const int err = errno;
+    if (err != ENOENT && err != ENOTDIR)
+      logLine(QString("localFileModDate:Error reading file attributes for: %1 - %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    return {};
+  }
+  const qint64 ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+void createFolderIfNeeded(const QString& path) {
+  if (path.isEmpty()) {
+    logLine("createFolderIfNeeded:no path");
+    return;
+  }
+  if (QFileInfo(path).isDir()) return;
+  const QString title = QStringLiteral("Create Folder");
+  QString reason;
+  QString body;
+  if (makeFolders(path, &reason)) {
+    logLine(QString("createFolderIfNeeded:created: %1").arg(path));
+    body = QString("Folder created at %1").arg(path);
+  } else {
+    logLine(QString("createFolderIfNeeded: error creating: %1 - %2").arg(path, reason));
+    body = QString("Error: [%1] creating Folder at %2").arg(reason, path);
+  }
+  QString notifyError;
+  if (!postUserNotification(title, body, &notifyError))
+    logLine(QString("createFolderIfNeeded:%1 Notification Error:%2").arg(title, notifyError));
+}
+
+}  // namespace zm
