@@ -1,5 +1,6 @@
 #include "foundation/KeyedArchive.h"
 
+#include "foundation/BinaryPlistReader.h"
 #include "platform/log.h"
 
 #include <QDateTime>
@@ -33,13 +34,6 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-QString stringOf(plist_t node) {
-  char* s = nullptr;
-  plist_get_string_val(node, &s);
-  QString out = QString::fromUtf8(s ? s : "");
-  std::free(s);
-  return out;
-}
 
 bool isNumberType(int typeId) {
   switch (typeId) {
@@ -240,22 +234,25 @@ class Encoder {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Decoding
+// Decoding, on our own strict reader: archives may come from outside and may be damaged.
 
 class Decoder {
  public:
-  Decoder(plist_t objects, const QSet<QString>& allowed)
-      : objects_(objects), count_(plist_array_get_size(objects)), allowed_(allowed), state_(count_, 0), memo_(count_) {}
+  Decoder(const BinaryPlistReader& plist, std::vector<uint64_t> objects, const QSet<QString>& allowed)
+      : plist_(plist), objects_(std::move(objects)), allowed_(allowed), state_(objects_.size(), 0),
+        memo_(objects_.size()) {}
 
-  // Nothing on failure; malformed() then tells a damaged archive from a refused class.
+  // Nothing on failure; isMalformed() then tells a damaged archive from a refused class.
   std::optional<QVariant> decode(uint64_t uid, int depth) {
     if (uid == 0) return QVariant();  // "$null"
-    if (uid >= count_) return malformed("reference out of range");
+    if (uid >= objects_.size()) return malformed("reference out of range");
     if (depth > kMaxDepth) return malformed("nesting too deep");
     if (state_[uid] == 2) return memo_[uid];
     if (state_[uid] == 1) return malformed("cyclic reference");
     state_[uid] = 1;
-    std::optional<QVariant> value = decodeNode(plist_array_get_item(objects_, static_cast<uint32_t>(uid)), depth);
+    const std::optional<PlistObject> node = plist_.object(objects_[uid]);
+    if (!node) return malformed("damaged object");
+    std::optional<QVariant> value = decodeNode(*node, depth);
     if (!value) return std::nullopt;
     state_[uid] = 2;
     memo_[uid] = *value;
@@ -282,89 +279,66 @@ class Decoder {
     return false;
   }
 
-  std::optional<QVariant> decodeNode(plist_t node, int depth) {
-    switch (plist_get_node_type(node)) {
-      case PLIST_STRING:
+  static QVariant integer(int64_t v) {
+    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return QVariant(static_cast<int>(v));
+    return QVariant(static_cast<qlonglong>(v));
+  }
+
+  std::optional<QVariant> date(double seconds) {
+    // Beyond some ten million years a date has no meaning here (and would overflow).
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e14) return malformed("date out of range");
+    return QVariant(QDateTime::fromMSecsSinceEpoch(kReferenceUnixMSecs + std::llround(seconds * 1000.0), Qt::UTC));
+  }
+
+  std::optional<QVariant> decodeNode(const PlistObject& node, int depth) {
+    switch (node.kind) {
+      case PlistObject::String:
         if (!allowedAny({"NSString", "NSObject"})) return refused("NSString");
-        return QVariant(stringOf(node));
-      case PLIST_UINT: {
+        return QVariant(node.string);
+      case PlistObject::Integer:
         if (!allowedAny({"NSNumber", "NSValue", "NSObject"})) return refused("NSNumber");
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        const qint64 s = static_cast<qint64>(v);
-        if (s >= std::numeric_limits<int>::min() && s <= std::numeric_limits<int>::max())
-          return QVariant(static_cast<int>(s));
-        return QVariant(static_cast<qlonglong>(s));
-      }
-      case PLIST_REAL: {
+        return integer(node.integer);
+      case PlistObject::Real:
         if (!allowedAny({"NSNumber", "NSValue", "NSObject"})) return refused("NSNumber");
-        double d = 0;
-        plist_get_real_val(node, &d);
-        return QVariant(d);
-      }
-      case PLIST_BOOLEAN: {
+        return QVariant(node.real);
+      case PlistObject::Bool:
         if (!allowedAny({"NSNumber", "NSValue", "NSObject"})) return refused("NSNumber");
-        uint8_t b = 0;
-        plist_get_bool_val(node, &b);
-        return QVariant(b != 0);
-      }
-      case PLIST_DATA: {
+        return QVariant(node.boolean);
+      case PlistObject::Data:
         if (!allowedAny({"NSData", "NSObject"})) return refused("NSData");
-        return QVariant(dataOf(node));
-      }
-      case PLIST_DATE: {
+        return QVariant(node.data);
+      case PlistObject::Date:
         if (!allowedAny({"NSDate", "NSObject"})) return refused("NSDate");
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return QVariant(QDateTime::fromMSecsSinceEpoch(kReferenceUnixMSecs + qint64(sec) * 1000 + usec / 1000, Qt::UTC));
-      }
-      case PLIST_DICT:
+        return date(node.real);
+      case PlistObject::Dictionary:
         return decodeObject(node, depth);
       default:
         return malformed("unexpected object kind");
     }
   }
 
-  static QByteArray dataOf(plist_t node) {
-    char* bytes = nullptr;
-    uint64_t length = 0;
-    plist_get_data_val(node, &bytes, &length);
-    QByteArray out(bytes ? bytes : "", static_cast<qsizetype>(bytes ? length : 0));
-    std::free(bytes);
-    return out;
-  }
-
-  static std::optional<uint64_t> uidOf(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_UID) return std::nullopt;
-    uint64_t v = 0;
-    plist_get_uid_val(node, &v);
-    return v;
-  }
-
-  // The references of an "NS.keys" / "NS.objects" array.
-  std::optional<std::vector<uint64_t>> references(plist_t dict, const char* key) {
-    plist_t list = plist_dict_get_item(dict, key);
-    if (!list || plist_get_node_type(list) != PLIST_ARRAY) return malformed(QString("missing ") + key);
+  // The archive references of an "NS.keys" / "NS.objects" array.
+  std::optional<std::vector<uint64_t>> references(const PlistObject& dict, const char* key) {
+    const auto list = plist_.objectForKey(dict, QString::fromLatin1(key));
+    if (!list || list->kind != PlistObject::Array) return malformed(QString("missing ") + key);
     std::vector<uint64_t> out;
-    const uint32_t n = plist_array_get_size(list);
-    out.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const auto uid = uidOf(plist_array_get_item(list, i));
-      if (!uid) return malformed(QString("bad reference in ") + key);
-      out.push_back(*uid);
+    out.reserve(list->items.size());
+    for (uint64_t item : list->items) {
+      const auto ref = plist_.object(item);
+      if (!ref || ref->kind != PlistObject::Uid) return malformed(QString("bad reference in ") + key);
+      out.push_back(ref->uid);
     }
     return out;
   }
 
-  std::optional<QVariant> decodeObject(plist_t dict, int depth) {
-    const auto classRef = uidOf(plist_dict_get_item(dict, "$class"));
-    if (!classRef || *classRef == 0 || *classRef >= count_) return malformed("object without a class");
-    plist_t classDict = plist_array_get_item(objects_, static_cast<uint32_t>(*classRef));
-    plist_t nameNode = classDict && plist_get_node_type(classDict) == PLIST_DICT
-                           ? plist_dict_get_item(classDict, "$classname")
-                           : nullptr;
-    if (!nameNode || plist_get_node_type(nameNode) != PLIST_STRING) return malformed("class without a name");
-    const QString name = stringOf(nameNode);
+  std::optional<QVariant> decodeObject(const PlistObject& dict, int depth) {
+    const auto classRef = plist_.objectForKey(dict, QStringLiteral("$class"));
+    if (!classRef || classRef->kind != PlistObject::Uid || classRef->uid == 0 || classRef->uid >= objects_.size())
+      return malformed("object without a class");
+    const auto classDict = plist_.object(objects_[classRef->uid]);
+    const auto nameNode = classDict ? plist_.objectForKey(*classDict, QStringLiteral("$classname")) : std::nullopt;
+    if (!nameNode || nameNode->kind != PlistObject::String) return malformed("class without a name");
+    const QString name = nameNode->string;
 
     if (name == QLatin1String("NSDictionary") || name == QLatin1String("NSMutableDictionary")) {
       if (!allowedAny({name == QLatin1String("NSMutableDictionary") ? "NSMutableDictionary" : "NSDictionary",
@@ -410,104 +384,76 @@ class Decoder {
       if (!allowedAny({name == QLatin1String("NSMutableString") ? "NSMutableString" : "NSString", "NSString",
                        "NSObject"}))
         return refused(name);
-      plist_t s = plist_dict_get_item(dict, "NS.string");
-      if (s && plist_get_node_type(s) == PLIST_STRING) return QVariant(stringOf(s));
-      plist_t b = plist_dict_get_item(dict, "NS.bytes");
-      if (b && plist_get_node_type(b) == PLIST_DATA) return QVariant(QString::fromUtf8(dataOf(b)));
+      const auto s = plist_.objectForKey(dict, QStringLiteral("NS.string"));
+      if (s && s->kind == PlistObject::String) return QVariant(s->string);
+      const auto b = plist_.objectForKey(dict, QStringLiteral("NS.bytes"));
+      if (b && b->kind == PlistObject::Data) return QVariant(QString::fromUtf8(b->data));
       return malformed("string without text");
     }
     if (name == QLatin1String("NSDate")) {
       if (!allowedAny({"NSDate", "NSObject"})) return refused(name);
-      plist_t t = plist_dict_get_item(dict, "NS.time");
-      double seconds = 0;
-      if (t && plist_get_node_type(t) == PLIST_REAL) {
-        plist_get_real_val(t, &seconds);
-      } else if (t && plist_get_node_type(t) == PLIST_UINT) {
-        uint64_t v = 0;
-        plist_get_uint_val(t, &v);
-        seconds = static_cast<double>(static_cast<qint64>(v));
-      } else {
-        return malformed("date without time");
-      }
-      // Beyond some hundred million years a date has no meaning here (and would overflow).
-      if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return malformed("date out of range");
-      return QVariant(QDateTime::fromMSecsSinceEpoch(kReferenceUnixMSecs + std::llround(seconds * 1000.0), Qt::UTC));
+      const auto t = plist_.objectForKey(dict, QStringLiteral("NS.time"));
+      if (t && t->kind == PlistObject::Real) return date(t->real);
+      if (t && t->kind == PlistObject::Integer) return date(static_cast<double>(t->integer));
+      return malformed("date without time");
     }
     if (name == QLatin1String("NSData") || name == QLatin1String("NSMutableData")) {
       if (!allowedAny({name == QLatin1String("NSMutableData") ? "NSMutableData" : "NSData", "NSData", "NSObject"}))
         return refused(name);
-      plist_t d = plist_dict_get_item(dict, "NS.data");
-      if (!d) d = plist_dict_get_item(dict, "NS.bytes");
-      if (!d || plist_get_node_type(d) != PLIST_DATA) return malformed("data without bytes");
-      return QVariant(dataOf(d));
+      auto d = plist_.objectForKey(dict, QStringLiteral("NS.data"));
+      if (!d) d = plist_.objectForKey(dict, QStringLiteral("NS.bytes"));
+      if (!d || d->kind != PlistObject::Data) return malformed("data without bytes");
+      return QVariant(d->data);
     }
     // A class of its own: allowed by its exact name only.
     if (!allowed_.contains(name)) return refused(name);
     KeyedObject object;
     object.className = name;
-    plist_t classes = plist_dict_get_item(classDict, "$classes");
-    if (classes && plist_get_node_type(classes) == PLIST_ARRAY) {
-      for (uint32_t i = 1; i < plist_array_get_size(classes); ++i) {
-        plist_t c = plist_array_get_item(classes, i);
-        if (plist_get_node_type(c) == PLIST_STRING) object.superclasses.append(stringOf(c));
+    if (const auto classes = plist_.objectForKey(*classDict, QStringLiteral("$classes"));
+        classes && classes->kind == PlistObject::Array) {
+      for (size_t i = 1; i < classes->items.size(); ++i) {
+        const auto c = plist_.object(classes->items[i]);
+        if (c && c->kind == PlistObject::String) object.superclasses.append(c->string);
       }
     }
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(dict, &it);
-    for (;;) {
-      char* key = nullptr;
-      plist_t value = nullptr;
-      plist_dict_next_item(dict, it, &key, &value);
-      if (!key) break;
-      const QString k = QString::fromUtf8(key);
-      std::free(key);
-      if (k == QLatin1String("$class")) continue;
+    for (const auto& [keyIndex, valueIndex] : dict.entries) {
+      const auto key = plist_.object(keyIndex);
+      if (!key || key->kind != PlistObject::String) return malformed("field without a name");
+      if (key->string == QLatin1String("$class")) continue;
+      const auto value = plist_.object(valueIndex);
+      if (!value) return malformed("damaged field");
       std::optional<QVariant> v;
-      switch (plist_get_node_type(value)) {
-        case PLIST_UID: {
-          v = decode(*uidOf(value), depth + 1);
+      switch (value->kind) {
+        case PlistObject::Uid:
+          v = decode(value->uid, depth + 1);
           if (v && !v->isValid()) continue;  // an absent value
           break;
-        }
-        case PLIST_UINT: {
-          uint64_t n = 0;
-          plist_get_uint_val(value, &n);
-          v = QVariant(static_cast<qlonglong>(static_cast<qint64>(n)));
+        case PlistObject::Integer:
+          v = QVariant(static_cast<qlonglong>(value->integer));
           break;
-        }
-        case PLIST_REAL: {
-          double d = 0;
-          plist_get_real_val(value, &d);
-          v = QVariant(d);
+        case PlistObject::Real:
+          v = QVariant(value->real);
           break;
-        }
-        case PLIST_BOOLEAN: {
-          uint8_t b = 0;
-          plist_get_bool_val(value, &b);
-          v = QVariant(b != 0);
+        case PlistObject::Bool:
+          v = QVariant(value->boolean);
           break;
-        }
-        case PLIST_DATA:
-          v = QVariant(dataOf(value));
+        case PlistObject::Data:
+          v = QVariant(value->data);
           break;
-        case PLIST_STRING:
-          v = QVariant(stringOf(value));
+        case PlistObject::String:
+          v = QVariant(value->string);
           break;
         default:
           v = malformed("unexpected field kind");
       }
-      if (!v) {
-        std::free(it);
-        return std::nullopt;
-      }
-      object.fields.insert(k, *v);
+      if (!v) return std::nullopt;
+      object.fields.insert(key->string, *v);
     }
-    std::free(it);
     return QVariant::fromValue(object);
   }
 
-  plist_t objects_;
-  uint64_t count_;
+  const BinaryPlistReader& plist_;
+  std::vector<uint64_t> objects_;  // archive reference -> property-list object index
   const QSet<QString>& allowed_;
   std::vector<char> state_;  // 0 not seen, 1 being decoded, 2 done
   std::vector<QVariant> memo_;
@@ -539,29 +485,25 @@ QVariant decodeObjectFromData(const QByteArray& data, const QSet<QString>& class
     logLine(QString("decodeObjectFromData:initForReadingWithData failed with error: %1").arg(why));
     return QVariant();
   };
-  if (data.size() > std::numeric_limits<uint32_t>::max()) return openFailed("archive too large");
-  plist_t parsed = nullptr;
-  plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &parsed);
-  PlistPtr top(parsed);
-  if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) return openFailed("not a property list archive");
-  plist_t archiver = plist_dict_get_item(parsed, "$archiver");
-  if (!archiver || plist_get_node_type(archiver) != PLIST_STRING || stringOf(archiver) != QLatin1String("NSKeyedArchiver"))
+  BinaryPlistReader plist;
+  if (!plist.open(data)) return openFailed("not a binary property list");
+  const auto top = plist.object(plist.topObject());
+  if (!top || top->kind != PlistObject::Dictionary) return openFailed("not a keyed archive");
+  const auto archiver = plist.objectForKey(*top, QStringLiteral("$archiver"));
+  if (!archiver || archiver->kind != PlistObject::String || archiver->string != QLatin1String("NSKeyedArchiver"))
     return openFailed("not a keyed archive");
-  plist_t version = plist_dict_get_item(parsed, "$version");
-  uint64_t v = 0;
-  if (version && plist_get_node_type(version) == PLIST_UINT) plist_get_uint_val(version, &v);
-  if (v != kArchiveVersion) return openFailed("unknown archive version");
-  plist_t objects = plist_dict_get_item(parsed, "$objects");
-  plist_t topDict = plist_dict_get_item(parsed, "$top");
-  if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !topDict || plist_get_node_type(topDict) != PLIST_DICT)
+  const auto version = plist.objectForKey(*top, QStringLiteral("$version"));
+  if (!version || version->kind != PlistObject::Integer || version->integer != static_cast<int64_t>(kArchiveVersion))
+    return openFailed("unknown archive version");
+  const auto objects = plist.objectForKey(*top, QStringLiteral("$objects"));
+  const auto topDict = plist.objectForKey(*top, QStringLiteral("$top"));
+  if (!objects || objects->kind != PlistObject::Array || !topDict || topDict->kind != PlistObject::Dictionary)
     return openFailed("archive without objects");
-  plist_t rootRef = plist_dict_get_item(topDict, "root");
-  if (!rootRef || plist_get_node_type(rootRef) != PLIST_UID) return openFailed("archive without a root object");
-  uint64_t root = 0;
-  plist_get_uid_val(rootRef, &root);
+  const auto rootRef = plist.objectForKey(*topDict, QStringLiteral("root"));
+  if (!rootRef || rootRef->kind != PlistObject::Uid) return openFailed("archive without a root object");
 
-  Decoder decoder(objects, classes);
-  const std::optional<QVariant> value = decoder.decode(root, 0);
+  Decoder decoder(plist, objects->items, classes);
+  const std::optional<QVariant> value = decoder.decode(rootRef->uid, 0);
   if (!value && decoder.isMalformed()) return openFailed(decoder.reason());
   if (!value || !value->isValid()) {
     logLine("decodeObjectFromData: No objects unarchived");
