@@ -1113,7 +1113,9 @@ bool appendToFile(const QString& text, const QString& path, StringEncoding encod
   const std::optional<QByteArray> bytes = encodeText(text, encoding);
   if (!bytes || path.isEmpty()) return false;
   QFile file(path);
-  if (file.exists() && file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+    // An existing file is only ever appended to: one we cannot open stays as it is.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     const bool ok = file.write(*bytes) == bytes->size();
     return file.flush() && ok;
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cstring>
 
 using namespace zm;
@@ -195,6 +196,17 @@ TEST(TextUtilities, NumbersAtTheStart) {
   EXPECT_EQ(compareNumberCommas("a,b", "c"), OrderedDescending);
 }
 
+TEST(TextUtilities, NumbersIgnoreACommaLocale) {
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+  const double comma = doubleValue("145,825");
+  const double point = doubleValue("145.825");
+  const ComparisonResult order = compareNumeric("1.5", "1.25");
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_DOUBLE_EQ(point, 145.825);
+  EXPECT_DOUBLE_EQ(comma, 145.0);
+  EXPECT_EQ(order, OrderedDescending);
+}
+
 TEST(TextUtilities, RangesAndLines) {
   EXPECT_EQ(rangeOfQuoteInString("say \"hi\" now"), TextRange({4, 4}));
   EXPECT_FALSE(rangeOfQuoteInString("say \"hi").found());
@@ -331,6 +343,16 @@ TEST(TextUtilities, FilesAndDictionaries) {
   EXPECT_EQ(safeFilePath(path), dir.filePath("log 1.txt"));
   QFile(dir.filePath("log 1.txt")).open(QIODevice::WriteOnly);
   EXPECT_EQ(safeFilePath(path), dir.filePath("log 2.txt"));
+
+  // A file that cannot be opened for writing is left alone, never replaced by a new one.
+  QFile::setPermissions(path, QFile::ReadOwner);
+  if (!QFile(path).open(QIODevice::WriteOnly | QIODevice::Append)) {  // root may write anyway
+    EXPECT_FALSE(appendToFile("two\n", path, UTF8StringEncoding));
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("one\n\xE9t\xE9\n"));
+  }
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
   QMap<QString, QString> map;
   test::LogCapture log;
