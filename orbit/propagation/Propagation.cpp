@@ -1,6 +1,9 @@
 #include "orbit/propagation/Propagation.h"
 
+#include "orbit/propagation/FastTrig.h"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace zm::orbit {
 
@@ -42,25 +45,36 @@ struct Anomalies {
 
 inline double meanAnomalyAt(const KepObject& kep, double dt) {
   const double revs = kep.referenceOrbit + dt * (kep.epochMeanMotion + kep.orbitalDecay * dt);
-  return kTwoPi * (revs - std::trunc(revs));
+  return kTwoPi * (revs - static_cast<double>(static_cast<int64_t>(revs)));  // towards zero
+}
+
+// sin and cos of (a + d) from those of a, for the small corrections of Newton's method.
+inline void rotateSmall(double& s, double& c, double d) {
+  const double d2 = d * d;
+  double sd, cd;
+  if (std::fabs(d) < 2e-3) {  // next terms below 3e-16
+    sd = d * (1 - d2 * (1.0 / 6));
+    cd = 1 - d2 * (0.5 - d2 * (1.0 / 24));
+  } else {  // |d| <= 0.05 here: next terms below 1e-17
+    sd = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040))));
+    cd = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+  }
+  const double ns = s * cd + c * sd;
+  c = c * cd - s * sd;
+  s = ns;
 }
 
 // Newton's method on Kepler's equation from E = M, with an iteration cap.
 inline Anomalies solveEccentric(double M, double e) {
   double E = M;
-  double s = std::sin(E), c = std::cos(E);
+  double s, c;
+  fastSinCos(E, s, c);
   for (int n = 0; n < kKeplerMaxIterations; ++n) {
     const double delta = (E - e * s - M) / (1 - e * c);
     E -= delta;
-    if (std::fabs(delta) < kKeplerTolerance) {
-      // The last correction is below an arc-second: first order is exact to ~1e-11.
-      const double s1 = s - delta * c;
-      c = c + delta * s;
-      s = s1;
-      return {M, E, s, c};
-    }
-    s = std::sin(E);
-    c = std::cos(E);
+    if (std::fabs(delta) <= 0.05) rotateSmall(s, c, -delta);
+    else fastSinCos(E, s, c);
+    if (std::fabs(delta) < kKeplerTolerance) break;
   }
   return {M, E, s, c};
 }
@@ -90,12 +104,10 @@ KeplerSolution solveKepler(const KepObject& kep, double t) {
 
 namespace {
 
-inline void orient(const KepObject& kep, double raanRate, double perigeeRate, double dt, double cosI, double sinI,
-                   double x, double y, double vx, double vy, Vec3& pos, Vec3& vel) {
-  const double node = kep.epochRAAN - dt * raanRate;
-  const double perigee = kep.epochArgPerigee + dt * perigeeRate;
-  const double so = std::sin(node), co = std::cos(node);
-  const double sw = std::sin(perigee), cw = std::cos(perigee);
+// Position and velocity from the orbital plane, given the sines and cosines of node, perigee and
+// inclination.
+inline void orient(double so, double co, double sw, double cw, double cosI, double sinI, double x, double y, double vx,
+                   double vy, Vec3& pos, Vec3& vel) {
   const double px = cw * co - sw * cosI * so, py = cw * so + sw * cosI * co, pz = sw * sinI;
   const double qx = -sw * co - cw * cosI * so, qy = -sw * so + cw * cosI * co, qz = cw * sinI;
   pos = {x * px + y * qx, x * py + y * qy, x * pz + y * qz};
@@ -113,8 +125,11 @@ SatState getSatPosition(const KepObject& kep, double raanPrecession, double peri
   SatState s;
   s.radius = p / (1 + e * cosNu);
   const double h = std::sqrt(kMu / p);
-  orient(kep, raanPrecession, perigeePrecession, dt, std::cos(kep.inclination), std::sin(kep.inclination),
-         s.radius * cosNu, s.radius * sinNu, -sinNu * h, (e + cosNu) * h, s.position, s.velocity);
+  const double node = kep.epochRAAN - dt * raanPrecession;
+  const double perigee = kep.epochArgPerigee + dt * perigeePrecession;
+  orient(std::sin(node), std::cos(node), std::sin(perigee), std::cos(perigee), std::cos(kep.inclination),
+         std::sin(kep.inclination), s.radius * cosNu, s.radius * sinNu, -sinNu * h, (e + cosNu) * h, s.position,
+         s.velocity);
   return s;
 }
 
@@ -129,7 +144,8 @@ SiteFrame::SiteFrame(double latRads, double longWestRads, double heightKm) : lon
 
 SitePosition SiteFrame::at(double thetaRevs) const {
   const double theta = thetaRevs * kTwoPi - longWest_;
-  const double st = std::sin(theta), ct = std::cos(theta);
+  double st, ct;
+  fastSinCos(theta, st, ct);
   SitePosition s;
   s.position = {rc_ * cosLat_ * ct, rc_ * cosLat_ * st, rz_ * sinLat_};
   s.velocity = {-kEarthRotation * s.position.y, kEarthRotation * s.position.x, 0};
@@ -164,7 +180,23 @@ inline LookAngles lookFrom(const Vec3& pos, const Vec3& vel, const SitePosition&
 LookAngles lookAngles(const SatState& sat, const SitePosition& site) { return lookFrom(sat.position, sat.velocity, site); }
 
 LookAngles SiteFrame::look(const OrbitStepper::Result& sat, double thetaRevs) const {
-  return lookFrom(sat.position, sat.velocity, at(thetaRevs));
+  // The same steps as getSitePosition and lookAngles, without building the matrix.
+  double st, ct;
+  fastSinCos(thetaRevs * kTwoPi - longWest_, st, ct);
+  const double sx = rc_ * cosLat_ * ct, sy = rc_ * cosLat_ * st, sz = rz_ * sinLat_;
+  const double rx = sat.position.x - sx, ry = sat.position.y - sy, rz = sat.position.z - sz;
+  const double h = rx * ct + ry * st;  // the horizontal part towards the local meridian plane
+  const double s = sinLat_ * h - cosLat_ * rz;
+  const double e = -rx * st + ry * ct;
+  const double z = cosLat_ * h + sinLat_ * rz;
+  LookAngles a;
+  const double horizontal2 = s * s + e * e;
+  a.elevationRads = std::atan(z / std::sqrt(horizontal2));
+  a.azimuthRads = kPi - std::atan2(e, s);
+  a.range = std::sqrt(horizontal2 + z * z);
+  const double dvx = sat.velocity.x + kEarthRotation * sy, dvy = sat.velocity.y - kEarthRotation * sx;
+  a.rangeRate = (rx * dvx + ry * dvy + rz * sat.velocity.z) / a.range;
+  return a;
 }
 
 void subSatellitePoint(const Vec3& position, double thetaRevs, double& latRads, double& longWestRads) {
@@ -254,11 +286,24 @@ OrbitStepper::OrbitStepper(const KepObject& kep, double raanPrecession, double p
       oneMinusE2_(1 - kep.eccentricity * kep.eccentricity),
       cosI_(std::cos(kep.inclination)),
       sinI_(std::sin(kep.inclination)),
-      fixedA_(kep.orbitalDecay == 0 ? semiMajorAxisForMeanMotion(kep.epochMeanMotion) : 0) {}
+      a0_(semiMajorAxisForMeanMotion(kep.epochMeanMotion)),
+      h0_(std::sqrt(kMu / (a0_ * oneMinusE2_))) {}
 
 OrbitStepper::Result OrbitStepper::step(double t) const {
   const double dt = t - kep_.epochDay;
-  const double a = fixedA_ != 0 ? fixedA_ : axisAt(kep_, dt);
+  // The axis follows the decaying mean motion: a = a0 (1 + x)^(-2/3), x = 2 d dt / n0. x stays tiny
+  // for real sets; the series is exact to double precision below 1e-4.
+  double a = a0_, h = h0_;
+  if (kep_.orbitalDecay != 0) {
+    const double x = 2 * kep_.orbitalDecay * dt / kep_.epochMeanMotion;
+    if (std::fabs(x) < 1e-4) {
+      a = a0_ * (1 + x * (-2.0 / 3 + x * (5.0 / 9 + x * (-40.0 / 81))));
+      h = h0_ * (1 + x * (1.0 / 3 + x * (-1.0 / 9 + x * (5.0 / 81))));
+    } else {
+      a = axisAt(kep_, dt);
+      h = std::sqrt(kMu / (a * oneMinusE2_));
+    }
+  }
   const Anomalies an = solveEccentric(meanAnomalyAt(kep_, dt), e_);
   Result r;
   r.meanAnomaly = an.M;
@@ -271,9 +316,11 @@ OrbitStepper::Result OrbitStepper::step(double t) const {
     r.sinNu = sqrtOneMinusE2_ * an.sinE / denom;
   }
   r.radius = a * denom;
-  const double h = std::sqrt(kMu / (a * oneMinusE2_));
-  orient(kep_, raanRate_, perigeeRate_, dt, cosI_, sinI_, r.radius * r.cosNu, r.radius * r.sinNu, -r.sinNu * h,
-         (e_ + r.cosNu) * h, r.position, r.velocity);
+  double so, co, sw, cw;
+  fastSinCos(kep_.epochRAAN - dt * raanRate_, so, co);
+  fastSinCos(kep_.epochArgPerigee + dt * perigeeRate_, sw, cw);
+  orient(so, co, sw, cw, cosI_, sinI_, r.radius * r.cosNu, r.radius * r.sinNu, -r.sinNu * h, (e_ + r.cosNu) * h,
+         r.position, r.velocity);
   return r;
 }
 

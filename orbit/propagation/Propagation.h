@@ -139,7 +139,8 @@ class OrbitStepper {
   double raanRate_, perigeeRate_;
   double e_, sqrtOneMinusE2_, oneMinusE2_;
   double cosI_, sinI_;
-  double fixedA_;  // semi-major axis when there is no decay, else 0
+  double a0_;  // semi-major axis at epoch
+  double h0_;  // sqrt(mu / p) at epoch
 };
 
 class SiteFrame {

@@ -1,7 +1,10 @@
 #include "orbit/model/ProgramTime.h"
+#include "orbit/propagation/FastTrig.h"
 #include "orbit/propagation/Propagation.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zm::orbit {
 namespace {
@@ -209,6 +212,27 @@ TEST(Propagation, RealTimePosition) {
   EXPECT_DOUBLE_EQ(sat.azimuthDegs, p.azimuthDegs);
   EXPECT_DOUBLE_EQ(sat.satX, p.state.position.x);
   EXPECT_DOUBLE_EQ(sat.trueAnomaly, p.trueAnomaly);
+}
+
+}  // namespace
+}  // namespace zm::orbit
+
+namespace zm::orbit {
+namespace {
+
+TEST(Propagation, FastSineAndCosineMatchTheLibrary) {
+  double worst = 0;
+  for (double x = -2000.0; x < 2000.0; x += 0.0137) {
+    double s, c;
+    fastSinCos(x, s, c);
+    worst = std::max({worst, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
+  }
+  for (double x : {0.0, kPi, -kPi, kTwoPi, 1e4 + 0.1, 99999.9, 3e5}) {
+    double s, c;
+    fastSinCos(x, s, c);
+    worst = std::max({worst, std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))});
+  }
+  EXPECT_LT(worst, 1e-14);
 }
 
 }  // namespace
