@@ -1,5 +1,7 @@
 // zelmora: the satellite station program.
 
+#include "app/AppDefaults.h"
+#include "app/AppShell.h"
 #include "app/ui/MainWindow.h"
 #include "foundation/ui/Alerts.h"
 #include "platform/bus.h"
@@ -7,6 +9,28 @@
 #include "platform/program.h"
 
 #include <QApplication>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Standard error as the program found it: the debug log takes standard error over during start-up,
+// and the few lines that tell a terminal or a service manager how the program runs still go here.
+int gConsole = -1;
+
+void consoleLine(const std::string& line) {
+  zm::logLine(line);
+  if (gConsole < 0) return;
+  const std::string text = "zelmora: " + line.substr(line.rfind("zelmora: ", 0) == 0 ? 9 : 0) + "\n";
+  [[maybe_unused]] const ssize_t n = ::write(gConsole, text.data(), text.size());
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   zm::setLogProgramName("zelmora");
@@ -19,10 +43,16 @@ int main(int argc, char* argv[]) {
   zm::program::initialiseAfterApplication();
   zm::program::installTerminationHandler();
 
+  zm::LaunchOptions options;
+  const QStringList args = QApplication::arguments();
+  options.emptyTrackList = args.contains("--empty-track-list");
+  options.resetSettings = args.contains("--reset-settings");
+
   switch (zm::bus::claimProgramName("Zelmora", ZM_VERSION_SHORT)) {
     case zm::bus::Claim::AlreadyRunning:
+      zm::logLine("Zelmora is already running. This instance will quit");
       // The event loop keeps running under the alert, so a termination signal still ends it.
-      zm::ui::openAlert("Zelmora is already running.", {}, {}, [](int) { QApplication::quit(); });
+      zm::ui::openAlert("Zelmora is already running.", "This instance will quit.", {}, [](int) { QApplication::quit(); });
       return app.exec();
     case zm::bus::Claim::NoBus:
       zm::logLine("zelmora: no session bus; cannot tell whether another copy runs, not starting");
@@ -31,11 +61,32 @@ int main(int argc, char* argv[]) {
       break;
   }
 
-  zm::MainWindow window;
-  window.show();
-  zm::logLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
-  const int rc = app.exec();
+  gConsole = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  int rc = 0;
+  {
+    zm::AppShell shell(zm::appDefaults());
+    shell.startUp.runAlert = [](const QString& message, const QString& informative, const QStringList& buttons) {
+      return zm::ui::runAlert(message, informative, buttons);
+    };
+    if (!shell.startUp.awakeFromNib(options)) {
+      consoleLine("zelmora: quit after the launch option");
+      zm::bus::releaseProgramName("Zelmora");
+      return 0;
+    }
+    zm::MainWindow window(&shell);
+    shell.startUp.bringWindowToFront = [&window] {
+      window.show();
+      window.raise();
+    };
+    shell.startUp.applicationDidFinishLaunching();
+    window.show();
+    if (shell.startUp.standardErrorRedirected())
+      consoleLine("debug log: " + shell.startUp.paths().debugLogFilePath.toStdString());
+    consoleLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
+    rc = app.exec();
+    shell.quit();
+  }
   zm::bus::releaseProgramName("Zelmora");
-  zm::logLine("zelmora: quit");
+  consoleLine("zelmora: quit");
   return rc;
 }

@@ -1,21 +1,202 @@
 #include "app/ui/MainWindow.h"
 
+#include "app/AppShell.h"
+#include "app/TrackingTick.h"
+#include "app/ui/PreferencesWindow.h"
+#include "orbit/model/ProgramTime.h"
+#include "platform/defaults.h"
+#include "platform/log.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenuBar>
+#include <QSlider>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace zm {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), shell_(shell) {
   setObjectName("ZelmoraMainWindow");
   setWindowTitle("Zelmora");
   resize(1024, 640);
   QMenu* file = menuBar()->addMenu(tr("&File"));
+  QAction* prefsAction = file->addAction(tr("Preferences…"));
+  prefsAction->setObjectName("preferencesAction");
+  prefsAction->setShortcut(QKeySequence::Preferences);
   QAction* quit = file->addAction(tr("Quit Zelmora"));
   quit->setObjectName("quitAction");
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  auto* satRow = new QHBoxLayout;
+  satName_ = new QLabel(central);
+  satName_->setObjectName("satName");
+  QFont big = satName_->font();
+  big.setPointSizeF(big.pointSizeF() * 1.6);
+  big.setBold(true);
+  satName_->setFont(big);
+  channels_ = new QComboBox(central);
+  channels_->setObjectName("channelPopup");
+  channels_->setMinimumContentsLength(16);
+  trackList_ = new QCheckBox(tr("Track List"), central);
+  trackList_->setObjectName("trackListCheckBox");
+  satRow->addWidget(satName_);
+  satRow->addWidget(channels_);
+  satRow->addStretch(1);
+  satRow->addWidget(trackList_);
+  column->addLayout(satRow);
+
+  mapStatus_ = new QLabel(central);
+  mapStatus_->setObjectName("mapStatus");
+  mapStatus_->setTextFormat(Qt::RichText);
+  column->addWidget(mapStatus_);
+  column->addStretch(1);
+
+  timeSlider_ = new QSlider(Qt::Horizontal, central);
+  timeSlider_->setObjectName("timeSlider");
+  timeSlider_->setRange(-720, 720);
+  timeSlider_->setTickPosition(QSlider::TicksBelow);
+  timeSlider_->setTickInterval(120);  // 13 tick marks
+  column->addWidget(timeSlider_);
+  statusLine_ = new QLabel(central);
+  statusLine_->setObjectName("mainStatusLine");
+  versionLine_ = new QLabel(central);
+  versionLine_->setObjectName("versionTextLine");
+  auto* lines = new QHBoxLayout;
+  lines->addWidget(statusLine_);
+  lines->addStretch(1);
+  lines->addWidget(versionLine_);
+  column->addLayout(lines);
+  setCentralWidget(central);
+
+  if (shell_) {
+    prefs_ = new PreferencesWindow(shell_->settings, this);
+    connect(prefsAction, &QAction::triggered, prefs_, [this] {
+      prefs_->show();
+      prefs_->raise();
+    });
+    attach();
+  }
+}
+
+MainWindow::~MainWindow() {
+  if (!shell_) return;
+  ShellHooks& h = shell_->hooks;
+  h.fillChannelPopup = nullptr;
+  h.displayStatus = nullptr;
+  h.displaySatName = nullptr;
+  h.showMapStatus = nullptr;
+  h.leftMouseButtonDown = nullptr;
+}
+
+void MainWindow::attach() {
+  ShellHooks& h = shell_->hooks;
+  h.fillChannelPopup = [this](const QStringList& titles, int selected) {
+    filling_ = true;
+    channels_->clear();
+    channels_->addItems(titles);
+    if (selected >= 0 && selected < titles.size()) channels_->setCurrentIndex(selected);
+    filling_ = false;
+  };
+  h.displaySatName = [this](SatelliteObject* sat) { satName_->setText(sat ? sat->name() : QString()); };
+  h.displayStatus = [this](SatelliteObject* sat, bool) { displayStatus(sat); };
+  h.showMapStatus = [this](const QString& text, bool red, bool green) {
+    QString html = text.toHtmlEscaped();
+    const QString arrows[] = {QStringLiteral("\u2B06\uFE0E"), QStringLiteral("\u2B07\uFE0E")};
+    for (const QString& a : arrows) {
+      if (red) html.replace(a, "<span style='color:#cc0000'>" + a + "</span>");
+      else if (green) html.replace(a, "<span style='color:#00a000'>" + a + "</span>");
+    }
+    html.replace("Sat?", "<span style='color:#cc0000'>Sat?</span>");
+    mapStatus_->setText(html);
+  };
+  h.leftMouseButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
+
+  trackList_->setChecked(shell_->state.useTrackList());
+  connect(trackList_, &QCheckBox::toggled, this, [this](bool on) {
+    shell_->selection.setTrackList(on);
+    shell_->defaults.setValue("trackListEnabled", on);
+  });
+  connect(channels_, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::modeChanged);
+  connect(timeSlider_, &QSlider::sliderPressed, this, [this] { sliderAction(0); });
+  connect(timeSlider_, &QSlider::sliderMoved, this, [this] { sliderAction(1); });
+  connect(timeSlider_, &QSlider::sliderReleased, this, [this] { sliderAction(2); });
+}
+
+void MainWindow::modeChanged(int index) {
+  if (filling_ || index < 0) return;
+  const SatellitePtr main = shell_->state.mainSatObj();
+  if (!main) return;
+  main->selectedModeIndex = index;
+  if (main->numberOfActiveChannels >= 1)
+    shell_->defaults.setNamedValue(kSelectedChannelGroup, main->name(), index);
+  const ChannelPtr channel = main->selectedChannel();
+  logLine(QStringLiteral("modeChanged:%1 switched to %2").arg(main->name(), channel ? channel->channelName.get() : QString()));
+  shell_->hooks.call("updateVFO:changed:", shell_->hooks.updateVFO, *main, true);
+  shell_->hooks.call("updateVFOPanel:", shell_->hooks.updateVFOPanel, *main);
+}
+
+void MainWindow::sliderAction(int event) {
+  const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+  MainLoop::SlideModifier modifier = MainLoop::SlideModifier::None;
+  if (mods & Qt::AltModifier) modifier = MainLoop::SlideModifier::Alt;
+  else if (mods & Qt::ControlModifier) modifier = MainLoop::SlideModifier::Ctrl;
+  else if (mods & Qt::ShiftModifier) modifier = MainLoop::SlideModifier::Shift;
+  const auto kind = event == 0 ? MainLoop::SlideEvent::MouseDown
+                    : event == 2 ? MainLoop::SlideEvent::MouseUp
+                                 : MainLoop::SlideEvent::Drag;
+  const double value = shell_->loop.timeSlid(timeSlider_->sliderPosition(), kind, modifier);
+  if (value == 0 && timeSlider_->sliderPosition() != 0) timeSlider_->setSliderPosition(0);
+}
+
+QString MainWindow::clockText() const {
+  const double programSeconds = shell_ ? shell_->state.timeBaseSecs() : timeBase();
+  const QDateTime moment =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(unixFromProgramSeconds(programSeconds) * 1000.0)),
+                                     shell_ && shell_->state.getSiteRec().displayUTC ? QTimeZone::utc()
+                                                                                    : QTimeZone::systemTimeZone());
+  // Colons on even seconds, blanks on odd ones: the separators blink.
+  const QString format = moment.time().second() % 2 == 0 ? "yyyy/MM/dd HH:mm:ss" : "yyyy/MM/dd HH mm ss";
+  return moment.toString(format) + " " + moment.timeZoneAbbreviation();
+}
+
+void MainWindow::displayStatus(SatelliteObject* sat) {
+  const QString clock = clockText();
+  const int slider = timeSlider_->value();
+  if (slider != 0) {
+    const double offset = shell_->state.virtualTimeOffsetSeconds();
+    const qint64 total = static_cast<qint64>(std::fabs(offset)) / 60;
+    const QString text = QString::asprintf("%s%02lld %02lld:%02lld", offset < 0 ? "-" : "+",
+                                           static_cast<long long>(total / 1440), static_cast<long long>((total % 1440) / 60),
+                                           static_cast<long long>(total % 60));
+    statusLine_->setStyleSheet("color: #cc0000");
+    statusLine_->setText(text + " " + clock);
+    timeSlider_->setTickInterval(1440);  // one tick mark while an offset shows
+  } else {
+    statusLine_->setStyleSheet(QString());
+    statusLine_->setText(clock);
+    timeSlider_->setTickInterval(120);
+  }
+  const QString call = shell_->state.stationCallSign();
+  const QString version = shell_->startUp.versionString();
+  if (sat && sat->aos) {
+    versionLine_->setText(QString::asprintf("Path Loss: %0.1f dB", static_cast<double>(sat->pathLoss)) + " " + call + " " +
+                          version);
+  } else {
+    versionLine_->setText(call + " " + version);
+  }
+  satName_->setText(sat ? sat->name() : QString());
 }
 
 }  // namespace zm

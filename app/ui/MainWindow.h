@@ -1,14 +1,54 @@
 #pragma once
-// The main program's window.
+// The main program's window: the main satellite's name and channel pop-up, the clock line, the
+// version line, the map's status text, the Track List switch and the time slider. It fills the
+// shell's window slots; the rest of the window comes with the maps, the Track List and the radio
+// panel.
 
 #include <QMainWindow>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+
 namespace zm {
+
+class AppShell;
+class PreferencesWindow;
+class SatelliteObject;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  explicit MainWindow(AppShell* shell = nullptr, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // displayMainStatusLine and displayVersionLine: the texts the heartbeat refreshes.
+  QString clockText() const;
+  QLabel* satNameLabel() const { return satName_; }
+  QComboBox* channelPopup() const { return channels_; }
+  QLabel* statusLine() const { return statusLine_; }
+  QLabel* versionLine() const { return versionLine_; }
+  QLabel* mapStatus() const { return mapStatus_; }
+  QSlider* timeSlider() const { return timeSlider_; }
+  PreferencesWindow* preferences() const { return prefs_; }
+
+ private:
+  void attach();
+  void displayStatus(SatelliteObject* mainSat);
+  void modeChanged(int index);
+  void sliderAction(int event);
+
+  AppShell* shell_;
+  QLabel* satName_ = nullptr;
+  QComboBox* channels_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QLabel* versionLine_ = nullptr;
+  QLabel* mapStatus_ = nullptr;
+  QSlider* timeSlider_ = nullptr;
+  QCheckBox* trackList_ = nullptr;
+  PreferencesWindow* prefs_ = nullptr;
+  bool filling_ = false;
 };
 
 }  // namespace zm

@@ -1,0 +1,50 @@
+#pragma once
+// The main program's shell in one object: the shared state, the serial queues, the slots for the
+// subsystems attached later, the tracking tick, the selection of the main satellite, the calculation
+// cycle, the main loop, the settings and the start-up, wired together. Windows attach to it; it runs
+// without any.
+
+#include "app/CalculationCycle.h"
+#include "app/MainLoop.h"
+#include "app/SatelliteSelection.h"
+#include "app/Settings.h"
+#include "app/ShellHooks.h"
+#include "app/ShellQueues.h"
+#include "app/ShellState.h"
+#include "app/StartUp.h"
+#include "app/TrackingTick.h"
+
+namespace zm {
+
+class Defaults;
+
+class AppShell {
+ public:
+  explicit AppShell(Defaults& defaults);
+  ~AppShell();
+  AppShell(const AppShell&) = delete;
+  AppShell& operator=(const AppShell&) = delete;
+
+  // The termination request and the shut-down, in order: the settings are saved (once start-up has
+  // completed), the shut-down thread runs on its queue, and the up-time is logged. Returns once done
+  // or after the 10 s bound.
+  void quit();
+  // "%d days, %02d:%02d:%02d" since start-up.
+  QString upTimeString() const;
+
+  Defaults& defaults;
+  ShellState state;
+  ShellQueues queues;
+  ShellHooks hooks;
+  TrackingTick tick;
+  SatelliteSelection selection;
+  CalculationCycle cycle;
+  Settings settings;
+  MainLoop loop;
+  StartUp startUp;
+
+ private:
+  bool quitDone_ = false;
+};
+
+}  // namespace zm

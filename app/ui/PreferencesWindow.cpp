@@ -1,0 +1,221 @@
+#include "app/ui/PreferencesWindow.h"
+
+#include "app/Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zm {
+
+namespace {
+QDoubleSpinBox* numberField(QWidget* parent, const char* name, double min, double max, int decimals) {
+  auto* box = new QDoubleSpinBox(parent);
+  box->setObjectName(name);
+  box->setRange(min, max);
+  box->setDecimals(decimals);
+  box->setKeyboardTracking(false);
+  return box;
+}
+QCheckBox* switchBox(QWidget* parent, const QString& title, const char* name) {
+  auto* box = new QCheckBox(title, parent);
+  box->setObjectName(name);
+  return box;
+}
+void fillMenu(QComboBox* popup, const MenuChoice& choice) {
+  const QSignalBlocker block(popup);
+  if (popup->count() != choice.titles.size()) {
+    popup->clear();
+    popup->addItems(choice.titles);
+  }
+  popup->setCurrentIndex(choice.selected);
+}
+}  // namespace
+
+PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+  setObjectName("prefsWindow");
+  setWindowTitle(tr("Preferences"));
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("prefsTabs");
+  layout->addWidget(tabs_);
+
+  auto* site = new QWidget(tabs_);
+  auto* siteForm = new QFormLayout(site);
+  callSign_ = new QLineEdit(site);
+  callSign_->setObjectName("userCall");
+  callSign_->setMaxLength(64);
+  locationName_ = new QLineEdit(site);
+  locationName_->setObjectName("locationText");
+  latitude_ = numberField(site, "siteLatitude", -90, 90, 4);
+  longitude_ = numberField(site, "siteLongitude", -180, 180, 4);
+  altitude_ = numberField(site, "userAltitude", -500, 9000, 1);
+  minElevation_ = numberField(site, "userMinElev", -10, 90, 1);
+  grid_ = new QLabel(site);
+  grid_->setObjectName("siteGrid");
+  gmtOffset_ = new QLabel(site);
+  gmtOffset_->setObjectName("gmtOffset");
+  overHorizon_ = new QComboBox(site);
+  overHorizon_->setObjectName("overHorizonDegreePopup");
+  siteForm->addRow(tr("Callsign:"), callSign_);
+  siteForm->addRow(tr("Location:"), locationName_);
+  siteForm->addRow(tr("Latitude (N):"), latitude_);
+  siteForm->addRow(tr("Longitude (E):"), longitude_);
+  siteForm->addRow(tr("Grid square:"), grid_);
+  siteForm->addRow(tr("Height (m):"), altitude_);
+  siteForm->addRow(tr("Minimum elevation:"), minElevation_);
+  siteForm->addRow(tr("Over-horizon elevation:"), overHorizon_);
+  siteForm->addRow(QString(), gmtOffset_);
+  tabs_->addTab(site, tr("Site"));
+
+  auto* general = new QWidget(tabs_);
+  auto* generalForm = new QFormLayout(general);
+  warningMinutes_ = numberField(general, "warningMinutes", 0, 60, 1);
+  speech_ = switchBox(general, tr("Speech"), "wantsSpeech");
+  sounds_ = switchBox(general, tr("Sounds"), "wantsSounds");
+  checkForUpdates_ = switchBox(general, tr("Check for updates"), "checkForUpdates");
+  floating_ = switchBox(general, tr("Floating preferences window"), "floatingPrefs");
+  kilometers_ = switchBox(general, tr("Kilometers"), "kmCB");
+  utc_ = switchBox(general, tr("UTC"), "utcCB");
+  gateway_ = switchBox(general, tr("Repeater gateway"), "gatewayEnabled");
+  debug_ = switchBox(general, tr("Debug radio"), "debugCB");
+  debugRotor_ = switchBox(general, tr("Debug rotor"), "debugRotorCB");
+  debugGateway_ = switchBox(general, tr("Debug gateway"), "debugGatewayCB");
+  drawRate_ = new QComboBox(general);
+  drawRate_->setObjectName("drawRatePopUp");
+  appearance_ = new QComboBox(general);
+  appearance_->setObjectName("darkWindowsPopup");
+  generalForm->addRow(tr("Warning minutes:"), warningMinutes_);
+  for (QCheckBox* box : {speech_, sounds_, checkForUpdates_, floating_, kilometers_, utc_, gateway_, debug_, debugRotor_,
+                         debugGateway_})
+    generalForm->addRow(QString(), box);
+  generalForm->addRow(tr("Map frames per second:"), drawRate_);
+  generalForm->addRow(tr("Appearance:"), appearance_);
+  tabs_->addTab(general, tr("General"));
+
+  settings_.controlsChanged = [this] { showControls(); };
+  settings_.applyFloating = [this](bool floating) { applyFloating(floating); };
+  settings_.applyAppearance = [](bool dark) {
+    QPalette palette = QApplication::style()->standardPalette();
+    if (dark) {
+      palette.setColor(QPalette::Window, QColor(45, 45, 48));
+      palette.setColor(QPalette::WindowText, Qt::white);
+      palette.setColor(QPalette::Base, QColor(30, 30, 30));
+      palette.setColor(QPalette::Text, Qt::white);
+      palette.setColor(QPalette::Button, QColor(60, 60, 64));
+      palette.setColor(QPalette::ButtonText, Qt::white);
+    }
+    QApplication::setPalette(palette);
+  };
+
+  for (QDoubleSpinBox* box : {latitude_, longitude_, altitude_, minElevation_, warningMinutes_})
+    connect(box, &QDoubleSpinBox::valueChanged, this, &PreferencesWindow::siteEdited);
+  connect(callSign_, &QLineEdit::editingFinished, this, &PreferencesWindow::siteEdited);
+  connect(locationName_, &QLineEdit::editingFinished, this, &PreferencesWindow::siteEdited);
+  for (QCheckBox* box : {speech_, sounds_, checkForUpdates_, kilometers_, utc_, gateway_})
+    connect(box, &QCheckBox::toggled, this, &PreferencesWindow::siteEdited);
+  for (QCheckBox* box : {debug_, debugRotor_, debugGateway_})
+    connect(box, &QCheckBox::toggled, this, [this] {
+      if (showing_) return;
+      switchesEdited();
+      settings_.debugPrefsChanged();
+    });
+  connect(floating_, &QCheckBox::toggled, this, [this](bool on) {
+    if (showing_) return;
+    settings_.controls().floatingPrefs = on;
+    settings_.floatingPrefsChanged();
+  });
+  connect(drawRate_, &QComboBox::textActivated, this, [this](const QString& title) { settings_.drawRateChosen(title); });
+  connect(overHorizon_, &QComboBox::textActivated, this,
+          [this](const QString& title) { settings_.overHorizonChosen(title); });
+  connect(appearance_, &QComboBox::textActivated, this, [this](const QString& title) {
+    settings_.controls().appearance.selectTitle(title);
+    settings_.darkWindowsChanged();
+  });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (!showing_) settings_.controls().prefsTab = index;
+  });
+  showControls();
+}
+
+PreferencesWindow::~PreferencesWindow() {
+  settings_.controlsChanged = nullptr;
+  settings_.applyFloating = nullptr;
+  settings_.applyAppearance = nullptr;
+}
+
+void PreferencesWindow::showControls() {
+  showing_ = true;
+  const PrefsControls& c = settings_.controls();
+  const QSignalBlocker blocks[] = {QSignalBlocker(latitude_), QSignalBlocker(longitude_), QSignalBlocker(altitude_),
+                                   QSignalBlocker(minElevation_), QSignalBlocker(warningMinutes_)};
+  callSign_->setText(c.callSign);
+  locationName_->setText(c.locationName);
+  latitude_->setValue(c.latitude);
+  longitude_->setValue(c.longitudeEast);
+  altitude_->setValue(c.altitude);
+  minElevation_->setValue(c.minElevation);
+  warningMinutes_->setValue(c.warningMinutes);
+  grid_->setText(c.gridSquare);
+  gmtOffset_->setText(c.gmtOffsetLabel);
+  speech_->setChecked(c.speech);
+  sounds_->setChecked(c.sounds);
+  checkForUpdates_->setChecked(c.checkForUpdates);
+  floating_->setChecked(c.floatingPrefs);
+  kilometers_->setChecked(c.kilometers);
+  utc_->setChecked(c.utc);
+  gateway_->setChecked(c.gatewayEnabled);
+  debug_->setChecked(c.debug);
+  debugRotor_->setChecked(c.debugRotor);
+  debugGateway_->setChecked(c.debugGateway);
+  fillMenu(drawRate_, c.drawRate);
+  fillMenu(overHorizon_, c.overHorizon);
+  fillMenu(appearance_, c.appearance);
+  if (c.prefsTab >= 0 && c.prefsTab < tabs_->count()) tabs_->setCurrentIndex(c.prefsTab);
+  applyFloating(c.floatingPrefs);
+  showing_ = false;
+}
+
+void PreferencesWindow::switchesEdited() {
+  PrefsControls& c = settings_.controls();
+  c.debug = debug_->isChecked();
+  c.debugRotor = debugRotor_->isChecked();
+  c.debugGateway = debugGateway_->isChecked();
+}
+
+void PreferencesWindow::siteEdited() {
+  if (showing_) return;
+  PrefsControls& c = settings_.controls();
+  c.callSign = callSign_->text();
+  c.locationName = locationName_->text();
+  c.latitude = latitude_->value();
+  c.longitudeEast = longitude_->value();
+  c.altitude = altitude_->value();
+  c.minElevation = minElevation_->value();
+  c.warningMinutes = warningMinutes_->value();
+  c.speech = speech_->isChecked();
+  c.sounds = sounds_->isChecked();
+  c.checkForUpdates = checkForUpdates_->isChecked();
+  c.kilometers = kilometers_->isChecked();
+  c.utc = utc_->isChecked();
+  c.gatewayEnabled = gateway_->isChecked();
+  switchesEdited();
+  settings_.sitePrefsChanged();
+  grid_->setText(c.gridSquare);
+}
+
+void PreferencesWindow::applyFloating(bool floating) {
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+  if (visible) show();
+}
+
+}  // namespace zm

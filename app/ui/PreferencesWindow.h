@@ -1,0 +1,67 @@
+#pragma once
+// The preferences window: the site and the shell's switches. Its controls show the settings' working
+// copy; every edit goes back into it and runs the matching preference action. Later subsystems add
+// their own tabs.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+namespace zm {
+
+class Settings;
+
+class PreferencesWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit PreferencesWindow(Settings& settings, QWidget* parent = nullptr);
+  ~PreferencesWindow() override;
+
+  // Shows the working copy in the controls.
+  void showControls();
+
+  QLineEdit* callSignField() const { return callSign_; }
+  QDoubleSpinBox* latitudeField() const { return latitude_; }
+  QDoubleSpinBox* longitudeField() const { return longitude_; }
+  QLabel* gridField() const { return grid_; }
+  QComboBox* overHorizonPopup() const { return overHorizon_; }
+  QTabWidget* tabs() const { return tabs_; }
+
+ private:
+  void siteEdited();
+  void switchesEdited();
+  void applyFloating(bool floating);
+
+  Settings& settings_;
+  bool showing_ = false;
+  QTabWidget* tabs_ = nullptr;
+  QLineEdit* callSign_ = nullptr;
+  QLineEdit* locationName_ = nullptr;
+  QDoubleSpinBox* latitude_ = nullptr;
+  QDoubleSpinBox* longitude_ = nullptr;
+  QDoubleSpinBox* altitude_ = nullptr;
+  QDoubleSpinBox* minElevation_ = nullptr;
+  QDoubleSpinBox* warningMinutes_ = nullptr;
+  QLabel* grid_ = nullptr;
+  QLabel* gmtOffset_ = nullptr;
+  QCheckBox* speech_ = nullptr;
+  QCheckBox* sounds_ = nullptr;
+  QCheckBox* checkForUpdates_ = nullptr;
+  QCheckBox* floating_ = nullptr;
+  QCheckBox* debug_ = nullptr;
+  QCheckBox* debugRotor_ = nullptr;
+  QCheckBox* debugGateway_ = nullptr;
+  QCheckBox* kilometers_ = nullptr;
+  QCheckBox* utc_ = nullptr;
+  QCheckBox* gateway_ = nullptr;
+  QComboBox* drawRate_ = nullptr;
+  QComboBox* overHorizon_ = nullptr;
+  QComboBox* appearance_ = nullptr;
+};
+
+}  // namespace zm
