@@ -3,6 +3,7 @@
 #include "platform/bus.h"
 #include "platform/log.h"
 #include "platform/program.h"
+#include "selenar/ui/SelenarController.h"
 #include "selenar/ui/SelenarWindow.h"
 
 #include <QApplication>
@@ -20,10 +21,15 @@ int main(int argc, char* argv[]) {
   if (zm::bus::claimProgramName("Selenar", ZM_VERSION_SHORT) != zm::bus::Claim::Owned)
     zm::logLine("selenar: bus name not owned; the main program will not see this copy");
 
-  zm::SelenarWindow window;
-  window.show();
-  zm::logLine("selenar: started, version " ZM_VERSION_SHORT ", window shown");
-  const int rc = app.exec();
+  int rc = 0;
+  {
+    zm::SelenarController controller;
+    controller.applicationDidFinishLaunching();
+    controller.window()->show();
+    zm::logLine("selenar: started, version " ZM_VERSION_SHORT ", window shown");
+    rc = app.exec();
+    controller.applicationWillTerminate();
+  }
   zm::bus::releaseProgramName("Selenar");
   zm::logLine("selenar: quit");
   return rc;
