@@ -36,6 +36,11 @@ SelenarController::SavePanelResponder& savePanelResponder() {
   return responder;
 }
 
+SelenarController::FileOpener& fileOpener() {
+  static SelenarController::FileOpener opener;
+  return opener;
+}
+
 QPalette darkPalette() {
   QPalette p;
   p.setColor(QPalette::Window, QColor(45, 45, 48));
@@ -57,6 +62,8 @@ QPalette darkPalette() {
 void SelenarController::setSavePanelResponder(SavePanelResponder responder) {
   savePanelResponder() = std::move(responder);
 }
+
+void SelenarController::setFileOpener(FileOpener opener) { fileOpener() = std::move(opener); }
 
 SelenarController::SelenarController(Options options)
     : options_(options),
@@ -327,7 +334,13 @@ void SelenarController::startPredictions(const QString& path, double start) {
 
 void SelenarController::predictWin_stop() {
   const QString path = predictions_->stop();
-  if (!path.isEmpty()) openFileWithApp(path, QStringLiteral("TextEdit"));
+  if (!path.isEmpty()) {
+    if (const auto& opener = fileOpener()) {
+      opener(path);
+    } else {
+      openFileWithApp(path, QStringLiteral("TextEdit"));
+    }
+  }
   predictionsWindow_->hide();
 }
 

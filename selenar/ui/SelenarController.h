@@ -58,6 +58,9 @@ class SelenarController : public QObject {
   // Test double for the save panel: while set, it answers with a path (empty: cancelled).
   using SavePanelResponder = std::function<QString()>;
   static void setSavePanelResponder(SavePanelResponder responder);
+  // Test double for opening a finished predictions file; while set it gets the path instead.
+  using FileOpener = std::function<void(const QString& path)>;
+  static void setFileOpener(FileOpener opener);
 
   SelenarWindow* window() const { return window_.get(); }
   SelenarSettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
