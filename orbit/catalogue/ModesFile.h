@@ -1,0 +1,63 @@
+#pragma once
+// The modes file (tagged blocks opened by "Satellite:") and the modes catalogue it fills: one mode
+// list per satellite name, in a list and an index by upper-cased name. Main thread only.
+
+#include "orbit/model/ModeObject.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace zm {
+
+// The pieces of a modes file: the text cut at every "Satellite:".
+QStringList splitModeBlocks(const QString& text);
+// One piece as a mode list; nullptr when its name is empty or "(null)".
+ModePtr parseModeBlock(const QString& piece);
+// One written block (writeMode::).
+QString writeMode(const ModeObject& mode);
+// Leading number of a field (blanks and tabs skipped); 0 when there is none.
+double leadingNumber(const QString& field);
+
+class ModesCatalogue {
+ public:
+  const std::vector<ModePtr>& satelliteModes() const { return modes_; }
+  const QHash<QString, ModePtr>& satelliteModeDictionary() const { return index_; }
+
+  // The mode list of the upper-cased name; nullptr for an empty or unknown name.
+  ModePtr findSatMode(const QString& name) const;
+  // Appends a mode list (replacing one of the same name).
+  void add(const ModePtr& mode);
+  void clear();
+  // Sorted by the mode lists' name order (Sun, Moon, OnExit, BetweenPasses last).
+  void sort();
+
+  // Parses the pieces; with takeNewer NO a name already present keeps its list. Returns the number
+  // of pieces with a usable name (dropped ones included).
+  int parseModeArray(const QStringList& pieces, bool takeNewer);
+
+  // Empties the catalogue and reads the first readable of the user's file, <dataPath>/mode.dat and
+  // <resourcesPath>/mode.dat. Returns the number of named blocks read.
+  int readAllModes(const QString& userModesPath, const QString& dataPath, const QString& resourcesPath);
+  // Merges a modes file, newer blocks replacing, and sorts. Returns the number of named blocks.
+  int mergeModes(const QString& path);
+
+  // Writes every mode list with a name, through a temporary file renamed into place. Nothing is
+  // written while the catalogue is empty, or over the user's file while that failed to read.
+  bool writeModeFile(const QString& path) const;
+
+  // The user's own modes file could not be read as a modes file: it is kept as it is.
+  bool userFileDamaged() const { return damagedUserFile_; }
+  void setUserModesPath(const QString& path) { userModesPath_ = path; }
+  void clearDamaged() { damagedUserFile_ = false; }
+
+ private:
+  std::vector<ModePtr> modes_;
+  QHash<QString, ModePtr> index_;
+  QString userModesPath_;
+  bool damagedUserFile_ = false;
+};
+
+}  // namespace zm

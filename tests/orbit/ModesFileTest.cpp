@@ -1,0 +1,150 @@
+#include "orbit/catalogue/ModesFile.h"
+#include "tests/support/LogCapture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zm {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ModesFile, WriteThenReadGivesTheSameModes) {
+  auto mode = std::make_shared<ModeObject>(QStringLiteral("AO-7"));
+  mode->channels.clear();
+  auto a = std::make_shared<ChannelObject>(QStringLiteral("B SSB"));
+  a->uplink = 432.1501234;
+  a->downlink = 145.95;
+  a->beacon = 145.9775;
+  a->cMode = QStringLiteral("B_SSB");
+  a->tone = 67.04;
+  a->cTone = 88.5;
+  a->txVrtrUp = 1.25;
+  a->txVrtrDn = -0.5;
+  a->beamUp = 30.126;
+  a->beamDwn = 15;
+  auto b = std::make_shared<ChannelObject>(QStringLiteral("A"));
+  b->cMode = QStringLiteral("A_SSB");
+  mode->channels = {a, b};
+  mode->trackHours = QStringLiteral("000000111111111111000000");
+  mode->speakName = QStringLiteral("A O 7");
+  mode->blat = 12.5;
+  mode->blon = -3;
+  mode->startMA = 10;
+  mode->endMA = 0;  // one end 0: the window is not written
+  mode->enabled = false;
+  mode->priority = 2;
+
+  const ModePtr back = parseModeBlock(splitModeBlocks(writeMode(*mode)).at(1));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->satellite_name, "AO-7");
+  ASSERT_EQ(back->channels.size(), 2u);
+  const ChannelObject& c = *back->channels[0];
+  EXPECT_EQ(c.channelName.get(), "B SSB");
+  EXPECT_EQ(c.cMode.get(), "B_SSB");
+  EXPECT_DOUBLE_EQ(c.uplink, 432.150123);
+  EXPECT_DOUBLE_EQ(c.downlink, 145.95);
+  EXPECT_DOUBLE_EQ(c.beacon, 145.9775);
+  EXPECT_DOUBLE_EQ(c.tone, 67.0);
+  EXPECT_DOUBLE_EQ(c.cTone, 88.5);
+  EXPECT_DOUBLE_EQ(c.txVrtrUp, 1.25);
+  EXPECT_DOUBLE_EQ(c.txVrtrDn, -0.5);
+  EXPECT_DOUBLE_EQ(c.beamUp, 30.13);
+  EXPECT_DOUBLE_EQ(c.beamDwn, 15);
+  EXPECT_EQ(back->channels[1]->cMode.get(), "A_SSB");
+  EXPECT_EQ(back->trackHours, mode->trackHours);
+  EXPECT_EQ(back->speakName, "A O 7");
+  EXPECT_DOUBLE_EQ(back->blat, 12.5);
+  EXPECT_DOUBLE_EQ(back->blon, -3);
+  EXPECT_EQ(back->startMA, 0);
+  EXPECT_EQ(back->endMA, 0);
+  EXPECT_FALSE(back->enabled);
+  EXPECT_EQ(back->priority, 2);
+}
+
+TEST(ModesFile, BlockParsingRules) {
+  // Uplink before Channel sets the default channel, which Channel then throws away.
+  ModePtr m = parseModeBlock("X\nUplink:\t1.5\nChannel:\tA\tB\tC\nUplink:  \t1\t2\t3\t4\t5\n");
+  ASSERT_EQ(m->channels.size(), 3u);
+  EXPECT_DOUBLE_EQ(m->channels[0]->uplink, 1);
+  EXPECT_DOUBLE_EQ(m->channels[2]->uplink, 3);
+  m = parseModeBlock("X\nChannel:\tA\tB\tC\nUplink:\t7\t8\n Downlink:\t1\t1\t1\ndownlink:\t1\t1\t1\n");
+  EXPECT_DOUBLE_EQ(m->channels[1]->uplink, 8);
+  EXPECT_DOUBLE_EQ(m->channels[2]->uplink, 145.95);   // no field: keeps its value
+  EXPECT_DOUBLE_EQ(m->channels[0]->downlink, 435.852);  // keys count only at the line start, case-sensitive
+  // A block without keys keeps the new mode list's defaults.
+  m = parseModeBlock("  Lonely  \t\n");
+  EXPECT_EQ(m->satellite_name, "Lonely");
+  ASSERT_EQ(m->channels.size(), 1u);
+  EXPECT_EQ(m->channels[0]->channelName.get(), "New");
+  EXPECT_EQ(m->priority, 5);
+  EXPECT_FALSE(parseModeBlock("\nUplink:\t1\n"));
+  EXPECT_FALSE(parseModeBlock("(null)\n"));
+  // "Satellite:" inside a value opens a block there.
+  EXPECT_EQ(splitModeBlocks("Satellite:\tA\nSpeakName:\tsay Satellite: B\n").size(), 3);
+  // The writer keeps such values from opening blocks.
+  ModeObject odd(QStringLiteral("Odd\tName"));
+  odd.speakName = QStringLiteral("Satellite: two");
+  EXPECT_EQ(splitModeBlocks(writeMode(odd)).size(), 2);
+}
+
+TEST(ModesFile, DuplicatesReadKeepsFirstMergeKeepsLast) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("modes.dat");
+  writeFile(path, "Satellite:\tAO-7\nPriority:\t1\n\nSatellite:\tao-7\nPriority:\t9\n\n");
+  ModesCatalogue modes;
+  EXPECT_EQ(modes.readAllModes(path, dir.filePath("none"), dir.filePath("none")), 2);
+  ASSERT_EQ(modes.satelliteModes().size(), 1u);
+  EXPECT_EQ(modes.findSatMode("Ao-7")->priority, 1);
+  EXPECT_EQ(modes.mergeModes(path), 2);
+  ASSERT_EQ(modes.satelliteModes().size(), 1u);
+  EXPECT_EQ(modes.findSatMode("AO-7")->priority, 9);
+  EXPECT_EQ(modes.findSatMode(""), nullptr);
+}
+
+TEST(ModesFile, LookupOrderAndDamagedUserFile) {
+  QTemporaryDir dir;
+  const QString user = dir.filePath("user.dat");
+  QDir(dir.path()).mkdir("data");
+  QDir(dir.path()).mkdir("res");
+  writeFile(dir.filePath("res/mode.dat"), "Satellite:\tFROM-RES\n");
+  ModesCatalogue modes;
+  test::LogCapture log;
+  EXPECT_EQ(modes.readAllModes(user, dir.filePath("data"), dir.filePath("res")), 1);
+  EXPECT_TRUE(modes.findSatMode("FROM-RES"));
+  EXPECT_TRUE(log.contains("readAllModes:numModesRead:1"));
+  writeFile(dir.filePath("data/mode.dat"), "Satellite:\tFROM-DATA\n");
+  modes.readAllModes(user, dir.filePath("data"), dir.filePath("res"));
+  EXPECT_TRUE(modes.findSatMode("FROM-DATA"));
+  EXPECT_TRUE(modes.writeModeFile(user));  // the first rewrite makes the user's own file
+  modes.readAllModes(user, dir.filePath("data"), dir.filePath("res"));
+  EXPECT_TRUE(modes.findSatMode("FROM-DATA"));
+  EXPECT_FALSE(modes.userFileDamaged());
+
+  // A user file that is not a modes file is kept, even when the catalogue has modes to write.
+  const QByteArray damaged = "\x89PNG garbage that holds no block\n";
+  writeFile(user, damaged);
+  EXPECT_EQ(modes.readAllModes(user, dir.filePath("data"), dir.filePath("res")), 0);
+  EXPECT_TRUE(modes.userFileDamaged());
+  modes.add(std::make_shared<ModeObject>(QStringLiteral("Default")));
+  EXPECT_FALSE(modes.writeModeFile(user));
+  EXPECT_EQ(readFile(user), damaged);
+  EXPECT_TRUE(modes.writeModeFile(dir.filePath("export.txt")));  // other paths still take the modes
+
+  ModesCatalogue empty;
+  EXPECT_FALSE(empty.writeModeFile(dir.filePath("x.dat")));
+  EXPECT_TRUE(log.contains("writeModeFile:no modes"));
+}
+
+}  // namespace
+}  // namespace zm
