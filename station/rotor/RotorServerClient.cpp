@@ -1,0 +1,383 @@
+#include "station/rotor/RotorServerClient.h"
+
+#include "station/rotor/RotorText.h"
+
+#include "platform/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+namespace zm {
+
+namespace {
+
+constexpr double kConnectTimeout = 10.0;
+constexpr auto kReportsLockWait = std::chrono::seconds(5);
+constexpr uint64_t kTickNs = 500'000'000;
+constexpr uint64_t kTickLeewayNs = 50'000'000;
+
+const char* const kHamlibErrors[18] = {
+    "No error, operation completed successfully",
+    "invalid parameter",
+    "invalid configuration",
+    "memory shortage",
+    "function not implemented, but will be",
+    "communication timed out",
+    "IO error, including open failed",
+    "Internal Hamlib error, huh!",
+    "Protocol error",
+    "Command rejected by the rig",
+    "Command performed, but arg truncated",
+    "function not available",
+    "VFO not targetable",
+    "Error talking on the bus",
+    "Collision on the bus",
+    "NULL RIG handle or any invalid pointer parameter in get arg",
+    "Invalid VFO",
+    "Argument out of domain of func",
+};
+
+bool lockFor(Lock& lock) { return lock.try_lock_for(kReportsLockWait); }
+
+// NSString-style integer value: optional blanks and sign, then digits; 0 when there are none.
+long long integerValue(const QString& text) {
+  const QString t = text.trimmed();
+  int i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  long long v = 0;
+  for (; i < t.size() && t[i].isDigit() && v < 100000000000LL; ++i) v = v * 10 + t[i].digitValue();
+  return negative ? -v : v;
+}
+
+// The number after the first colon of a reply line, when it is a finite number.
+std::optional<double> valueAfterColon(const QString& line) {
+  const int colon = line.indexOf(':');
+  if (colon < 0) return std::nullopt;
+  return rotortext::leadingNumber(line.mid(colon + 1).trimmed().toStdString());
+}
+
+QByteArray u8(const QString& s) { return s.toUtf8(); }
+
+}  // namespace
+
+void HamlibReport::log() const {
+  logf("command:%s", u8(command).constData());
+  for (const QString& line : responses) logf("line:   %s", u8(line).constData());
+  logf("status: %s", u8(status).constData());
+}
+
+RotctlAddress parseRotctlUrl(const QString& text) {
+  const QString t = text.trimmed().isEmpty() ? QStringLiteral("127.0.0.1:4533") : text.trimmed();
+  RotctlAddress a;
+  const int colon = t.indexOf(':');
+  if (colon < 0) {
+    a.host = t;
+    a.port = kRotctlDefaultPort;
+  } else {
+    a.host = t.left(colon);
+    const long long p = integerValue(t.mid(colon + 1));
+    a.port = (p > 0 && p <= 65535) ? static_cast<int>(p) : 0;
+  }
+  return a;
+}
+
+QString hamlibErrorText(int code) {
+  const int magnitude = std::abs(code);
+  if (magnitude < 18) return QString::fromLatin1(kHamlibErrors[magnitude]);
+  return QStringLiteral("Unknown Hamlib Error");
+}
+
+int groupRotctlLines(const QStringList& lines, std::vector<HamlibReport>& into) {
+  int added = 0;
+  HamlibReport report;
+  int count = 0;
+  for (const QString& raw : lines) {
+    QString line = raw;
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty()) continue;
+    const bool isStatus = line.startsWith(QLatin1String("RPRT"), Qt::CaseInsensitive);
+    if (count == 0) {
+      if (isStatus) continue;  // a status without its command (its start was in an earlier chunk)
+      report.command = line;
+      count = 1;
+    } else if (isStatus) {
+      report.status = line;
+      into.push_back(std::move(report));
+      report = HamlibReport();
+      count = 0;
+      ++added;
+    } else {
+      report.responses.append(line);
+      ++count;
+    }
+  }
+  return added;
+}
+
+RotorServerClient::RotorServerClient(Executor& mainQueue, Executor& rotorQueue, Hooks hooks)
+    : mainQueue_(mainQueue),
+      rotorQueue_(rotorQueue),
+      hooks_(std::move(hooks)),
+      alive_(std::make_shared<std::atomic<bool>>(true)) {
+  socket_ = std::make_unique<TcpClient>(
+      mainQueue_, TcpClient::Callbacks{
+                      [this](const std::string& host, uint16_t port) { onConnected(host, port); },
+                      [this](const std::string& data) { onReceived(data); },
+                      [this](const std::optional<std::string>& error) { onDisconnected(error); },
+                  });
+}
+
+RotorServerClient::~RotorServerClient() {
+  alive_->store(false);
+  stopTimer();
+  socket_.reset();
+}
+
+bool RotorServerClient::isConnected() const { return socket_ && socket_->isConnected(); }
+
+bool RotorServerClient::openHamlibNETrigctlRotor(const QString& host, int port, QString* errorText) {
+  if (socket_->isConnected()) {
+    logf("openHamlibNETrigctlRotor:already connected to %s on port %d", u8(host).constData(), port);
+    return true;
+  }
+  logf("openHamlibNETrigctlRotor:%s on port %d", u8(host).constData(), port);
+  if (host.isEmpty()) {
+    logLine("openHamlibNETrigctlRotor:start:missing host");
+    if (errorText) *errorText = QStringLiteral("missing host");
+    return false;
+  }
+  port_.store(port);
+  if (lockFor(reportsLock_)) {
+    reports_.clear();
+    partialLine_.clear();
+    reportsLock_.unlock();
+  }
+  std::string error;
+  const bool started = port > 0 && port <= 65535 &&
+                       socket_->connectToHost(host.toStdString(), static_cast<uint16_t>(port), kConnectTimeout, &error);
+  if (!started) {
+    if (error.empty()) error = "invalid port";
+    logf("openHamlibNETrigctlRotor:Error connecting: %s", error.c_str());
+    if (errorText) *errorText = QString::fromStdString(error);
+    return false;
+  }
+  return true;
+}
+
+bool RotorServerClient::sendRotctlSocketMessage(const QString& command, bool extended) {
+  const bool debug = debug_.load();
+  if (!socket_->isConnected()) {
+    if (debug) logf("sendRotctlSocketMessage:command:[%s] Error - Socket is not connected", u8(command).constData());
+    return false;
+  }
+  const QString text = (extended ? QStringLiteral("+\\") : QStringLiteral("\\")) + command + QLatin1Char('\n');
+  const bool queued = socket_->write(text.toStdString());
+  if (queued) ++seq_;
+  if (debug) logf("->%s", u8(text).constData());
+  return queued;
+}
+
+void RotorServerClient::closeHamlibNETrigctlRotor() {
+  if (!socket_->isConnected()) {
+    logLine("closeHamlibNETrigctlRotor:Already Closed");
+    return;
+  }
+  logLine("closeHamlibNETrigctlRadio:disconnect");
+  socket_->disconnect();
+  if (lockFor(reportsLock_)) {
+    reports_.clear();
+    reportsLock_.unlock();
+  } else {
+    logLine("closeHamlibNETrigctlRotor:_rotctlLock failed to lock");
+  }
+}
+
+void RotorServerClient::resetLimits() {
+  limits_.minAz.store(0);
+  limits_.maxAz.store(360);
+  limits_.offsetAz.store(0);
+  limits_.minEl.store(0);
+  limits_.maxEl.store(180);
+  limits_.offsetEl.store(0);
+}
+
+QString RotorServerClient::rotorName() const {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return rotorName_;
+}
+
+bool RotorServerClient::setPosition(double azimuth, double elevation) {
+  if (!std::isfinite(azimuth) || !std::isfinite(elevation)) {
+    logLine("SendAzElFiltered:rotor server target is not a number, not sent");
+    return false;
+  }
+  const double az = std::clamp(azimuth + limits_.offsetAz.load(), limits_.minAz.load(), limits_.maxAz.load());
+  const double el = std::clamp(elevation + limits_.offsetEl.load(), limits_.minEl.load(), limits_.maxEl.load());
+  return sendRotctlSocketMessage(
+      QString::fromStdString("set_pos " + rotortext::fixed(az, 1) + " " + rotortext::fixed(el, 1)), true);
+}
+
+void RotorServerClient::onConnected(const std::string& host, uint16_t port) {
+  logf("HamlibRotorServer:socket:didConnectToHost:%s on port:%hu", host.c_str(), port);
+  const uint64_t connection = ++connection_;
+  if (hooks_.connected) hooks_.connected(QString::fromStdString(host), port);
+  // Interpretation starts a second later, on the rotor queue.
+  auto alive = alive_;
+  rotorQueue_.postAfter(1.0, [this, alive, connection] {
+    if (!alive->load() || connection != connection_.load() || !socket_->isConnected()) return;
+    auto timer = bw_create_dispatch_timer(kTickNs, kTickLeewayNs, rotorQueue_, [this, alive] {
+      if (alive->load()) interpretationTick();
+    });
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (timer_) timer_->cancel();
+    timer_ = std::move(timer);
+  });
+}
+
+void RotorServerClient::onReceived(const std::string& data) {
+  if (data.empty()) {
+    logLine("HamlibRotorServer:didReadData:null");
+    return;
+  }
+  const QString text = QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size()));
+  if (debug_.load()) logf("<-%s", u8(text).constData());
+  // A line cut by the read boundary waits for its end in the next chunk.
+  std::string joined = partialLine_ + data;
+  const size_t lastFeed = joined.rfind('\n');
+  if (lastFeed == std::string::npos) {
+    partialLine_ = std::move(joined);
+    return;
+  }
+  partialLine_ = joined.substr(lastFeed + 1);
+  joined.resize(lastFeed);
+  composeRotReports(QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size())).split('\n'));
+}
+
+void RotorServerClient::composeRotReports(const QStringList& lines) {
+  const bool debug = debug_.load();
+  if (!lockFor(reportsLock_)) {
+    logLine("composeRotReports:failed to lock");
+    if (debug) logLine("composeRotReports: 0 reports");
+    return;
+  }
+  const int added = groupRotctlLines(lines, reports_);
+  reportsLock_.unlock();
+  if (debug) logf(added == 1 ? "composeRotReports: %d report" : "composeRotReports: %d reports", added);
+}
+
+size_t RotorServerClient::pendingReportCount() {
+  if (!lockFor(reportsLock_)) return 0;
+  const size_t n = reports_.size();
+  reportsLock_.unlock();
+  return n;
+}
+
+void RotorServerClient::interpretationTick() {
+  if (!lockFor(reportsLock_)) {
+    logLine("rotor_parse_timer:failed to lock");
+    return;
+  }
+  std::vector<HamlibReport> reports;
+  reports.swap(reports_);
+  // Interpreted outside the lock: the hooks may take the controller's locks.
+  reportsLock_.unlock();
+  parseRotctlReports(reports);
+}
+
+void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& reports) {
+  const bool debug = debug_.load();
+  for (const HamlibReport& r : reports) {
+    const QByteArray command = u8(r.command);
+    if (!r.status.isEmpty()) {
+      const int blank = r.status.indexOf(' ');
+      const int code = blank < 0 ? 0 : static_cast<int>(integerValue(r.status.mid(blank + 1)));
+      if (code != 0) {
+        const QString text = hamlibErrorText(code);
+        if (debug) {
+          logf("parseRotctlReports:command:[%s] hamLibError: %d %s", command.constData(), code, u8(text).constData());
+        }
+        // Every failed read-back counts, the server's time-outs included.
+        if (r.command.contains(QLatin1String("get_pos")) && hooks_.rotorError) {
+          hooks_.rotorError(QStringLiteral("doReadBackNow:GetAzEl"));
+        }
+        if (r.command.contains(QLatin1String("set_pos"))) {
+          logf("parseRotctlReports:rotor_name:[%s] command:[%s] hamLibError: %d %s", u8(rotorName()).constData(),
+               command.constData(), code, u8(text).constData());
+        }
+      }
+    }
+    for (const QString& line : r.responses) {
+      if (r.command.contains(QLatin1String("get_info"))) {
+        if (!line.contains(QLatin1String("Info:"))) continue;
+        const QString name = line.mid(line.indexOf(':') + 1).trimmed();
+        {
+          std::lock_guard<std::mutex> lock(stateMutex_);
+          rotorName_ = name;
+        }
+        if (name.startsWith(QLatin1String("Dummy"), Qt::CaseInsensitive)) {
+          // The dummy rotor turns -180..180 and 0..90.
+          limits_.minAz.store(-180);
+          limits_.maxAz.store(180);
+          limits_.offsetAz.store(-180);
+          limits_.maxEl.store(90);
+        }
+        logf("parseRotctlReports: get_info: %s", u8(name).constData());
+        if (hooks_.rotorName) {
+          auto alive = alive_;
+          auto hook = hooks_.rotorName;
+          mainQueue_.post([alive, hook, name] {
+            if (alive->load()) hook(name);
+          });
+        }
+      } else if (r.command.contains(QLatin1String("get_pos"))) {
+        const bool isAz = line.contains(QLatin1String("Azimuth:"));
+        const bool isEl = line.contains(QLatin1String("Elevation:"));
+        if (isAz || isEl) {
+          const auto value = valueAfterColon(line);
+          if (!value) {
+            // Never let a damaged or non-numeric reply become a position.
+            logf("parseRotctlReports:dropped response:%s from command:%s", u8(line).constData(), command.constData());
+            continue;
+          }
+          if (isAz) {
+            if (hooks_.azimuthRead) hooks_.azimuthRead(*value - limits_.offsetAz.load());
+          } else if (hooks_.elevationRead) {
+            hooks_.elevationRead(*value - limits_.offsetEl.load());
+          }
+        } else if (debug) {
+          logf("parseRotctlReports:unrecognized response:%s from command:%s", u8(line).constData(),
+               command.constData());
+        }
+      }
+    }
+  }
+}
+
+void RotorServerClient::stopTimer() {
+  std::shared_ptr<RepeatingTimer> timer;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    timer = std::move(timer_);
+    timer_.reset();
+  }
+  if (timer) timer->cancel();
+}
+
+void RotorServerClient::onDisconnected(const std::optional<std::string>& error) {
+  if (error) {
+    logf("HamlibRotorServer:socketDidDisconnect:withError: %s", error->c_str());
+  } else {
+    logLine("HamlibRotorServer:socketDidDisconnect");
+  }
+  ++connection_;
+  stopTimer();
+  partialLine_.clear();
+  if (hooks_.disconnected) {
+    hooks_.disconnected(error ? std::optional<QString>(QString::fromStdString(*error)) : std::nullopt);
+  }
+}
+
+}  // namespace zm
