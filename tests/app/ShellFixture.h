@@ -3,6 +3,7 @@
 // a recorder, so that a test sees which station, speech and view calls the shell makes and with what.
 
 #include "app/AppShell.h"
+#include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"

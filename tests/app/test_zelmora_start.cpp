@@ -1,0 +1,132 @@
+// The program itself: a start in an empty home makes its folders and its debug log, loads the
+// catalogue and selects the saved main satellite; a quit saves the settings, which the next start
+// reads back.
+
+#include "tests/support/Environment.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/UdpReceiver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+bool waitFor(QProcess& p, const QByteArray& text, int ms, QByteArray* all) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    p.waitForReadyRead(50);
+    all->append(p.readAllStandardError());
+    if (all->contains(text)) return true;
+    if (p.state() == QProcess::NotRunning) break;
+  }
+  return all->contains(text);
+}
+
+// Starts zelmora, waits for its window, lets it run a little and ends it with SIGTERM.
+QByteArray runOnce(int runMs, std::string* datagrams = nullptr) {
+  zm::test::UdpReceiver receiver(9932);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(zm::test::programPath("zelmora")), {});
+  EXPECT_TRUE(p.waitForStarted(5000));
+  QByteArray console;
+  EXPECT_TRUE(waitFor(p, "window shown", 15000, &console)) << console.constData();
+  QThread::msleep(static_cast<unsigned long>(runMs));
+  if (datagrams) {
+    for (const std::string& d : receiver.receiveAll(200)) *datagrams += d + "\n";
+  }
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  EXPECT_TRUE(p.waitForFinished(15000));
+  EXPECT_EQ(p.exitCode(), 0);
+  console.append(p.readAllStandardError());
+  return console;
+}
+
+const char* kElements =
+    "ISS (ZARYA)\n"
+    "1 25544U 98067A   22053.88147859  .00006978  00000-0  13056-3 0  9990\n"
+    "2 25544  51.6424 191.2338 0005557 138.9082 345.4591 15.49770484327294\n"
+    "AO-91\n"
+    "1 43017U 17073E   22053.56944479  .00001120  00000-0  90934-4 0  9991\n"
+    "2 43017  97.6615  14.8787 0224007 282.2938  75.3252 14.81535094230107\n";
+
+}  // namespace
+
+TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
+  ZM_REQUIRE_SESSION_BUS();
+  zm::test::TempHome home;
+  const QString config = home.path() + "/.config/brambleworks";
+  QDir().mkpath(config);
+  {
+    QFile keps(config + "/com.brambleworks.Zelmora.Kepler.dat");
+    ASSERT_TRUE(keps.open(QIODevice::WriteOnly));
+    keps.write(kElements);
+  }
+  {
+    QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+    s.setValue("main_sat_name", "AO-91");
+    s.setValue("broadcast_ip_address", "127.255.255.255");
+  }
+
+  std::string datagrams;
+  const QByteArray console = runOnce(1500, &datagrams);
+  EXPECT_TRUE(console.contains("debug log: ")) << console.constData();
+
+  // The folders.
+  for (const QString& folder :
+       {".local/share/brambleworks/Zelmora/data_files", ".local/state/brambleworks/Zelmora/debug_log_files",
+        "Documents/Zelmora_Files/scripts", "Documents/Zelmora_Files/log_files", "Documents/Zelmora_Files/snap_shots",
+        ".cache/com.brambleworks.Lorvex/Cached QRZ XML", ".cache/com.brambleworks.Lorvex/Cached Data"})
+    EXPECT_TRUE(QDir(home.file(folder)).exists()) << folder.toStdString();
+
+  // One debug log, named by the start time, holding what went to standard error.
+  QDir logs(home.file(".local/state/brambleworks/Zelmora/debug_log_files"));
+  const QStringList files = logs.entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+  EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files[0]).hasMatch()) << files[0].toStdString();
+  QFile log(logs.filePath(files[0]));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  EXPECT_TRUE(text.contains("stderr redirected to " + logs.filePath(files[0]).toUtf8()));
+  EXPECT_TRUE(text.contains("applicationDidFinishLaunching:v2.50 N0CALL on "));
+  EXPECT_TRUE(text.contains("applicationDidFinishLaunching:main sat: AO-91"));
+  EXPECT_TRUE(text.contains("applicationDidFinishLaunching:Track List on: NO"));
+  EXPECT_TRUE(text.contains("applicationShouldTerminate"));
+  EXPECT_TRUE(text.contains("Uptime: 0 days, 00:00:0"));
+  EXPECT_FALSE(console.contains("applicationDidFinishLaunching")) << "standard error went to the log";
+
+  // The new main satellite was reported to the network.
+  EXPECT_NE(datagrams.find("[New Satellite Status Report:SatName:AO-91 channelName:]"), std::string::npos)
+      << datagrams;
+
+  // Saved at quit, read again at the next start.
+  {
+    QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+    EXPECT_EQ(s.value("userCallSign").toString(), "N0CALL");
+    EXPECT_EQ(s.value("main_sat_name").toString(), "AO-91");
+    s.setValue("userCallSign", "g4xyz");
+    s.setValue("site_latitude", 51.5);
+  }
+  QThread::msleep(1100);  // the next log file gets its own name
+  runOnce(300);
+  const QStringList after = logs.entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(after.size(), 2);
+  QFile second(logs.filePath(after[1]));
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  const QByteArray secondText = second.readAll();
+  EXPECT_TRUE(secondText.contains("applicationDidFinishLaunching:v2.50 G4XYZ on "));
+  QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+  EXPECT_EQ(s.value("userCallSign").toString(), "g4xyz");
+  EXPECT_DOUBLE_EQ(s.value("site_latitude").toDouble(), 51.5);
+}
