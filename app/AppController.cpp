@@ -1,0 +1,156 @@
+#include "app/AppController.h"
+
+#include "foundation/Callsign.h"
+#include "orbit/OrbitController.h"
+#include "orbit/model/ProgramTime.h"
+#include "orbit/propagation/Squint.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/log.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QSet>
+
+namespace zm {
+
+AppPaths AppPaths::standard() {
+  AppPaths p;
+  p.dataPath = paths::dataFilesFolder();
+  p.resourcesPath = paths::resourcesFolder();
+  p.userKepsPath = paths::userKeplerFile();
+  p.userModesPath = paths::userModesFile();
+  p.debugPath = paths::debugLogFolder();
+  p.scriptsPath = paths::scriptsFolder();
+  p.logPath = paths::logFilesFolder();
+  p.snapShotPath = paths::snapShotsFolder();
+  p.dataCachePath = paths::lorvexCacheFolder();
+  return p;
+}
+
+const char* AppController::queueLabel(Queue q) {
+  static const char* const kLabels[] = {
+      "com.brambleworks.zmfc_speech_queue",          "com.brambleworks.zmfc_throb_queue",
+      "com.brambleworks.zmfc_sun_calculations_queue", "com.brambleworks.zmfc_sat_calculations_queue",
+      "com.brambleworks.zmfc_tune_radio_queue",      "com.brambleworks.zmfc_move_rotors_queue",
+      "com.brambleworks.zmfc_shutdown_queue",        "com.brambleworks.zmfc_download_queue",
+      "com.brambleworks.zm_gatedway_queue",          "com.brambleworks.zm_heart_beat_queue",
+      "com.brambleworks.zm_sun_queue",               "com.brambleworks.zm_rotor_queue",
+      "com.brambleworks.zm_sat_queue",               "com.brambleworks.zm_map_queue",
+      "com.brambleworks.zm_predictions_queue",       "com.brambleworks.zm_maintenance_queue",
+  };
+  return kLabels[static_cast<size_t>(q)];
+}
+
+AppController::AppController(AppPaths paths)
+    : paths_(std::move(paths)), defaults_(std::make_unique<Defaults>(QString::fromLatin1(kSettingsDomain))) {
+  for (size_t i = 0; i < queues_.size(); ++i)
+    queues_[i] = std::make_unique<SerialQueue>(queueLabel(static_cast<Queue>(i)));
+  initialiseSiteRecState(mSite);
+  _startupTime = scheduler().wallNow();
+  for (Atomic<double>* stamp : {&_lastFindSat, &_lastSelenarCommand, &_lastTableUpdate, &_last2DMapUpdate,
+                                &_lastRadioUpdate, &_lastRadioFlash, &_lastRadioStat, &_lastRotorFlash,
+                                &lastRotorCommand, &lastReadBackCommand})
+    *stamp = static_cast<double>(_startupTime);
+  setProgramTimeFromClock();
+  mProgramStartSecs = static_cast<unsigned>(static_cast<double>(mTimeBaseSecs));
+  _satelliteModes.setUserModesPath(paths_.userModesPath);
+  orbit_ = std::make_unique<OrbitController>(*this);
+}
+
+AppController::~AppController() {
+  // The queues finish what they hold before the state they use goes.
+  for (auto& q : queues_) q.reset();
+  orbit_.reset();
+}
+
+double AppController::timeBase() const { return zm::timeBase(); }
+
+void AppController::setProgramTimeFromClock() {
+  mTimeBaseSecs = timeBase() + _virtualTimeOffsetSeconds;
+  mCurrentTime = epochTime(mTimeBaseSecs);
+}
+
+double AppController::fractionalJulianDate() const { return zm::fractionalJulianDate(_virtualTimeOffsetSeconds); }
+
+SatellitePtr AppController::mainSatObj() const {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return _mainSatObj;
+}
+
+void AppController::setMainSatObj(SatellitePtr sat) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  _mainSatObj = std::move(sat);
+}
+
+SatellitePtr AppController::predictionsSatObj() const {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return _predictionsSatObj;
+}
+
+void AppController::setPredictionsSatObj(SatellitePtr sat) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  _predictionsSatObj = std::move(sat);
+}
+
+QString AppController::versionString() const {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  return _versionString;
+}
+
+void AppController::setVersionString(const QString& v) {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  _versionString = v;
+}
+
+QStringList AppController::month_names() const {
+  return {"January", "February", "March",     "April",   "May",      "June",
+          "July",    "August",   "September", "October", "November", "December"};
+}
+
+SatellitePtr AppController::findSatellite(const QString& name) {
+  if (name.isEmpty()) return nullptr;
+  if (!_allSatsDictionaryLock.try_lock_for(std::chrono::milliseconds(500))) {
+    logLine("findSatellite:failed to lock satellite dictionary");
+    return nullptr;
+  }
+  SatellitePtr sat = _allSatellitesDictionary.value(name.toUpper());
+  _allSatsDictionaryLock.unlock();
+  return sat;
+}
+
+std::optional<std::vector<SatellitePtr>> AppController::allSatellitesArray(const QString& callerLabel) {
+  TimedLockGuard lock(&_allSatsArrayLock, callerLabel, QStringLiteral("satArray"));
+  if (!lock) return std::nullopt;
+  return _allSatellitesArray;
+}
+
+void AppController::siteCalculations() {
+  const auto g = mSite.geometry();
+  const geom3d::Point3D p = orbit::globePoint(g->siteLatRads, g->siteLongRads);
+  mSite.setSitePosition(p.x, p.y, p.z);
+}
+
+int AppController::loadRejectedPrefixes() {
+  const QString path = paths_.dataPath + QStringLiteral("/rejected_prefixes.dat");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    logLine(QStringLiteral("loadRejectedPrefixes:error:[%1] reading prefixes from:%2").arg(file.errorString(), path));
+    return 0;
+  }
+  QSet<QString> words;
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+  for (QString line : lines) {
+    line = line.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1String("//"))) continue;
+    words.insert(line.toUpper());
+  }
+  if (words.isEmpty()) {
+    logLine(QStringLiteral("loadRejectedPrefixes:no lines read from %1").arg(path));
+    return 0;
+  }
+  setNonIdentifyingPrefixes(words);
+  logf("setNonIdentifyingPrefixes:loaded with %d downloaded prefixes", static_cast<int>(words.size()));
+  return static_cast<int>(words.size());
+}
+
+}  // namespace zm

@@ -1,0 +1,113 @@
+#pragma once
+// The orbit subsystem's operations of the application controller: the satellite catalogue (element
+// files, merging, duplicates, import, export, restore), the Sun and Moon pseudo-satellites, the
+// modes file and the binding of satellites to their modes, the pass search and the antenna squint.
+// It reaches the shared state through the AppController's accessors.
+
+#include "orbit/catalogue/ModesFile.h"
+#include "orbit/model/SatelliteObject.h"
+#include "orbit/model/SiteRec.h"
+#include "orbit/propagation/PassSearch.h"
+#include "orbit/propagation/Propagation.h"
+#include "orbit/propagation/Squint.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <mutex>
+
+namespace zm {
+
+class AppController;
+
+// What the catalogue operations ask of parts that are not the catalogue's (windows, announcements,
+// the Track List, the radio's tuning offsets). Empty ones are skipped.
+struct OrbitHooks {
+  std::function<void(const QString& text)> announce;                       // queue an announcement
+  std::function<void()> dumpSpeechBuffer;
+  std::function<void()> updateModeList;                                    // the modes editor
+  std::function<void()> loadTableTracklist;                                // the Track List
+  std::function<void()> updateTrackedArray;
+  std::function<void(const SatellitePtr&)> startNewSatCycle;
+  std::function<void()> zeroAndSaveTweaks;
+  std::function<void(const SatellitePtr&)> saveTweaksForSat;
+  std::function<void(const QString& legend, const QString& timeStamp)> setKepsLegend;
+  std::function<void()> satellitePopUpChanged;                             // items and title changed
+};
+
+class OrbitController {
+ public:
+  explicit OrbitController(AppController& app);
+
+  OrbitHooks hooks;
+
+  // Element catalogue.
+  // Reads an element file into the catalogue, in place of it (overwrite) or into it; the number of
+  // satellites added plus replaced, 0 when the locks were not had or nothing was read.
+  int loadKeps(const QString& path, bool overWrite);
+  SatellitePtr findSatellite(const QString& name);
+  void removeDuplicateSatellites();
+  void loadSunAndMoon();
+  // The element file start-up loads: the user's copy, else the data folder's, else the resources'.
+  QString chooseKepsFile() const;
+  // The import, once a file was chosen: loads a private copy of it.
+  int importKeps(const QString& chosenPath, bool overWrite);
+  bool exportKeps(const QString& path);
+  // Restores the shipped modes and elements after the operator confirms ("Defaults").
+  bool defaultModes();
+  // The satellite pop-up: "Add Satellite", then one item per satellite, and its title.
+  QStringList satellitePopUpItems() const;
+  QString satellitePopUpTitle() const;
+
+  // Sun and Moon.
+  bool loadSunKeps(SatelliteObject& sat);
+  bool loadMoonKeps(SatelliteObject& sat, int year, int month);
+
+  // Modes.
+  int readAllModes();
+  int mergeModes(const QString& path);
+  bool writeModeFile(const QString& path);
+  void modeFileChanged();
+  bool betweenPassesEnabled() const;
+  ModePtr findSatMode(const QString& name) const;
+  // Binds the satellite to its mode list; the number of channels, or -1 when it has none.
+  int setSatObjectWithModes(SatelliteObject& sat);
+  // The import, once a file was chosen: merge it, bind every satellite again, keep the main one.
+  int importModes(const QString& chosenPath);
+  bool exportModes(const QString& path);
+  ModePtr betweenPassesModeObject() const;
+  ChannelPtr bp_mode_rec() const;  // the first channel of "BetweenPasses", or nullptr
+
+  // Name translation.
+  void loadLotwSatNameTranslations();
+  void loadAllLotwSatNames();
+  QString translateSatName(const QString& name) const;
+
+  // Propagation.
+  void kepPreCalc(SatelliteObject& sat) { orbit::kepPreCalc(sat); }
+  // The pass search of one satellite from mCurrentTime (look-ahead in days, utc in program seconds);
+  // writes the satellite under its lock and the site's deadSpotCrossed.
+  void satelliteCalculations(SatelliteObject& sat, double lookAhead, double utc, SiteRec& site);
+  double calcSquintAngle(const geom3d::Point3D& sitePoint, SatelliteObject& sat);
+  // The quick position for the rotor at day number t; the caller holds the satellite's lock.
+  void satelliteRealTimePosition(SatelliteObject& sat, double t);
+
+ private:
+  static bool reservedName(const QString& name);
+  void rebuildPopUp(const std::vector<SatellitePtr>& list);
+  void relinkMainSatellite();
+  void call(const std::function<void()>& f) const {
+    if (f) f();
+  }
+
+  AppController& app_;
+  mutable std::mutex popUpMutex_;
+  QStringList popUpItems_;
+  QString popUpTitle_;
+  mutable std::mutex bpMutex_;
+  ModePtr betweenPassesModeObject_;
+  ChannelPtr bpModeRec_;
+};
+
+}  // namespace zm
