@@ -1,0 +1,179 @@
+#include "contacts/callbook/HamCallRecord.h"
+
+#include "foundation/StringAdditions.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zm {
+
+namespace {
+
+constexpr unsigned char kTagFirst = 181;
+constexpr unsigned char kTagLast = 253;
+
+bool isTagByte(char c) { return static_cast<unsigned char>(c) > 180; }
+
+// Removes the last `open` before the first `close`, through that `close`. True when something went.
+bool removeFirstPair(QByteArray& line, char open, char close) {
+  const qsizetype end = line.indexOf(close);
+  if (end < 0) return false;
+  const qsizetype start = line.lastIndexOf(open, end);
+  if (start < 0) return false;
+  line.remove(start, end - start + 1);
+  return true;
+}
+
+QString yyyymmddWithDashes(QString value) {
+  if (value.size() < 6) return value;  // too short to take both dashes: kept as sent
+  value.insert(4, u'-');
+  value.insert(7, u'-');
+  return value;
+}
+
+}  // namespace
+
+uint16_t scanForToken(const char* text) {
+  if (!text) return 0;
+  size_t n = 0;
+  while (text[n] != '\0' && !isTagByte(text[n]) && n < 65535) ++n;
+  return static_cast<uint16_t>(n);
+}
+
+QByteArray cleanHamCallLine(QByteArray line) {
+  while (!line.isEmpty()) {
+    bool changed = removeFirstPair(line, '<', '>');
+    changed = removeFirstPair(line, '&', ';') || changed;
+    const qsizetype close = line.indexOf('}');
+    if (close < 0) {
+      if (const qsizetype open = line.lastIndexOf('{'); open >= 0) line.truncate(open);
+    } else {
+      const qsizetype open = line.lastIndexOf('{', close);
+      line.remove(open < 0 ? 0 : open, open < 0 ? close + 1 : close - open + 1);
+      changed = true;
+    }
+    if (!changed) break;
+  }
+  return line;
+}
+
+void HamCallRecord::addComment(const QString& label, const QString& value) {
+  comments_ = addWithOptionalComma(comments_, label) + value;
+}
+
+bool HamCallRecord::parseHamCallBuffer(const char* buffer, const QString& callsign) {
+  if (!buffer || buffer[0] == '\0') {
+    comments_ = QStringLiteral("Buffer Error");
+    return false;
+  }
+  call_NotFound_ = false;
+  comments_ = QStringLiteral("");
+  const QByteArray wanted = callsign.toUtf8();
+
+  const char* cursor = buffer;
+  while (*cursor != '\0') {
+    const char* lineEnd = std::strchr(cursor, '\n');
+    const size_t length = lineEnd ? static_cast<size_t>(lineEnd - cursor) : std::strlen(cursor);
+    const char* next = lineEnd ? lineEnd + 1 : cursor + length;
+    if (length == 0) {  // a run of line feeds is one separator
+      cursor = next;
+      continue;
+    }
+    QByteArray line(cursor, static_cast<qsizetype>(std::min<size_t>(length, kMaxLineLength)));
+    cursor = next;
+
+    line = cleanHamCallLine(line);
+    if (stristr(line.constData(), "ERROR")) {
+      comments_ = QStringLiteral("HamCall Error: %1").arg(QString::fromLatin1(line));
+      return false;
+    }
+    if (!line.isEmpty() && stristr(line.constData(), wanted.constData())) {
+      if (stristr(line.constData(), "NOT FOUND")) {
+        comments_ = QStringLiteral("HamCall: %1").arg(QString::fromLatin1(line));
+        call_NotFound_ = true;
+      } else {
+        decodeRecordLine(line);
+      }
+      return true;
+    }
+  }
+  return true;
+}
+
+void HamCallRecord::decodeRecordLine(const QByteArray& line) {
+  const char* bytes = line.constData();  // NUL-terminated by QByteArray
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const auto tag = static_cast<unsigned char>(bytes[i]);
+    if (tag < kTagFirst || tag > kTagLast) continue;
+    const char* valueStart = bytes + i + 1;
+    const QString value = QString::fromLatin1(valueStart, scanForToken(valueStart));
+    switch (tag) {
+      case 181: call_ = value; break;
+      case 182: license_class_ = value; break;
+      case 183: {
+        if (value.isEmpty()) break;
+        switch (value.at(0).unicode()) {
+          case 'A': addComment(QStringLiteral("International")); break;
+          case 'I': addComment(QStringLiteral("U.S. Individual")); break;
+          case 'W': addComment(QStringLiteral("LoTW")); break;
+          case 'C': addComment(QStringLiteral("Club:"), value); break;
+          case 'D': addComment(QStringLiteral("FCC Delete:"), value); break;
+          case 'L': addComment(QStringLiteral("FCC Delete Requested:"), value); break;
+          case 'M': addComment(QStringLiteral("Military:"), value); break;
+          case 'Q': addComment(QStringLiteral("SK in QST:"), value); break;
+          case 'R': addComment(QStringLiteral("Races:"), value); break;
+          case 'V': addComment(QStringLiteral("Vanity:"), value); break;
+          case 'X': addComment(QStringLiteral("Cross Reference:"), value); break;
+          case 'Z': addComment(QStringLiteral("Internal:"), value); break;
+          case '-': addComment(QStringLiteral("Not in FCC DB:"), value); break;
+          default: break;
+        }
+        break;
+      }
+      case 184: first_name_ = value; break;
+      case 185: middle_name_ = value; break;
+      case 186: last_name_ = value; break;
+      case 187: suffix_ = value; break;
+      case 188: street_ = value; break;
+      case 191: city_ = value; break;
+      case 192: state_ = value; break;
+      case 193: zip_ = value; break;
+      case 194: dob_ = yyyymmddWithDashes(value); break;
+      case 195:
+        dfi_ = yyyymmddWithDashes(value);
+        addComment(QStringLiteral("First Issued:"), dfi_);
+        break;
+      case 196:
+        dex_ = yyyymmddWithDashes(value);
+        addComment(QStringLiteral("Expires:"), dex_);
+        break;
+      case 197:
+        dlc_ = yyyymmddWithDashes(value);
+        addComment(QStringLiteral("Last Changed:"), dlc_);
+        break;
+      case 198: county_ = value; break;
+      case 200: latitude_ = value; break;
+      case 201: longitude_ = value; break;
+      case 202: grid_ = value; break;
+      case 204: previous_call_ = value; break;
+      case 205: addComment(QStringLiteral("Prev Class:"), value); break;
+      case 207: email_ = value; break;
+      case 208: qsl_manager_ = value; break;
+      case 209: postal_country_ = value; break;
+      case 210: web_ = value; break;
+      case 214: addComment(QStringLiteral("TEL:"), value); break;
+      case 216: ten_ten_ = value; break;
+      case 218: iota_ = value; break;
+      case 219: addComment(QStringLiteral("FISTS:"), value); break;
+      case 220: addComment(QStringLiteral("QCWA:"), value); break;
+      case 251: cq_ = value; break;
+      case 252: itu_ = value; break;
+      case 253: continent_ = value; break;
+      default: break;  // tags the program does not use
+    }
+  }
+}
+
+}  // namespace zm
