@@ -7,10 +7,12 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace zm {
 namespace {

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -72,13 +73,19 @@ SelenarController::SelenarController(Options options)
       window_(std::make_unique<SelenarWindow>()),
       settingsWindow_(std::make_unique<SelenarSettingsWindow>()),
       predictionsWindow_(std::make_unique<PredictionsWindow>()) {
-  SelenarWindow* w = window_.get();
+  // Updates queued on the main queue (a bulb going grey later) may outlive the windows.
+  QPointer<SelenarWindow> w = window_.get();
   MoonTracker::Hooks hooks;
-  hooks.display = [w](const MoonRecord& rec, bool ascending) { w->displayMoonRec(rec, ascending); };
-  hooks.showBulb = [w](Bulb bulb) { w->showBulb(bulb); };
+  hooks.display = [w](const MoonRecord& rec, bool ascending) {
+    if (w) w->displayMoonRec(rec, ascending);
+  };
+  hooks.showBulb = [w](Bulb bulb) {
+    if (w) w->showBulb(bulb);
+  };
   tracker_ = std::make_unique<MoonTracker>(hooks);
-  PredictionsWindow* pw = predictionsWindow_.get();
+  QPointer<PredictionsWindow> pw = predictionsWindow_.get();
   predictions_ = std::make_unique<MoonPredictions>(*tracker_, [pw](double unixSeconds) {
+    if (!pw) return;
     pw->predictWin_date->setDateTime(
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unixSeconds * 1000.0), QTimeZone::utc()));
   });
