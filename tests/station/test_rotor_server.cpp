@@ -1,0 +1,303 @@
+// The rotor-server client: address parsing, grouping of reply lines into reports (a recording of a
+// real rotctld -m 1 as fixture), interpretation of names, positions and error statuses, and a live
+// session with the real rotctld on a loopback port.
+
+#include "station/rotor/RotorDriver.h"
+#include "station/rotor/RotorServerClient.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/SerialQueue.h"
+
+#include "../support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace zm {
+namespace {
+
+using namespace std::chrono_literals;
+
+int freeLoopbackPort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+bool canConnect(int port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
+// A real rotctld with the dummy rotor on a free loopback port.
+class RotctldProcess {
+ public:
+  RotctldProcess() : port_(freeLoopbackPort()) {
+    const std::string portText = std::to_string(port_);
+    const char* argv[] = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
+    if (::posix_spawnp(&pid_, "rotctld", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    for (int i = 0; i < 100 && !canConnect(port_); ++i) std::this_thread::sleep_for(50ms);
+  }
+  ~RotctldProcess() { stop(); }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  bool running() const { return pid_ > 0 && canConnect(port_); }
+  int port() const { return port_; }
+
+ private:
+  int port_;
+  pid_t pid_ = -1;
+};
+
+QStringList fixtureLines() {
+  QFile f(QStringLiteral(ZM_SOURCE_DIR "/tests/tools/rotctld_replies.txt"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll()).split('\n');
+}
+
+// Hooks that record what the client reports.
+struct Recorder {
+  std::atomic<int> connected{0};
+  std::atomic<int> disconnected{0};
+  std::atomic<int> errors{0};
+  std::atomic<double> az{NAN};
+  std::atomic<double> el{NAN};
+  std::mutex mutex;
+  QString lastError;
+  bool hadError = false;
+  QString name;
+
+  RotorServerClient::Hooks hooks(std::function<void(const QString&, int)> onConnected = {}) {
+    RotorServerClient::Hooks h;
+    h.connected = [this, onConnected](const QString& host, int port) {
+      if (onConnected) onConnected(host, port);
+      ++connected;
+    };
+    h.disconnected = [this](const std::optional<QString>& error) {
+      std::lock_guard<std::mutex> lock(mutex);
+      hadError = error.has_value();
+      lastError = error.value_or(QString());
+      ++disconnected;
+    };
+    h.rotorError = [this](const QString&) { ++errors; };
+    h.azimuthRead = [this](double v) { az = v; };
+    h.elevationRead = [this](double v) { el = v; };
+    h.rotorName = [this](const QString& n) {
+      std::lock_guard<std::mutex> lock(mutex);
+      name = n;
+    };
+    return h;
+  }
+};
+
+TEST(RotorServerAddress, HostAndPortFromTheUrlField) {
+  struct Case {
+    const char* text;
+    const char* host;
+    int port;
+  };
+  for (const Case& c : {Case{"", "127.0.0.1", 4533}, Case{"  ", "127.0.0.1", 4533}, Case{"rotorhost", "rotorhost", 4533},
+                        Case{"rotorhost:4600", "rotorhost", 4600}, Case{"10.0.0.2:abc", "10.0.0.2", 0},
+                        Case{"h:70000", "h", 0}}) {
+    const RotctlAddress a = parseRotctlUrl(QString::fromUtf8(c.text));
+    EXPECT_EQ(a.host, QString::fromUtf8(c.host)) << c.text;
+    EXPECT_EQ(a.port, c.port) << c.text;
+  }
+}
+
+TEST(RotorServerReports, RealServerRepliesGroupIntoReports) {
+  const QStringList lines = fixtureLines();
+  ASSERT_FALSE(lines.isEmpty());
+  std::vector<HamlibReport> reports;
+  EXPECT_EQ(groupRotctlLines(lines, reports), 5);
+  ASSERT_EQ(reports.size(), 5u);
+  EXPECT_EQ(reports[0].command, "get_info:");
+  EXPECT_EQ(reports[0].responses, QStringList{"Info: Dummy rotator"});
+  EXPECT_EQ(reports[0].status, "RPRT 0");
+  EXPECT_EQ(reports[1].command, "get_pos:");
+  EXPECT_EQ(reports[1].responses, (QStringList{"Azimuth: 0.00", "Elevation: 0.00"}));
+  EXPECT_EQ(reports[2].command, "set_pos: 90.0 45.0");
+  EXPECT_TRUE(reports[2].responses.isEmpty());
+  EXPECT_EQ(reports[3].status, "RPRT -11");
+  EXPECT_EQ(reports[4].command, "stop:");
+}
+
+TEST(RotorServerReports, AReplySplitAcrossChunksIsNotJoined) {
+  std::vector<HamlibReport> reports;
+  EXPECT_EQ(groupRotctlLines({"get_pos:", "Azimuth: 10.000000", ""}, reports), 0);
+  EXPECT_EQ(groupRotctlLines({"Elevation: 20.000000", "RPRT 0", ""}, reports), 1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].command, "Elevation: 20.000000");  // the second chunk started a new report
+  // A status with nothing before it is ignored; letter case of RPRT does not matter.
+  reports.clear();
+  EXPECT_EQ(groupRotctlLines({"rprt 0", "stop:", "rprt -1"}, reports), 1);
+  EXPECT_EQ(reports[0].status, "rprt -1");
+}
+
+class RotorServerParse : public ::testing::Test {
+ protected:
+  RotorServerParse() : rotorQueue("com.brambleworks.zm_rotor_queue"), client(mainQueue(), rotorQueue, rec.hooks()) {}
+  void feed(const QStringList& lines) {
+    client.composeRotReports(lines);
+    client.interpretationTick();
+    mainQueue().pump();
+  }
+  SerialQueue rotorQueue;
+  Recorder rec;
+  RotorServerClient client;
+};
+
+TEST_F(RotorServerParse, PositionsNamesAndDummyLimits) {
+  feed({"get_pos:", "Azimuth: 10.000000", "Elevation: 20.000000", "RPRT 0"});
+  EXPECT_DOUBLE_EQ(rec.az.load(), 10);
+  EXPECT_DOUBLE_EQ(rec.el.load(), 20);
+  EXPECT_EQ(client.pendingReportCount(), 0u);
+
+  // The dummy rotor turns -180..180: a target of 270 goes out as 90 and a read-back of 90 is 270.
+  feed({"get_info:", "Info: Dummy rotator", "RPRT 0"});
+  EXPECT_EQ(client.rotorName(), "Dummy rotator");
+  EXPECT_EQ(rec.name, "Dummy rotator");
+  EXPECT_DOUBLE_EQ(client.limits().minAz.load(), -180);
+  EXPECT_DOUBLE_EQ(client.limits().maxAz.load(), 180);
+  EXPECT_DOUBLE_EQ(client.limits().maxEl.load(), 90);
+  feed({"get_pos:", "Azimuth: 90.00", "Elevation: 45.00", "RPRT 0"});
+  EXPECT_DOUBLE_EQ(rec.az.load(), 270);
+  EXPECT_DOUBLE_EQ(rec.el.load(), 45);
+
+  // A position that is not a number never becomes a read-back.
+  rec.az = -1;
+  feed({"get_pos:", "Azimuth: nan", "Elevation: inf", "RPRT 0"});
+  EXPECT_DOUBLE_EQ(rec.az.load(), -1);
+  EXPECT_DOUBLE_EQ(rec.el.load(), 45);
+  client.resetLimits();
+  EXPECT_DOUBLE_EQ(client.limits().offsetAz.load(), 0);
+}
+
+TEST_F(RotorServerParse, ErrorStatusesAreLoggedAndFailedReadBacksCount) {
+  client.setDebug(true);
+  test::LogCapture log;
+  feed({"get_info:", "Info: Dummy rotator", "RPRT 0"});
+  feed({"set_pos: 90.0 45.0", "RPRT -9"});
+  EXPECT_TRUE(log.contains(
+      "parseRotctlReports:rotor_name:[Dummy rotator] command:[set_pos: 90.0 45.0] hamLibError: -9 Command rejected by the rig"));
+  feed({"set_pos: 1 2", "RPRT -18"});
+  EXPECT_TRUE(log.contains("hamLibError: -18 Unknown Hamlib Error"));
+  EXPECT_EQ(rec.errors.load(), 0);
+  feed({"get_pos:", "RPRT -5", "get_pos:", "RPRT -8"});
+  EXPECT_EQ(rec.errors.load(), 2);
+  EXPECT_TRUE(log.contains("parseRotctlReports:command:[get_pos:] hamLibError: -5 communication timed out"));
+  EXPECT_EQ(hamlibErrorText(0), "No error, operation completed successfully");
+  EXPECT_EQ(hamlibErrorText(17), "Argument out of domain of func");
+}
+
+TEST_F(RotorServerParse, NothingIsSentOrClosedWhileDisconnected) {
+  client.setDebug(true);
+  test::LogCapture log;
+  EXPECT_FALSE(client.isConnected());
+  EXPECT_FALSE(client.sendRotctlSocketMessage("get_pos", true));
+  EXPECT_TRUE(log.contains("sendRotctlSocketMessage:command:[get_pos] Error - Socket is not connected"));
+  EXPECT_FALSE(client.setPosition(NAN, 10));
+  client.closeHamlibNETrigctlRotor();
+  EXPECT_TRUE(log.contains("closeHamlibNETrigctlRotor:Already Closed"));
+  QString error;
+  EXPECT_FALSE(client.openHamlibNETrigctlRotor("", 4533, &error));
+  EXPECT_TRUE(log.contains("openHamlibNETrigctlRotor:start:missing host"));
+}
+
+TEST(RotorServerLive, RealRotctldMovesAndReadsBackThroughTheDummyLimits) {
+  RotctldProcess server;
+  if (!server.running()) GTEST_SKIP() << "rotctld not available";
+  SerialQueue rotorQueue("com.brambleworks.zm_rotor_queue");
+  Recorder rec;
+  RotorDriverContext ctx;
+  std::atomic<bool> started{false};
+  RotorServerClient client(mainQueue(), rotorQueue, rec.hooks([&](const QString&, int port) {
+    // What the controller does on connect: the driver's start sequence.
+    started = startRotorDriver(ctx, 20, port, 0, false);
+  }));
+  ctx.rotorServer = &client;
+
+  QString error;
+  ASSERT_TRUE(client.openHamlibNETrigctlRotor("127.0.0.1", server.port(), &error)) << error.toStdString();
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 1; }, 5));
+  EXPECT_TRUE(started.load());
+  EXPECT_EQ(client.rotCtldPort(), server.port());
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return client.rotorName() == "Dummy rotator"; }, 5));
+  EXPECT_DOUBLE_EQ(client.limits().offsetAz.load(), -180);
+
+  // 185 degrees is 5 on the dummy; the read-back turns it back.
+  ASSERT_TRUE(moveRotorDriver(ctx, 20, client.rotCtldPort(), -1, 185, 5, 1, false));
+  const bool arrived = mainQueue().pumpUntil(
+      [&] {
+        client.sendRotctlSocketMessage("get_pos", true);
+        std::this_thread::sleep_for(100ms);
+        return std::fabs(rec.az.load() - 185) < 0.05 && std::fabs(rec.el.load() - 5) < 0.05;
+      },
+      15);
+  EXPECT_TRUE(arrived) << rec.az.load() << " " << rec.el.load();
+  EXPECT_EQ(rec.errors.load(), 0);
+  EXPECT_FALSE(StopAzEl(ctx, 20, client.rotCtldPort(), -1, false));
+
+  client.closeHamlibNETrigctlRotor();
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 1; }, 5));
+  EXPECT_FALSE(rec.hadError);
+  EXPECT_FALSE(client.isConnected());
+
+  // The server going away arrives as a disconnect with an error.
+  ASSERT_TRUE(client.openHamlibNETrigctlRotor("127.0.0.1", server.port(), &error));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 2; }, 5));
+  server.stop();
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 2; }, 5));
+  EXPECT_TRUE(rec.hadError);
+  EXPECT_FALSE(rec.lastError.contains("refused"));
+}
+
+TEST(RotorServerLive, NoServerListeningIsRefused) {
+  SerialQueue rotorQueue("com.brambleworks.zm_rotor_queue");
+  Recorder rec;
+  RotorServerClient client(mainQueue(), rotorQueue, rec.hooks());
+  QString error;
+  ASSERT_TRUE(client.openHamlibNETrigctlRotor("127.0.0.1", freeLoopbackPort(), &error));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 1; }, 5));
+  EXPECT_EQ(rec.connected.load(), 0);
+  EXPECT_TRUE(rec.hadError);
+  EXPECT_TRUE(rec.lastError.contains("refused")) << rec.lastError.toStdString();
+}
+
+}  // namespace
+}  // namespace zm
