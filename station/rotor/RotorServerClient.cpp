@@ -2,6 +2,7 @@
 
 #include "station/rotor/RotorText.h"
 
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -121,7 +122,8 @@ RotorServerClient::RotorServerClient(Executor& mainQueue, Executor& rotorQueue, 
     : mainQueue_(mainQueue),
       rotorQueue_(rotorQueue),
       hooks_(std::move(hooks)),
-      alive_(std::make_shared<std::atomic<bool>>(true)) {
+      alive_(std::make_shared<std::atomic<bool>>(true)),
+      lifeMutex_(std::make_shared<std::mutex>()) {
   socket_ = std::make_unique<TcpClient>(
       mainQueue_, TcpClient::Callbacks{
                       [this](const std::string& host, uint16_t port) { onConnected(host, port); },
@@ -131,8 +133,13 @@ RotorServerClient::RotorServerClient(Executor& mainQueue, Executor& rotorQueue, 
 }
 
 RotorServerClient::~RotorServerClient() {
-  alive_->store(false);
+  {
+    std::lock_guard<std::mutex> lock(*lifeMutex_);
+    alive_->store(false);
+  }
   stopTimer();
+  // A tick already running finishes before the client goes away.
+  if (!rotorQueue_.isCurrent()) rotorQueue_.drain();
   socket_.reset();
 }
 
@@ -224,9 +231,13 @@ void RotorServerClient::onConnected(const std::string& host, uint16_t port) {
   logf("HamlibRotorServer:socket:didConnectToHost:%s on port:%hu", host.c_str(), port);
   const uint64_t connection = ++connection_;
   if (hooks_.connected) hooks_.connected(QString::fromStdString(host), port);
-  // Interpretation starts a second later, on the rotor queue.
+  // Interpretation starts a second later, on the rotor queue. The delay runs on a queue of its own
+  // that lives as long as the program, so it never outlives the queue it was scheduled on.
   auto alive = alive_;
-  rotorQueue_.postAfter(1.0, [this, alive, connection] {
+  auto lifeMutex = lifeMutex_;
+  static SerialQueue delayQueue("com.brambleworks.zm_rotctl_start_queue");
+  delayQueue.postAfter(1.0, [this, alive, lifeMutex, connection] {
+    std::lock_guard<std::mutex> life(*lifeMutex);
     if (!alive->load() || connection != connection_.load() || !socket_->isConnected()) return;
     auto timer = bw_create_dispatch_timer(kTickNs, kTickLeewayNs, rotorQueue_, [this, alive] {
       if (alive->load()) interpretationTick();

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +128,7 @@ class RotorServerClient {
   QString rotorName_;
   std::shared_ptr<RepeatingTimer> timer_;
   std::shared_ptr<std::atomic<bool>> alive_;
+  std::shared_ptr<std::mutex> lifeMutex_;  // held while a delayed start checks alive_ and arms the timer
 };
 
 }  // namespace zm
