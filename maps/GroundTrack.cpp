@@ -87,7 +87,8 @@ std::vector<greatCircleSegment> greatCircleSegments(const GreatCircleEnds& e) {
   const double cosD = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(lambda1 - lambda2);
   const double d = std::acos(std::clamp(cosD, -1.0, 1.0));
   if (!(d > 0)) return out;
-  const int computed = static_cast<int>(40 * d);
+  // The cosine rounds a distance of exactly k/40 rad a hair below it; that still counts as k steps.
+  const int computed = static_cast<int>(40 * d + 1e-9);
   const int n = computed >= 4 ? computed : 3;
   out.push_back({westToEastLongitude(e.siteLongDegs), e.siteLatDegs});
   const double sinD = std::sin(d);
