@@ -86,7 +86,8 @@ std::vector<greatCircleSegment> greatCircleSegments(const GreatCircleEnds& e) {
   const double phi1 = e.siteLatRads, lambda1 = e.siteLongRads, phi2 = e.subLatRads, lambda2 = e.subLongRads;
   const double cosD = std::sin(phi1) * std::sin(phi2) + std::cos(phi1) * std::cos(phi2) * std::cos(lambda1 - lambda2);
   const double d = std::acos(std::clamp(cosD, -1.0, 1.0));
-  if (!(d > 0)) return out;
+  // The cosine of equal points may round a hair below 1: below a metre counts as no distance.
+  if (!(d > 1e-7)) return out;
   // The cosine rounds a distance of exactly k/40 rad a hair below it; that still counts as k steps.
   const int computed = static_cast<int>(40 * d + 1e-9);
   const int n = computed >= 4 ? computed : 3;
