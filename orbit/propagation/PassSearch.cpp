@@ -99,7 +99,10 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         r.oldSubPointComputed = true;
       }
       const OrbitStepper::Result s = stepper.step(t);
-      const LookAngles look = frame.look(s, theta);
+      // Azimuth, range and range rate are kept for the present position only.
+      LookAngles look;
+      if (i == 1) look = frame.look(s, theta);
+      else look.elevationRads = frame.elevation(s, theta);
       const double elDeg = look.elevationRads * kDegreesPerRad;
       const double altitude = s.radius - kEarthRadiusKm;
       const double seconds = (t - t0) * 86400.0;

@@ -199,6 +199,18 @@ LookAngles SiteFrame::look(const OrbitStepper::Result& sat, double thetaRevs) co
   return a;
 }
 
+double SiteFrame::elevation(const OrbitStepper::Result& sat, double thetaRevs) const {
+  double st, ct;
+  fastSinCos(thetaRevs * kTwoPi - longWest_, st, ct);
+  const double rx = sat.position.x - rc_ * cosLat_ * ct, ry = sat.position.y - rc_ * cosLat_ * st,
+               rz = sat.position.z - rz_ * sinLat_;
+  const double h = rx * ct + ry * st;
+  const double s = sinLat_ * h - cosLat_ * rz;
+  const double e = -rx * st + ry * ct;
+  const double z = cosLat_ * h + sinLat_ * rz;
+  return std::atan(z / std::sqrt(s * s + e * e));
+}
+
 void subSatellitePoint(const Vec3& position, double thetaRevs, double& latRads, double& longWestRads) {
   latRads = std::atan(position.z / std::sqrt(position.x * position.x + position.y * position.y));
   double w = std::fmod(kTwoPi * thetaRevs - std::atan2(position.y, position.x), kTwoPi);

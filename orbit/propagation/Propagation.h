@@ -151,6 +151,8 @@ class SiteFrame {
   SitePosition at(double thetaRevs) const;
   // Look angles straight from a step.
   LookAngles look(const OrbitStepper::Result& sat, double thetaRevs) const;
+  // The elevation alone (radians), for loops that need nothing else.
+  double elevation(const OrbitStepper::Result& sat, double thetaRevs) const;
 
  private:
   double longWest_;

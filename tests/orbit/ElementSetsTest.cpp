@@ -81,7 +81,7 @@ TEST(ElementSets, LinesRefused) {
   };
   const Case refused[] = {
       {l1.substr(0, 68), l2}, {l1 + "7", l2},        {l1, l2.substr(0, 68)}, {l1, l2 + "7"},
-      {l2, l2},               {l1, l1},              {"3" + l1.substr(1), l2},
+      {l2, l2},               {l1, l1},              {std::string(1, '3').append(l1, 1), l2},
       {l1, l2.substr(0, 26) + "9950000" + l2.substr(33)},                 // eccentricity 0.995
       {l1, l2.substr(0, 52) + " 0.00000000" + l2.substr(63)},             // mean motion 0
       {l1, l2.substr(0, 8) + "181.0000" + l2.substr(16)},                 // inclination
