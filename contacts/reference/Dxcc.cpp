@@ -1,5 +1,6 @@
 #include "contacts/reference/Dxcc.h"
 
+#include "contacts/DxccLookup.h"
 #include "foundation/Callsign.h"
 #include "foundation/StringAdditions.h"
 
@@ -35,8 +36,17 @@ std::shared_ptr<const DxccByNumber> dxccDictionarySnapshot() {
 }
 
 void publishDxccDictionary(std::shared_ptr<const DxccByNumber> dictionary) {
-  std::lock_guard<std::mutex> guard(gSnapshotMutex);
-  gSnapshot.swap(dictionary);
+  {
+    std::lock_guard<std::mutex> guard(gSnapshotMutex);
+    gSnapshot.swap(dictionary);
+  }
+  // The ADIF export asks continents through this lookup, which reads whatever snapshot is current.
+  setDxccContinentLookup([](int dxccId) -> std::optional<QString> {
+    const auto snapshot = dxccDictionarySnapshot();
+    if (!snapshot) return std::nullopt;
+    const DxccRef record = snapshot->value(dxccId);
+    return record ? record->continent : QString("");
+  });
 }
 
 }  // namespace zm

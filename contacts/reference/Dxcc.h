@@ -31,6 +31,7 @@ using DxccByNumber = QHash<int, DxccRef>;
 std::optional<dxcc> parseDxccLine(const QString& line);
 
 // The entities by number as the last prefix list load published them; nullptr before the first.
+// Publishing also installs the continent lookup of the contact export (contacts/DxccLookup.h).
 std::shared_ptr<const DxccByNumber> dxccDictionarySnapshot();
 void publishDxccDictionary(std::shared_ptr<const DxccByNumber> dictionary);
 

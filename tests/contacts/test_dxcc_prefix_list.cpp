@@ -1,6 +1,7 @@
 // Loading the DXCC prefix list: row rules, exception merge, special records, file location, failures,
 // the call-cache correction of exception rows and the published entity snapshot.
 
+#include "contacts/DxccLookup.h"
 #include "contacts/reference/BWDXCCController.h"
 #include "foundation/KeyedArchive.h"
 #include "tests/contacts/ReferenceTestSupport.h"
@@ -106,6 +107,9 @@ TEST_F(DxccPrefixList, DuplicatesAndEntitiesKnownOnlyFromExceptions) {
   ASSERT_TRUE(snapshot->value(289));
   EXPECT_EQ(snapshot->value(289)->dxccEntity, "United Nations HQ");
   EXPECT_EQ(snapshot->value(7)->prefix, "ZB");
+  // The contact export's continent lookup reads the same snapshot.
+  EXPECT_EQ(getContinentForDXCC(289), "NA");
+  EXPECT_EQ(getContinentForDXCC(4242), "");
 }
 
 TEST_F(DxccPrefixList, SpecialRecordsComeFromTheListInFileOrder) {

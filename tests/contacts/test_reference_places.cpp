@@ -148,6 +148,43 @@ TEST_F(ReferencePlaces, StartLoadsReadsTheShippedStyleFiles) {
   EXPECT_FALSE(controller.zipsDictionary());
 }
 
+// The starter files shipped in the resources folder load and answer the common prefixes.
+TEST(ShippedReferenceData, LoadsAndAnswers) {
+  struct ShippedDelegate : TestReferenceDelegate {
+    QString resourcesDataPath() const override { return QString(ZM_SOURCE_DIR) + "/resources/data_files"; }
+  } delegate;
+  BWDXCCController controller(&delegate);
+  controller.startLoads();
+  controller.waitForLoads();
+  ASSERT_TRUE(controller.dxccsLoaded());
+  const auto c = controller.collections("test");
+  ASSERT_TRUE(c);
+  for (const DxccRef& special : {c->usa_dxcc, c->european_russia_dxcc, c->asiatic_russia_dxcc, c->kaliningrad_dxcc,
+                                 c->antarctica_dxcc}) {
+    EXPECT_TRUE(special);
+  }
+  struct Case {
+    const char* call;
+    int entity;
+  };
+  const Case cases[] = {{"W1AW", 291},   {"K6XYZ", 291},   {"KH6ABC", 110}, {"KL7AA", 6},    {"VE3ABC", 1},
+                        {"G4ABC", 223},  {"MM0ABC", 279},  {"DL1ABC", 230}, {"F5ABC", 227},  {"UA9ABC", 15},
+                        {"RA2ABC", 126}, {"RA3ABC", 54},   {"JA1XYZ", 339}, {"VK2ABC", 150}, {"ZL1ABC", 170},
+                        {"PY2ABC", 108}, {"ZS6ABC", 462},  {"4U1UN", 289},  {"4U1VIC", 206}, {"KC4", 13},
+                        {"DL/W1AW", 230}, {"KG4ABC", 291}, {"KG4AB", 105}};
+  for (const Case& k : cases) {
+    const DxccRef row = controller.getDXCCFromCombinedCall(k.call);
+    ASSERT_TRUE(row) << k.call;
+    EXPECT_EQ(row->dxcc_numeric, k.entity) << k.call;
+  }
+  EXPECT_EQ(controller.getDXCCidFromPrefix("SV1ABC", "A", true)->dxcc_numeric, 180);
+  EXPECT_EQ(controller.getDXCCidFromPrefix("RA", "9", true)->dxcc_numeric, 15);
+  EXPECT_EQ(controller.getBearing("G4ABC")->country, "England");
+  EXPECT_EQ(controller.getBearing("JA1XYZ")->country, "Japan");
+  ASSERT_TRUE(controller.countryArray());
+  EXPECT_GE(controller.countryArray()->size(), 40u);
+}
+
 TEST_F(ReferencePlaces, CitiesFollowTheWalkAndState) {
   ASSERT_TRUE(delegate.copyFixtureToData("cities.dat"));
   controller.loadCities();
