@@ -87,9 +87,9 @@ std::optional<long long> civFrequencyFromBcd(const uint8_t* five) {
   return value;
 }
 
-std::array<uint8_t, 2> civToneBcd(int index) {
+std::array<uint8_t, 3> civToneBcd(int index) {
   const int tenths = tone50Tenths(index <= 0 ? 1 : index);
-  return {bcdPair(tenths / 100), bcdPair(tenths % 100)};
+  return {0x00, bcdPair(tenths / 100), bcdPair(tenths % 100)};
 }
 
 bool civReplyGood(const Bytes& reply, uint8_t address, uint8_t command, size_t length) {
@@ -257,7 +257,7 @@ void SetIcomSplitOffset(const Civ& civ, long long offsetHz, int direction) {
 void SetIcomTone(const Civ& civ, int toneIndex) {
   if (toneIndex != 0) {
     const auto bcd = civToneBcd(toneIndex);
-    civSet(civ, {0x1B, 0x00, bcd[0], bcd[1]});
+    civSet(civ, {0x1B, 0x00, bcd[0], bcd[1], bcd[2]});
   }
   civSet(civ, {0x16, 0x42, uint8_t(toneIndex != 0 ? 1 : 0)});
 }
@@ -265,7 +265,7 @@ void SetIcomTone(const Civ& civ, int toneIndex) {
 void SetIcomCTone(const Civ& civ, int toneIndex) {
   if (toneIndex != 0) {
     const auto bcd = civToneBcd(toneIndex);
-    civSet(civ, {0x1B, 0x01, bcd[0], bcd[1]});
+    civSet(civ, {0x1B, 0x01, bcd[0], bcd[1], bcd[2]});
   }
   civSet(civ, {0x16, 0x43, uint8_t(toneIndex != 0 ? 1 : 0)});
 }

@@ -40,8 +40,9 @@ std::array<uint8_t, 5> civFrequencyBcd(long long hz);
 std::array<uint8_t, 3> civOffsetBcd(long long hz);
 // The frequency of five BCD bytes; nullopt for a digit above 9.
 std::optional<long long> civFrequencyFromBcd(const uint8_t* five);
-// Four BCD digits of tenths of Hz of a 50-tone index (index 0 and above 50 give 67.0 Hz).
-std::array<uint8_t, 2> civToneBcd(int index);
+// The tone data of a 50-tone index: six BCD digits of tenths of Hz, the first two always 0
+// (88.5 Hz is 00 08 85); index 0 and above 50 give 67.0 Hz.
+std::array<uint8_t, 3> civToneBcd(int index);
 // A reply of exactly `length` bytes starting FE FE E0 address command and ending FD.
 bool civReplyGood(const Bytes& reply, uint8_t address, uint8_t command, size_t length);
 

@@ -52,8 +52,8 @@ TEST(IcomCiv, Encodings) {
   EXPECT_EQ(hexOf(Bytes(o.begin(), o.end())), "00 60 00");
   const auto o2 = civOffsetBcd(-5'000'000);  // |uplink - downlink| is what is sent; the sign never shows
   EXPECT_EQ(hexOf(Bytes(o2.begin(), o2.end())), "00 00 05");
-  const auto t = civToneBcd(9);
-  EXPECT_EQ(hexOf(Bytes(t.begin(), t.end())), "08 85");
+  const auto t = civToneBcd(9);  // the radios read six digits (hamlib's encoder agrees)
+  EXPECT_EQ(hexOf(Bytes(t.begin(), t.end())), "00 08 85");
   EXPECT_EQ(hexOf(civFrame(0xA2, {0x07, 0xD2, 0x01})), "FE FE A2 E0 07 D2 01 FD");
 
   const uint8_t noise[5] = {0x56, 0x3F, 0x12, 0x35, 0x04};
@@ -84,15 +84,15 @@ TEST(IcomCiv, CommandsReadTheAnswerAndLeaveTheBusClean) {
   Bus bus;
   bus.radio.echo = true;
   SetIcomTone(bus.civ(), 9);
-  EXPECT_EQ(civBodies(bus.link), (Strings{"1B 00 08 85", "16 42 01"}));
+  EXPECT_EQ(civBodies(bus.link), (Strings{"1B 00 00 08 85", "16 42 01"}));
   EXPECT_TRUE(bus.link.input.empty());  // echo and answer both consumed
 
   bus.link.clear();
   SetIcomTones(bus.civ(), 9, 0);
-  EXPECT_EQ(civBodies(bus.link), (Strings{"16 43 00", "1B 00 08 85", "16 42 01"}));
+  EXPECT_EQ(civBodies(bus.link), (Strings{"16 43 00", "1B 00 00 08 85", "16 42 01"}));
   bus.link.clear();
   SetIcomTones(bus.civ(), 9, 12);
-  EXPECT_EQ(civBodies(bus.link), (Strings{"1B 01 09 74", "16 43 01"}));
+  EXPECT_EQ(civBodies(bus.link), (Strings{"1B 01 00 09 74", "16 43 01"}));
   bus.link.clear();
   SetIcomModes(bus.civ(), kCivFM, true, 2);
   EXPECT_EQ(civBodies(bus.link), (Strings{"06 05 02", "1A 06 01 01"}));
@@ -223,7 +223,7 @@ TEST(IcomCiv, IC9700SatelliteToneAndThrottle) {
   EXPECT_TRUE(setRadioVFO(bus.link, bus.state, t));
   const Strings bodies = civBodies(bus.link);
   EXPECT_EQ(bodies, (Strings{"06", "07", "16 5A 01", "03", "16 4A 00",
-                             "07 D2 01", "05 00 00 90 45 01", "06 05", "1A 06 01 01", "16 43 00", "1B 00 08 85",
+                             "07 D2 01", "05 00 00 90 45 01", "06 05", "1A 06 01 01", "16 43 00", "1B 00 00 08 85",
                              "16 42 01", "07 D2 00", "05 00 00 80 35 04", "06 05", "1A 06 01 01", "16 43 00",
                              "16 42 00"}));
 
@@ -268,7 +268,7 @@ TEST(IcomCiv, IC910RepeaterUsesDuplex) {
   EXPECT_TRUE(setRadioVFO(bus.link, bus.state, tuning(11, 145.2, 145.8, 1, true, 9, 0)));
   EXPECT_EQ(civBodies(bus.link),
             (Strings{"03", "07", "16 5A 00", "07 D0", "0F 00", "06 05", "1A 06 00 00", "1A 09 00",
-                     "1B 00 08 85", "16 42 01", "16 43 00",                       // tone on, ctone off
+                     "1B 00 00 08 85", "16 42 01", "16 43 00",                       // tone on, ctone off
                      "0D 00 60 00", "07 00", "05 00 00 80 45 01", "0F 11"}));
 }
 
