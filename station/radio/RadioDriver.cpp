@@ -294,4 +294,14 @@ bool takeOverDialChange(int radioDriver, long long readHz, double expectedMHz, C
   return true;
 }
 
+RadioErrorStep radioErrorStep(int errorsSoFar, bool debug) {
+  if (errorsSoFar < 0) errorsSoFar = 0;
+  RadioErrorStep step{errorsSoFar + 1, false, false};
+  if (errorsSoFar < 15)
+    step.log = errorsSoFar > 1 || debug;
+  else
+    step.log = step.closePort = true;
+  return step;
+}
+
 }  // namespace zm

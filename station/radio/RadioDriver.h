@@ -42,4 +42,13 @@ void stopRadioDriverCommands(int radioDriver, RadioLink& link, RadioDriverState&
 bool takeOverDialChange(int radioDriver, long long readHz, double expectedMHz, ChannelObject& channel,
                         bool listenForBeacon, bool vfoLocked, bool inverting, double* diffMHz = nullptr);
 
+// One more failed tuning or poll. errorsSoFar is the count of consecutive errors before this one;
+// the first two are silent without debug, and the 16th in a row closes the radio port.
+struct RadioErrorStep {
+  int count;        // the new count to store
+  bool log;         // write the error line
+  bool closePort;   // switch the radio off and close its port
+};
+RadioErrorStep radioErrorStep(int errorsSoFar, bool debug);
+
 }  // namespace zm

@@ -223,5 +223,20 @@ TEST(RadioFrame, DialTakeOver) {
   EXPECT_NEAR(c.beOffset, 0.0002, 1e-12);
 }
 
+TEST(RadioFrame, SixteenthConsecutiveErrorClosesThePort) {
+  std::vector<int> logged;
+  int count = 0;
+  for (int call = 1; call <= 16; ++call) {
+    const RadioErrorStep step = radioErrorStep(count, false);
+    count = step.count;
+    if (step.log) logged.push_back(call);
+    EXPECT_EQ(step.closePort, call == 16) << call;
+  }
+  EXPECT_EQ(logged.front(), 3);  // the first two are silent without debug
+  EXPECT_EQ(logged.size(), 14u);
+  EXPECT_TRUE(radioErrorStep(0, true).log);
+  EXPECT_FALSE(radioErrorStep(0, true).closePort);
+}
+
 }  // namespace
 }  // namespace zm
