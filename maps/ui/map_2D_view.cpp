@@ -213,12 +213,20 @@ void map_2D_view::loadMapImages(int width, int mapSet, const QString& type) {
       break;
   }
   if (!name.isEmpty()) {
-    QImage image(paths::resourcesFolder() + QStringLiteral("/maps/") + name + type);
-    if (!image.isNull() && (image.width() != width || image.height() != width / 2))
-      image = image.scaled(width, width / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    _mapImage = image.convertToFormat(QImage::Format_RGB32);
+    const QString folder = paths::resourcesFolder() + QStringLiteral("/maps/");
+    QImage image(folder + name + type);
+    // Only some widths are shipped: a wider map scales up the widest picture of the set there is.
+    for (int i = widthIndex - 1; image.isNull() && i >= 0; --i) {
+      const QString smaller = mapSet == 2 ? QStringLiteral("2_no_clouds_%1k").arg(widths[i] / 1024)
+                                          : QStringLiteral("%1_%2").arg(mapSet == 0 ? "map" : "bm").arg(widths[i]);
+      image.load(folder + smaller + type);
+    }
+    if (!image.isNull()) _mapImage = image.convertToFormat(QImage::Format_RGB32);
   }
-  if (!_mapImage.isNull() && !name.isEmpty()) {
+  // The picture always matches the map's width, also when a width without images keeps the old one.
+  if (!_mapImage.isNull() && (_mapImage.width() != width || _mapImage.height() != width / 2))
+    _mapImage = _mapImage.scaled(width, width / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (!_mapImage.isNull()) {
     setFixedSize(width, width / 2);
     geometry_.screenBounds = {0, 0, double(width), width / 2.0};
     _grid_square_font = helvetica(width == 8192 ? 15 : 8);
@@ -234,7 +242,7 @@ void map_2D_view::loadMapImages(int width, int mapSet, const QString& type) {
         });
       }
     });
-  } else if (_mapImage.isNull()) {
+  } else {
     logLine("mapImage failed");
   }
 }
