@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -331,6 +332,22 @@ TEST(RotorSequences, StartStopAndRelease) {
   EXPECT_TRUE(startRotorDriver(ctx, 19, kUdpRotorMarker, 0, false));
   EXPECT_FALSE(StopAzEl(ctx, 19, kUdpRotorMarker, -1, false));
   EXPECT_FALSE(StopAzEl(ctx, 0, -1, -1, false));
+}
+
+TEST(RotorText, NumberTextsIgnoreACommaLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  RotorPort port;
+  RotorDriverContext ctx;
+  const bool moved = moveRotorDriver(ctx, 18, port.fd, -1, 123.456, 45.5, 1, false);
+  double az = 0, el = 0;
+  const bool parsed = parseRadantAzEl("OK123.5 45.25\r", &az, &el);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(port.receivedText(14), "Q123.46 45.50\r");
+  EXPECT_TRUE(parsed);
+  EXPECT_DOUBLE_EQ(az, 123.5);
+  EXPECT_DOUBLE_EQ(el, 45.25);
 }
 
 TEST(RotorCapsTable, CoversEveryDriverAndAgreesWithThePortLayer) {
