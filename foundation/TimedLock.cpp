@@ -5,6 +5,7 @@
 #include <execinfo.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace zm {
 namespace {
@@ -29,6 +30,21 @@ QString callStack() {
   return text;
 }
 
+// ThreadSanitizer does not see the timed acquire of std::timed_mutex (pthread_mutex_clocklock) and
+// then reports every unlock as a misuse; under it the wait is made of plain try_lock calls instead.
+bool acquireWithin(Lock& lock, std::chrono::milliseconds wait) {
+#if defined(__SANITIZE_THREAD__)
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (lock.try_lock()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+#else
+  return lock.try_lock_for(wait);
+#endif
+}
+
 }  // namespace
 
 std::optional<LockTime> timedLock(Lock* lock, const QString& callerLabel, const QString& lockLabel) {
@@ -36,7 +52,7 @@ std::optional<LockTime> timedLock(Lock* lock, const QString& callerLabel, const 
     logLine(QStringLiteral("timedLock:%1 lock is nil").arg(padded(callerLabel, lockLabel)));
     return std::nullopt;
   }
-  if (lock->try_lock_for(kLockWait)) return std::chrono::system_clock::now();
+  if (acquireWithin(*lock, kLockWait)) return std::chrono::system_clock::now();
   logLine(QStringLiteral("timedLock:%1 lock failed").arg(padded(callerLabel, lockLabel)));
   return std::nullopt;
 }
