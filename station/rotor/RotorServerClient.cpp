@@ -174,6 +174,14 @@ bool RotorServerClient::openHamlibNETrigctlRotor(const QString& host, int port, 
   return true;
 }
 
+bool RotorServerClient::openFromUrl(const QString& urlText, QString* errorText) {
+  port_.store(0);
+  logLine("openCloseRotor:Open Hamlib NET rotctld");
+  const RotctlAddress a = parseRotctlUrl(urlText);
+  logf("openCloseRotor:%s:%d", u8(a.host).constData(), a.port);
+  return openHamlibNETrigctlRotor(a.host, a.port, errorText);
+}
+
 bool RotorServerClient::sendRotctlSocketMessage(const QString& command, bool extended) {
   const bool debug = debug_.load();
   if (!socket_->isConnected()) {

@@ -79,6 +79,9 @@ class RotorServerClient {
   // Starts connecting (10 s time-out); the outcome arrives through the hooks. NO with the reason
   // when the attempt cannot start. YES at once when already connected.
   bool openHamlibNETrigctlRotor(const QString& host, int port, QString* errorText);
+  // The rotor panel's connect step: the URL field's text ("" for 127.0.0.1:4533) split into host and
+  // port, logged, then openHamlibNETrigctlRotor.
+  bool openFromUrl(const QString& urlText, QString* errorText);
   // Sends one command ("+\<command>\n" when extended); only while connected. True when queued.
   bool sendRotctlSocketMessage(const QString& command, bool extended);
   void closeHamlibNETrigctlRotor();

@@ -253,7 +253,9 @@ TEST(RotorServerLive, RealRotctldMovesAndReadsBackThroughTheDummyLimits) {
   ctx.rotorServer = &client;
 
   QString error;
-  ASSERT_TRUE(client.openHamlibNETrigctlRotor("127.0.0.1", server.port(), &error)) << error.toStdString();
+  test::LogCapture log;
+  ASSERT_TRUE(client.openFromUrl(QStringLiteral("127.0.0.1:%1").arg(server.port()), &error)) << error.toStdString();
+  EXPECT_TRUE(log.contains("openCloseRotor:127.0.0.1:" + std::to_string(server.port())));
   ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 1; }, 5));
   EXPECT_TRUE(started.load());
   EXPECT_EQ(client.rotCtldPort(), server.port());
