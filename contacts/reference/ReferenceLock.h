@@ -7,16 +7,32 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace zm {
 
 // How long the reference data waits for one of its named locks.
 inline constexpr std::chrono::milliseconds kReferenceLockWait{5000};
 
+// Takes the lock within the wait. ThreadSanitizer does not see the timed acquire of std::timed_mutex
+// (pthread_mutex_clocklock); under it the wait is made of plain try_lock calls.
+inline bool acquireWithin(Lock& lock, std::chrono::milliseconds wait) {
+#if defined(__SANITIZE_THREAD__)
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (lock.try_lock()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+#else
+  return lock.try_lock_for(wait);
+#endif
+}
+
 // Holds the lock when it could be had within the wait.
 class WaitLock {
  public:
-  WaitLock(Lock& lock, std::chrono::milliseconds wait) : lock_(lock), held_(lock.try_lock_for(wait)) {}
+  WaitLock(Lock& lock, std::chrono::milliseconds wait) : lock_(lock), held_(acquireWithin(lock, wait)) {}
   ~WaitLock() {
     if (held_) lock_.unlock();
   }
