@@ -346,6 +346,11 @@ TEST_F(AppControllerTest, PassSearchThroughTheController) {
   EXPECT_GT(iss->satRange, 0);
   EXPECT_GT(iss->squintAngleRads, 0);
   EXPECT_GT(iss->pathLoss, 100);  // the channel's downlink at the present range, once a pass lies ahead
+  // The Sun's position serves the shadow test: a low orbit changes between light and shadow within
+  // an orbit; the Sun itself never does.
+  EXPECT_GT(iss->secondsToECL, 0);
+  EXPECT_LT(iss->secondsToECL, 93 * 60);
+  EXPECT_EQ(sun->secondsToECL, 0);
 }
 
 }  // namespace
