@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QScrollArea>
@@ -252,6 +253,43 @@ TEST_F(MapView, VisiblePartOfAScrolledMapIsWhatTheSnapshotHolds) {
   raw->render(&whole);
   EXPECT_EQ(image.pixel(10, 10), whole.pixel(210, 110));
   EXPECT_EQ(image.pixel(300, 150), whole.pixel(500, 250));
+}
+
+TEST_F(MapView, FollowingTheSiteScrollsItBackIntoView) {
+  source.site.setPosition(40, 100, 0);
+  source.settings.setValue("follow_sat_2D", 2);
+  QScrollArea scroll;
+  QComboBox follow;
+  follow.addItems({"None", "Satellite", "Site", "Moon"});
+  scroll.resize(400, 300);
+  view = std::make_unique<map_2D_view>(&source);
+  map_2D_view::Controls c;
+  c.mapScrollView = &scroll;
+  c.follow_sat_popup = &follow;
+  view->attachControls(c);
+  view->start2DMap(1024, 0);
+  waitForComposite();
+  render();
+  map_2D_view* raw = view.get();
+  scroll.setWidget(view.release());
+  scroll.show();
+  scroll.horizontalScrollBar()->setValue(0);
+  scroll.verticalScrollBar()->setValue(0);
+  const MapPoint site = raw->latLonToPoint(40, -100);  // the middle of the map
+  ASSERT_FALSE(raw->visibleRect().contains(site));
+  raw->snapBackCheck();
+  mainQueue().pump();
+  EXPECT_TRUE(raw->animating());
+  QElapsedTimer timer;
+  timer.start();
+  while (raw->animating() && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    mainQueue().pump();
+  }
+  EXPECT_FALSE(raw->animating());
+  const MapRect visible = raw->visibleRect();
+  EXPECT_TRUE(visible.insetBy(50, 50).contains(site));
+  EXPECT_NEAR(visible.x + visible.width / 2, site.x, 2);
 }
 
 TEST_F(MapView, SnapshotIsWrittenAndOpened) {
