@@ -1,7 +1,8 @@
 #pragma once
 // What the map views read of the application: the site record, the satellites, the reference data
 // and a few controller services. The application controller implements it; tests use a stand-in.
-// Every call is made on the main thread.
+// Calls come on the main thread, except getSiteRec() and appIsRunning(), which the sub-lunar point
+// also asks from the queue that reports a new sun position.
 
 #include "foundation/TimedLock.h"
 #include "maps/CountryBoundaries.h"
