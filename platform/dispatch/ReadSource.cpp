@@ -17,21 +17,24 @@ std::shared_ptr<ReadSource> ReadSource::create(int fd, Executor& executor, Task 
   if (fd < 0) return nullptr;
   std::shared_ptr<ReadSource> source(new ReadSource(fd, executor, std::move(onReadable), std::move(onEnd)));
   std::weak_ptr<ReadSource> weak = source;
-  source->id_ = Reactor::instance().addDescriptor(fd, kWatchEvents, [weak](uint32_t events) {
+  // Registered disarmed and armed once the id is stored: input already waiting must not reach a
+  // handler that cannot re-arm yet.
+  const uint64_t id = Reactor::instance().addDescriptor(fd, EPOLLONESHOT, [weak](uint32_t events) {
     if (auto self = weak.lock()) self->onEvents(events);
   });
-  if (source->id_ == 0) return nullptr;
+  if (id == 0) return nullptr;
+  source->id_.store(id);
+  Reactor::instance().modifyDescriptor(id, fd, kWatchEvents);
   return source;
 }
 
 ReadSource::~ReadSource() {
-  if (id_ != 0) Reactor::instance().removeDescriptor(id_, fd_);
+  if (const uint64_t id = id_.load(); id != 0) Reactor::instance().removeDescriptor(id, fd_);
 }
 
 void ReadSource::cancel() {
   if (cancelled_.exchange(true)) return;
-  Reactor::instance().removeDescriptor(id_, fd_);
-  id_ = 0;
+  Reactor::instance().removeDescriptor(id_.exchange(0), fd_);
 }
 
 void ReadSource::onEvents(uint32_t events) {
@@ -42,8 +45,8 @@ void ReadSource::onEvents(uint32_t events) {
     executor_.post([self] {
       if (self->cancelled_.load()) return;
       if (self->onReadable_) self->onReadable_();
-      if (!self->cancelled_.load() && self->id_ != 0)
-        Reactor::instance().modifyDescriptor(self->id_, self->fd_, kWatchEvents);
+      const uint64_t id = self->id_.load();
+      if (!self->cancelled_.load() && id != 0) Reactor::instance().modifyDescriptor(id, self->fd_, kWatchEvents);
     });
     return;
   }

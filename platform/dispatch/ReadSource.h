@@ -29,7 +29,7 @@ class ReadSource : public std::enable_shared_from_this<ReadSource> {
   Executor& executor_;
   Task onReadable_;
   Task onEnd_;
-  uint64_t id_ = 0;
+  std::atomic<uint64_t> id_{0};  // read by handlers on the executor while cancel() clears it
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> ended_{false};
 };
