@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace zm::test {
 
@@ -28,7 +30,23 @@ class TestReferenceDelegate : public ReferenceDataDelegate {
 
   QString dataPath() const override { return root_.path() + "/data"; }
   QString dataCachePath() const override { return root_.path() + "/cache/"; }
-  QString resourcesDataPath() const override { return root_.path() + "/resources/data_files"; }
+  // Loads ask for the resources folder before they read anything, so holding it holds them.
+  QString resourcesDataPath() const override {
+    std::unique_lock<std::mutex> lock(gateMutex_);
+    gateOpen_.wait(lock, [this] { return !held_; });
+    return root_.path() + "/resources/data_files";
+  }
+  void holdLoads() {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    held_ = true;
+  }
+  void releaseLoads() {
+    {
+      std::lock_guard<std::mutex> lock(gateMutex_);
+      held_ = false;
+    }
+    gateOpen_.notify_all();
+  }
   DxccRef getDXCCException(const QString& call) override {
     ++exceptionQuestions;
     return dxcc ? dxcc->getDXCCException(call) : nullptr;
@@ -58,6 +76,9 @@ class TestReferenceDelegate : public ReferenceDataDelegate {
 
  private:
   QTemporaryDir root_;
+  mutable std::mutex gateMutex_;
+  mutable std::condition_variable gateOpen_;
+  bool held_ = false;
 };
 
 }  // namespace zm::test

@@ -118,9 +118,11 @@ TEST_F(ReferencePlaces, CountriesAbsentWhileLoading) {
 
   // A new request makes the list absent until its load ends; a reader keeps its own snapshot.
   ASSERT_TRUE(delegate.writeData("countries.dat", "FR\t46.6\t2.2\tFrance\n"));
+  delegate.holdLoads();
   controller.loadCountries();
   EXPECT_FALSE(controller.countriesLoaded());
   EXPECT_FALSE(controller.countryArray());
+  delegate.releaseLoads();
   controller.waitForLoads();
   ASSERT_EQ(controller.countryArray()->size(), 1u);
   EXPECT_EQ(countries->size(), 4u);
