@@ -144,8 +144,12 @@ TEST_F(SerialPortTest, OverrunEmptiesTheChannelAndTheNextReplyComesWhole) {
   ASSERT_TRUE(dev.send(std::string(2000, 'x')));
   ASSERT_TRUE(waitForCount(SerialChannel::Rotor1, 2000));
   ASSERT_TRUE(dev.send(std::string(100, 'y')));
-  ASSERT_TRUE(waitForCount(SerialChannel::Rotor1, 0));
+  // The overrun line comes right after the channel was emptied.
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  while (!log.contains("processRotor1ReadChannel:buffer overrun") && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(log.contains("processRotor1ReadChannel:buffer overrun"));
+  EXPECT_EQ(serialReadChannel(SerialChannel::Rotor1).count.load(), 0);
   ASSERT_TRUE(dev.send("OK\r"));
   uint8_t buf[16];
   EXPECT_EQ(readRotor1Response(fd, buf, 3, 60, false), 3);
