@@ -15,7 +15,7 @@ namespace zm {
 namespace {
 
 constexpr double kConnectTimeout = 10.0;
-constexpr auto kReportsLockWait = std::chrono::seconds(5);
+constexpr auto kReportsLockWait = std::chrono::milliseconds(5000);
 constexpr uint64_t kTickNs = 500'000'000;
 constexpr uint64_t kTickLeewayNs = 50'000'000;
 
@@ -40,7 +40,7 @@ const char* const kHamlibErrors[18] = {
     "Argument out of domain of func",
 };
 
-bool lockFor(Lock& lock) { return lock.try_lock_for(kReportsLockWait); }
+bool lockFor(Lock& lock) { return acquireWithin(lock, kReportsLockWait); }
 
 // NSString-style integer value: optional blanks and sign, then digits; 0 when there are none.
 long long integerValue(const QString& text) {

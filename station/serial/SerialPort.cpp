@@ -93,7 +93,7 @@ SerialQueue& channelQueue(SerialChannel c) {
 bool lockChannel(SerialReadChannel& ch) {
   Lock* lock = ch.lock.load();
   if (!lock) return false;
-  return lock->try_lock_until(std::chrono::steady_clock::now() + kChannelLockWait);
+  return acquireWithin(*lock, kChannelLockWait);
 }
 void unlockChannel(SerialReadChannel& ch) { ch.lock.load()->unlock(); }
 
