@@ -109,7 +109,7 @@ QStringList AppController::month_names() const {
 
 SatellitePtr AppController::findSatellite(const QString& name) {
   if (name.isEmpty()) return nullptr;
-  if (!_allSatsDictionaryLock.try_lock_for(std::chrono::milliseconds(500))) {
+  if (!acquireWithin(_allSatsDictionaryLock, std::chrono::milliseconds(500))) {
     logLine("findSatellite:failed to lock satellite dictionary");
     return nullptr;
   }

@@ -1,6 +1,6 @@
 #include "app/AppShell.h"
 
-#include "app/ElementFileReader.h"
+#include "orbit/OrbitController.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
@@ -10,27 +10,27 @@
 
 namespace zm {
 
-AppShell::AppShell(Defaults& defaultsIn)
-    : defaults(defaultsIn),
-      tick(state, hooks, defaultsIn),
+namespace {
+using Q = AppController::Queue;
+}
+
+AppShell::AppShell(AppPaths paths)
+    : app(std::move(paths)),
+      state(app),
+      defaults(app.defaults()),
+      tick(state, hooks, app.defaults()),
       selection(state, hooks),
-      cycle(state, hooks, queues.satCalculations, queues.sunCalculations),
-      settings(state, defaultsIn),
-      loop(state, hooks, LoopQueues{queues.heartBeat, queues.sun, queues.sat, queues.map, queues.maintenance, queues.throb},
+      cycle(state, hooks, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
+      settings(state, app.defaults()),
+      loop(state, hooks,
+           LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
+                      app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, settings, loop, tick, selection, defaultsIn, queues.maintenance) {
+      startUp(state, hooks, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)) {
   tick.endSat = [this](const SatellitePtr& ended, const SatellitePtr& next, bool byTrackList) {
     selection.endSat(ended, next, byTrackList);
   };
   selection.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
-  // The present position of each satellite; the pass search replaces it when the catalogue
-  // controller is attached.
-  cycle.satelliteCalculations = &CalculationCycle::realTimePositionOnly;
-  startUp.loadKeps = [this](const QString& path) {
-    std::vector<SatellitePtr> satellites = readElementFile(path);
-    logLine(QStringLiteral("loadKeps:%1 element sets from %2").arg(satellites.size()).arg(path));
-    return state.setCatalogue(std::move(satellites));
-  };
   settings.drawRateChanged = [this](double fps) { loop.changeDrawRate(fps); };
   hooks.debugSwitchesOff = [this] {
     settings.controls().debug = false;
@@ -38,11 +38,42 @@ AppShell::AppShell(Defaults& defaultsIn)
     settings.debugPrefsChanged();
     if (settings.controlsChanged) settings.controlsChanged();
   };
+
+  // The catalogue controller.
+  OrbitController& orbit = app.orbit();
+  cycle.satelliteCalculations = [&orbit](SatelliteObject& sat, double lookAhead, double utc, SiteRec& site) {
+    orbit.satelliteCalculations(sat, lookAhead, utc, site);
+  };
+  cycle.loadSunAndMoon = [&orbit] { orbit.loadSunAndMoon(); };
+  hooks.betweenPassesEnabled = [&orbit] { return orbit.betweenPassesEnabled(); };
+  orbit.hooks.startNewSatCycle = [this](const SatellitePtr& sat) { tick.startNewSatCycle(sat); };
+  orbit.hooks.updateTrackedArray = [this] { selection.updateTrackedArray(); };
+  orbit.hooks.saveTweaksForSat = [this](const SatellitePtr& sat) {
+    if (sat) hooks.call("saveTweaksForSat:", hooks.saveTweaksForSat, *sat);
+  };
+  orbit.hooks.announce = [this](const QString& text) { hooks.call("announce", hooks.announce, text); };
+  orbit.hooks.dumpSpeechBuffer = [this] { hooks.call("dumpSpeechBuffer", hooks.dumpSpeechBuffer); };
+
+  startUp.chooseElementFile = [&orbit] { return orbit.chooseKepsFile(); };
+  startUp.loadKeps = [&orbit](const QString& path) { return orbit.loadKeps(path, true) > 0; };
+  startUp.removeDuplicateSatellites = [&orbit] { orbit.removeDuplicateSatellites(); };
+  startUp.readAllModes = [&orbit] { orbit.readAllModes(); };
+  startUp.sortModes = [this] { app.satelliteModes().sort(); };
+  startUp.loadSatelliteNameTranslations = [&orbit] {
+    orbit.loadLotwSatNameTranslations();
+    orbit.loadAllLotwSatNames();
+  };
+  startUp.loadRejectedPrefixes = [this] { app.loadRejectedPrefixes(); };
+  startUp.siteCalculations = [this] { app.siteCalculations(); };
 }
 
 AppShell::~AppShell() {
   loop.stopTimers();
-  queues.drainAll();
+  drainQueues();
+}
+
+void AppShell::drainQueues() {
+  for (int i = 0; i < static_cast<int>(Q::count); ++i) app.queue(static_cast<Q>(i)).drain();
 }
 
 QString AppShell::upTimeString() const {
@@ -68,7 +99,7 @@ void AppShell::quit() {
     // The shut-down thread: no devices are open in this build, so it only ends the run.
     std::promise<void> done;
     auto finished = done.get_future();
-    queues.shutdown.post([this, &done] {
+    app.queue(Q::shutdown).post([this, &done] {
       logLine("shutDown");
       state.setProgramRunning(false);
       done.set_value();

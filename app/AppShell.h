@@ -1,26 +1,24 @@
 #pragma once
-// The main program's shell in one object: the shared state, the serial queues, the slots for the
-// subsystems attached later, the tracking tick, the selection of the main satellite, the calculation
-// cycle, the main loop, the settings and the start-up, wired together. Windows attach to it; it runs
-// without any.
+// The main program's shell: the application controller with the shell's view of it, the slots for
+// the subsystems attached later, the tracking tick, the selection of the main satellite, the
+// calculation cycle, the main loop, the settings and the start-up, wired together. Windows attach
+// to it; it runs without any.
 
+#include "app/AppController.h"
 #include "app/CalculationCycle.h"
+#include "app/ControllerContext.h"
 #include "app/MainLoop.h"
 #include "app/SatelliteSelection.h"
 #include "app/Settings.h"
 #include "app/ShellHooks.h"
-#include "app/ShellQueues.h"
-#include "app/ShellState.h"
 #include "app/StartUp.h"
 #include "app/TrackingTick.h"
 
 namespace zm {
 
-class Defaults;
-
 class AppShell {
  public:
-  explicit AppShell(Defaults& defaults);
+  explicit AppShell(AppPaths paths = AppPaths::standard());
   ~AppShell();
   AppShell(const AppShell&) = delete;
   AppShell& operator=(const AppShell&) = delete;
@@ -31,10 +29,12 @@ class AppShell {
   void quit();
   // "%d days, %02d:%02d:%02d" since start-up.
   QString upTimeString() const;
+  // Waits until everything posted to the controller's queues so far has run.
+  void drainQueues();
 
+  AppController app;
+  ControllerContext state;
   Defaults& defaults;
-  ShellState state;
-  ShellQueues queues;
   ShellHooks hooks;
   TrackingTick tick;
   SatelliteSelection selection;

@@ -1,7 +1,6 @@
 #include "app/StartUp.h"
 
 #include "app/DebugLog.h"
-#include "app/ElementFileReader.h"
 #include "app/SiteRec.h"
 #include "app/UdpReports.h"
 #include "foundation/AdifModeTables.h"
@@ -223,7 +222,7 @@ void StartUp::applicationDidFinishLaunching() {
   step("startReferenceData", startReferenceData);
 
   // The catalogue.
-  const QString kepsFile = chooseElementFile(paths_.userKepsPath, paths_.dataPath, paths::resourcesFolder());
+  const QString kepsFile = chooseElementFile ? chooseElementFile() : paths_.userKepsPath;
   logLine("applicationDidFinishLaunching:load the LoTW satellite name translations");
   step("loadSatelliteNameTranslations", loadSatelliteNameTranslations);
   logLine("applicationDidFinishLaunching:load existing keps");

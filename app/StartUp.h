@@ -55,6 +55,7 @@ class StartUp {
   bool standardErrorRedirected() const { return redirected_; }
 
   // Steps of subsystems attached later.
+  std::function<QString()> chooseElementFile;               // user copy, data folder, resources
   std::function<bool(const QString& path)> loadKeps;        // load the element file with overwrite
   std::function<void()> removeDuplicateSatellites;
   std::function<void()> readAllModes;

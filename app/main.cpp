@@ -1,6 +1,5 @@
 // zelmora: the satellite station program.
 
-#include "app/AppDefaults.h"
 #include "app/AppShell.h"
 #include "app/ui/MainWindow.h"
 #include "foundation/ui/Alerts.h"
@@ -64,7 +63,7 @@ int main(int argc, char* argv[]) {
   gConsole = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   int rc = 0;
   {
-    zm::AppShell shell(zm::appDefaults());
+    zm::AppShell shell;
     shell.startUp.runAlert = [](const QString& message, const QString& informative, const QStringList& buttons) {
       return zm::ui::runAlert(message, informative, buttons);
     };

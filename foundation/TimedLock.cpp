@@ -30,8 +30,10 @@ QString callStack() {
   return text;
 }
 
-// ThreadSanitizer does not see the timed acquire of std::timed_mutex (pthread_mutex_clocklock) and
-// then reports every unlock as a misuse; under it the wait is made of plain try_lock calls instead.
+}  // namespace
+
+// Under ThreadSanitizer the wait is made of plain try_lock calls: it does not see the timed acquire
+// of std::timed_mutex (pthread_mutex_clocklock) and would report every unlock as a misuse.
 bool acquireWithin(Lock& lock, std::chrono::milliseconds wait) {
 #if defined(__SANITIZE_THREAD__)
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -44,8 +46,6 @@ bool acquireWithin(Lock& lock, std::chrono::milliseconds wait) {
   return lock.try_lock_for(wait);
 #endif
 }
-
-}  // namespace
 
 std::optional<LockTime> timedLock(Lock* lock, const QString& callerLabel, const QString& lockLabel) {
   if (!lock) {

@@ -18,6 +18,10 @@ namespace zm {
 using Lock = std::timed_mutex;
 using LockTime = std::chrono::system_clock::time_point;
 
+// Takes the lock within the wait, silently; true when obtained. Every timed acquire goes through
+// here (or timedLock) so that a thread checker sees it.
+bool acquireWithin(Lock& lock, std::chrono::milliseconds wait);
+
 // Takes the lock within 0.5 s. Returns the time it was obtained (the caller then holds the lock and
 // unlocks it when done), or nothing after logging why. The labels only serve the log.
 std::optional<LockTime> timedLock(Lock* lock, const QString& callerLabel, const QString& lockLabel);

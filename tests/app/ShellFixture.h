@@ -109,8 +109,8 @@ class ShellTest : public ::testing::Test {
  protected:
   ShellTest() {
     setScheduler(&clock);
-    defaults = std::make_unique<Defaults>("com.brambleworks.Zelmora");
-    shell = std::make_unique<AppShell>(*defaults);
+    shell = std::make_unique<AppShell>();
+    defaults = &shell->app.defaults();
     recordHooks(shell->hooks, calls, &shell->state.mVFO());
     shell->tick.postSatChanged = [this](const QString& sat, const QString& channel) {
       calls.add("satChanged:" + sat.toStdString() + ":" + channel.toStdString());
@@ -118,7 +118,7 @@ class ShellTest : public ::testing::Test {
   }
   ~ShellTest() override {
     shell->loop.stopTimers();
-    shell->queues.drainAll();
+    shell->drainQueues();
     mainQueue().pump();
     shell.reset();
     mainQueue().pump();
@@ -128,15 +128,15 @@ class ShellTest : public ::testing::Test {
   // Runs the calculation queues and the main queue dry.
   void settle() {
     for (int i = 0; i < 3; ++i) {
-      shell->queues.drainAll();
+      shell->drainQueues();
       mainQueue().pump();
     }
   }
 
   TempHome home;
   VirtualScheduler clock;
-  std::unique_ptr<Defaults> defaults;
   std::unique_ptr<AppShell> shell;
+  Defaults* defaults = nullptr;  // the controller's
   CallLog calls;
 };
 

@@ -83,7 +83,7 @@ TEST_F(CalculationCycleTest, NoNewCycleIsQueuedWhileOneWaits) {
   // Hold the calculation queue so that cycles wait there.
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
-  shell->queues.satCalculations.post([gate] { gate.wait(); });
+  shell->app.queue(AppController::Queue::satCalculations).post([gate] { gate.wait(); });
   shell->state.setVirtualTimeOffsetSeconds(0);
   for (int i = 0; i < 5; ++i) shell->cycle.satCalcTask(true);
   shell->state.setVirtualTimeOffsetSeconds(3600);

@@ -99,8 +99,7 @@ TEST_F(SettingsTest, WrittenAtQuitAndReadBackAtTheNextStart) {
   EXPECT_EQ(defaults->stringForKey("main_sat_name"), "AO-91");
 
   // A new start reads the file afresh.
-  Defaults again("com.brambleworks.Zelmora");
-  AppShell next(again);
+  AppShell next;
   next.settings.setUIStateFromPrefs();
   next.settings.setVarsFromUI();
   const PrefsControls& r = next.settings.controls();

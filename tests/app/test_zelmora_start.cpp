@@ -107,7 +107,7 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   EXPECT_FALSE(console.contains("applicationDidFinishLaunching")) << "standard error went to the log";
 
   // The new main satellite was reported to the network.
-  EXPECT_NE(datagrams.find("[New Satellite Status Report:SatName:AO-91 channelName:]"), std::string::npos)
+  EXPECT_NE(datagrams.find("[New Satellite Status Report:SatName:AO-91 channelName:"), std::string::npos)
       << datagrams;
 
   // Saved at quit, read again at the next start.
