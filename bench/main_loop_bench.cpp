@@ -1,0 +1,171 @@
+// One simulated hour of the running main loop on virtual time: the heartbeat with the tracking tick,
+// the satellite timer (an ISS-like main satellite and 50 other tracked satellites), the sun timer,
+// the activity timer and the maintenance timer, at their real rates. The figure is the process's
+// CPU time for that hour as a share of one core (goal: below 5 %). Virtual time runs the hour as fast
+// as the work allows, so the hand-offs between the queues that the real loop spends asleep count too:
+// the figure is an upper bound.
+
+#include "app/AppShell.h"
+#include "orbit/OrbitController.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/VirtualScheduler.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using namespace zm;
+
+constexpr double kWallStart = 1645574400.0;  // 2022-02-23 00:00 UTC, a day after the elements' epoch
+constexpr int kOthers = 50;
+
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The ISS and the first 50 other sets of the low-orbit catalogue, as an element file.
+QString writeElements(const QString& folder) {
+  QFile in(ZM_SOURCE_DIR "/tests/fixtures/leo-catalogue-2022.txt");
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QList<QByteArray> lines = in.readAll().split('\n');
+  QByteArray iss, others;
+  int count = 0;
+  for (qsizetype i = 0; i + 2 < lines.size(); i += 3) {
+    QByteArray name = lines[i].trimmed();
+    if (name.startsWith("0 ")) name = name.mid(2);
+    const QByteArray set = name + "\n" + lines[i + 1].trimmed() + "\n" + lines[i + 2].trimmed() + "\n";
+    if (name == "ISS (ZARYA)") {
+      iss = set;
+    } else if (count < kOthers) {
+      others += set;
+      ++count;
+    }
+  }
+  const QString path = folder + "/bench_kepler.dat";
+  QFile out(path);
+  if (iss.isEmpty() || !out.open(QIODevice::WriteOnly)) return {};
+  out.write(iss + others);
+  return path;
+}
+
+void quietHooks(ShellHooks& h) {
+  h.updateVFO = [](SatelliteObject&, bool) {};
+  h.updateVFOPanel = [](SatelliteObject&) {};
+  h.radioPollingWork = [](bool, int, bool) {};
+  h.radioUpdateStats = [](bool) {};
+  h.calculateFrequencies = [](SatelliteObject&, VFORecord&) {};
+  h.loadTweaksForSat = h.saveTweaksForSat = h.updateRotorPanel = [](SatelliteObject&) {};
+  h.displaySatName = [](SatelliteObject*) {};
+  h.resetVFOSlider = [] {};
+  h.showRadioErrors = [](int) {};
+  h.turnBeaconSwitchOff = [] {};
+  h.updateRotors = [](SatelliteObject&, bool) {};
+  h.parkRotorTask = [](bool) {};
+  h.visibleWarning = h.overheadWarning = h.minuteWarnings = h.scheduleWarning = h.noLongerVisibleWarning =
+      h.nextSatelliteAnnouncement = [](SatelliteObject&) {};
+  h.dumpSpeechBuffer = [] {};
+  h.announce = [](const QString&) {};
+  h.updateTrackList = h.updateHorizonView = h.sunCalculated = [] {};
+  h.showMapStatus = [](const QString&, bool, bool) {};
+  h.fillChannelPopup = [](const QStringList&, int) {};
+  h.displayStatus = [](SatelliteObject*, bool) {};
+  h.autoUpdateKepsEnabled = [] { return false; };
+}
+
+void BM_MainLoopOneHour(benchmark::State& state) {
+  QTemporaryDir home;
+  for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+    setenv(v, (home.path() + "/" + v).toLocal8Bit().constData(), 1);
+  const QString elements = writeElements(home.path());
+  if (elements.isEmpty()) {
+    state.SkipWithError("element catalogue not found");
+    return;
+  }
+  // The loop's log lines go to a file, as the program's debug log does.
+  const int savedErr = ::dup(STDERR_FILENO);
+  const int logFd = ::open((home.path() + "/debug.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+
+  double cpu = 0;
+  long heartBeats = 0, cycles = 0, coalesced = 0;
+  for (auto _ : state) {
+    VirtualScheduler clock(kWallStart);
+    setScheduler(&clock);
+    {
+      AppShell shell;
+      quietHooks(shell.hooks);
+      ::dup2(logFd, STDERR_FILENO);
+      shell.app.orbit().loadKeps(elements, true);
+      const auto all = shell.state.allSatellitesArray("bench");
+      int tracked = 0;
+      for (const SatellitePtr& sat : all ? *all : std::vector<SatellitePtr>{}) {
+        sat->setTrackHours(QString(24, QLatin1Char('1')));
+        if (sat->name() != "Sun" && sat->name() != "Moon" && tracked <= kOthers) {
+          sat->tracked = true;
+          ++tracked;
+        }
+      }
+      shell.selection.updateTrackedArray();
+      SatellitePtr iss = shell.state.findSatellite("ISS (ZARYA)");
+      shell.state.setMainSatObj(iss);
+      if (iss) iss->mainSatellite = true;
+      shell.state.getSiteRec().setPosition(45.0, 75.0, 100.0);
+      shell.state.setRadioUpdatesPerSecond(4.0);
+      shell.state.setProgramRunning(true);
+      shell.state.setStartUpComplete(true);
+      shell.loop.startTimers(0.1, 0.1);
+
+      // Step by step of the satellite timer, letting the calculation queues finish each cycle as the
+      // real clock would, so that no cycle is merged merely because virtual time ran ahead.
+      const double before = processCpuSeconds();
+      SerialQueue& satCalc = shell.app.queue(AppController::Queue::satCalculations);
+      SerialQueue& sunCalc = shell.app.queue(AppController::Queue::sunCalculations);
+      for (int step = 0; step < 36000; ++step) {
+        clock.advance(0.1);
+        satCalc.drain();
+        sunCalc.drain();
+      }
+      shell.drainQueues();
+      mainQueue().pump();
+      cpu += processCpuSeconds() - before;
+      heartBeats += shell.loop.heartBeats();
+      cycles += shell.cycle.cyclesRun();
+      coalesced += shell.cycle.cyclesCoalesced();
+      shell.loop.stopTimers();
+      shell.drainQueues();
+      mainQueue().pump();
+      ::dup2(savedErr, STDERR_FILENO);
+      state.SetIterationTime(cpu);
+    }
+    setScheduler(nullptr);
+  }
+  ::close(logFd);
+  ::close(savedErr);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_s_per_hour"] = cpu / n;
+  state.counters["share_of_core_%"] = cpu / n / 3600.0 * 100.0;
+  state.counters["heartbeats"] = static_cast<double>(heartBeats) / n;
+  state.counters["sat_cycles"] = static_cast<double>(cycles) / n;
+  state.counters["cycles_merged"] = static_cast<double>(coalesced) / n;
+}
+BENCHMARK(BM_MainLoopOneHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mainQueue().bindToCurrentThread();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
