@@ -1,0 +1,173 @@
+#pragma once
+// Inside of the scene library: the object kinds behind the handles. Only SceneLibrary.cpp and
+// SceneView.cpp include this.
+
+#include "maps/globe/SceneLibrary.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class QOpenGLContext;
+class QOffscreenSurface;
+class QOpenGLFramebufferObject;
+class QOpenGLShaderProgram;
+
+namespace zm {
+
+struct SceneObject {
+  enum class Kind { AttributeSet, Group, Ellipsoid, PolyLine, Marker, Shader, Texture, Storage, Transform, Light,
+                    Camera, DrawContext, View };
+  SceneObject(Kind k, TQ3ObjectType t);
+  virtual ~SceneObject();
+  Kind kind;
+  TQ3ObjectType type;
+  int refs = 1;
+};
+
+// A counted reference kept inside another object.
+TQ3Object retainObject(TQ3Object object);
+void releaseObject(TQ3Object object);
+
+struct AttributeSetObject : SceneObject {
+  AttributeSetObject() : SceneObject(Kind::AttributeSet, q3Code("attr")) {}
+  bool hasDiffuse = false;
+  TQ3ColorRGB diffuse{1, 1, 1};
+};
+
+struct GroupObject : SceneObject {
+  explicit GroupObject(TQ3ObjectType t) : SceneObject(Kind::Group, t) {}
+  ~GroupObject() override;
+  std::vector<TQ3Object> items;
+};
+
+struct EllipsoidObject : SceneObject {
+  EllipsoidObject() : SceneObject(Kind::Ellipsoid, kQ3GeometryTypeEllipsoid) {}
+  ~EllipsoidObject() override;
+  TQ3EllipsoidData data;
+};
+
+struct PolyLineObject : SceneObject {
+  PolyLineObject() : SceneObject(Kind::PolyLine, q3Code("plin")) {}
+  ~PolyLineObject() override;
+  std::vector<TQ3Vertex3D> vertices;
+  std::vector<TQ3AttributeSet> segmentSets;
+  TQ3AttributeSet lineSet = nullptr;
+};
+
+struct TextureObject : SceneObject {
+  TextureObject() : SceneObject(Kind::Texture, q3Code("txpm")) {}
+  ~TextureObject() override;
+  QImage image;  // top row first
+  unsigned glTexture = 0;
+  bool mipmapped = false;
+};
+
+struct MarkerObject : SceneObject {
+  MarkerObject() : SceneObject(Kind::Marker, q3Code("mkpx")) {}
+  ~MarkerObject() override;
+  TQ3Point3D position;
+  int32_t xOffset = 0, yOffset = 0;
+  TextureObject* texture = nullptr;  // owned reference
+};
+
+struct ShaderObject : SceneObject {
+  enum class Role { Phong, Null, Texture };
+  ShaderObject(Role r, TQ3ObjectType t) : SceneObject(Kind::Shader, t), role(r) {}
+  ~ShaderObject() override;
+  Role role;
+  TextureObject* texture = nullptr;  // owned reference for texture shaders
+};
+
+struct StorageObject : SceneObject {
+  StorageObject() : SceneObject(Kind::Storage, q3Code("mems")) {}
+  QByteArray bytes;
+};
+
+struct TransformObject : SceneObject {
+  TransformObject() : SceneObject(Kind::Transform, q3Code("trns")) {}
+  TQ3Matrix4x4 matrix;
+};
+
+struct LightObject : SceneObject {
+  explicit LightObject(TQ3ObjectType t) : SceneObject(Kind::Light, t) {}
+  TQ3SpotLightData spot;  // the common fields of every kind live here
+};
+
+struct CameraObject : SceneObject {
+  CameraObject() : SceneObject(Kind::Camera, q3Code("vwan")) {}
+  TQ3ViewAngleAspectCameraData data;
+};
+
+struct DrawContextObject : SceneObject {
+  DrawContextObject() : SceneObject(Kind::DrawContext, q3Code("dcco")) {}
+  TQ3CocoaDrawContextData data;
+  QHash<TQ3ObjectType, QByteArray> properties;
+};
+
+// The state that submissions change while a pass runs.
+struct RenderState {
+  TQ3Matrix4x4 localToWorld;
+  ShaderObject::Role illumination = ShaderObject::Role::Phong;
+  TextureObject* texture = nullptr;  // borrowed while the pass runs
+  TQ3SubdivisionStyleData subdivision{kQ3SubdivisionMethodConstant, 16, 32};
+  uint32_t backfacing = 0;
+};
+
+struct ViewObject;
+// The OpenGL side of a view: frame buffers and the drawing of submitted geometry.
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  bool begin(ViewObject& view);
+  void end(ViewObject& view);
+
+  struct Vertex {
+    float pos[3];
+    float normal[3];
+    float tex[2];
+    float color[4];
+  };
+  enum class Primitive { Points, LineStrip, Lines, Triangles };
+  // Draws vertices given in local coordinates with the current state.
+  void draw(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
+            TextureObject* texture, bool blended);
+  // Screen-aligned image at a projected point.
+  void drawMarker(const ViewObject& view, const MarkerObject& marker);
+
+  QImage lastFrame;
+  int width = 0, height = 0;
+
+ private:
+  bool ensureProgram();
+  bool ensureTarget(int w, int h);
+  unsigned textureId(TextureObject* texture);
+  std::unique_ptr<QOpenGLFramebufferObject> msaa_, resolve_;
+  std::unique_ptr<QOpenGLShaderProgram> program_;
+  unsigned vao_ = 0, vbo_ = 0;
+};
+
+struct ViewObject : SceneObject {
+  ViewObject() : SceneObject(Kind::View, q3Code("view")) {}
+  ~ViewObject() override;
+  DrawContextObject* drawContext = nullptr;
+  CameraObject* camera = nullptr;
+  GroupObject* lights = nullptr;
+  TQ3ObjectType renderer = 0;
+  bool rendering = false;
+  RenderState state;
+  std::vector<RenderState> stack;
+  float viewProj[16] = {};  // column-major world to clip
+  std::unique_ptr<SceneRenderer> gl;
+};
+
+// The library's one OpenGL context, current on the main thread while rendering.
+QOpenGLContext* sceneContext();
+bool makeSceneContextCurrent();
+bool q3CallFails(const char* name);
+
+}  // namespace zm

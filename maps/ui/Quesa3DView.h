@@ -1,0 +1,93 @@
+#pragma once
+// The main window's 3D tab: hosts the globe's scene view (draw context, view, camera and four default
+// lights), keeps the camera's aspect ratio in step with the widget, turns mouse drags into a drag
+// vector and modifier flags for the globe camera, and on each draw asks its delegate to render one
+// frame, which it then shows. Main thread only.
+
+#include "maps/MapDataSource.h"
+#include "maps/globe/GlobeScene.h"
+
+#include <QDateTime>
+#include <QPointF>
+#include <QWidget>
+
+namespace zm {
+
+class Quesa3DView : public QWidget, public GlobeViewHost {
+  Q_OBJECT
+
+ public:
+  explicit Quesa3DView(QWidget* parent = nullptr);
+  ~Quesa3DView() override;
+
+  // Sets up the scene library once; false (logged) when no OpenGL 3.3 context can be made.
+  static bool assureQD3DInit();
+
+  // Takes the application's delegate and services (the interface file's wake-up).
+  void awakeFromNib(Quesa3DViewDelegate* applicationDelegate, MapDataSource* app);
+  void start3DMapController();
+  void display3D() override;
+  void drawQD3D();
+
+  Quesa3DViewDelegate* qd3dDelegate() const { return qd3dDelegate_; }
+  void setQD3DDelegate(Quesa3DViewDelegate* delegate) { qd3dDelegate_ = delegate; }
+  TQ3DrawContextObject qd3dDrawContext() const { return qd3dDrawContext_; }
+  TQ3ViewObject qd3dView() const override { return qd3dView_; }
+  TQ3CameraObject qd3dCamera() const { return qd3dCamera_; }
+  _documentRecord* qd3dDocRecPtr() const { return qd3dDocRecPtr_; }
+
+  void createLight(TQ3ObjectType lightType, const void* lightData);
+
+  QPointF qd3dMouseLastDragged() const override { return mouseDelta; }
+  bool qd3dCommandDown() const override { return commandDown; }
+  bool qd3dControlDown() const override { return controlDown; }
+  bool qd3dMouseDown() const { return mouseIsDown; }
+
+  // PNG of the globe as last rendered, upright, in backing pixels; empty (logged) when none.
+  QByteArray get3dPngData(double compressionFactor);
+  void snapShot3d();
+
+  bool snapping() const { return _snapping; }
+  void setSnapping(bool s) { _snapping = s; }
+  bool quesaAvailable() const override { return _quesaAvailable; }
+  void setQuesaAvailable(bool a) { _quesaAvailable = a; }
+  bool viewReady() const { return _viewReady; }
+  QDateTime lastUpdate() const { return _lastUpdate; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void setupQD3D();
+  void initQ3DrawContext();
+  void initQ3View();
+  void createDefaultLights();
+  void createDefaultCamera();
+  void frameChanged();
+  TQ3Area paneOfBounds() const;
+
+  Quesa3DViewDelegate* qd3dDelegate_ = nullptr;
+  TQ3DrawContextObject qd3dDrawContext_ = nullptr;
+  TQ3ViewObject qd3dView_ = nullptr;
+  TQ3CameraObject qd3dCamera_ = nullptr;
+  _documentRecord* qd3dDocRecPtr_ = nullptr;
+  MapDataSource* app_ = nullptr;
+  QPointF mouseLocation;
+  QPointF mouseDelta;
+  bool controlDown = false;
+  bool commandDown = false;
+  bool mouseIsDown = false;
+  bool _snapping = false;
+  bool _quesaAvailable = false;
+  bool _viewReady = false;
+  bool observingFrame_ = false;
+  QDateTime _lastUpdate;
+};
+
+}  // namespace zm

@@ -1,0 +1,165 @@
+// The globe drawn off screen through the 3D view and checked by its pixels: the disc and the
+// texture's orientation, the sunlit side, a city marker and its label at their projected place, the
+// PNG snapshot. Skipped where no OpenGL 3.3 context can be made.
+
+#include "maps/globe/GlobeMath.h"
+#include "tests/maps/test_globe_fakes.h"
+#include "tests/support/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zm {
+namespace {
+
+using test::FakeGlobeSource;
+using test::FakeMapSource;
+
+class GlobeRender : public ::testing::Test {
+ protected:
+  QTemporaryDir images;
+  FakeMapSource app;
+  FakeGlobeSource globe;
+  std::unique_ptr<GlobeScene> scene;
+  std::unique_ptr<Quesa3DView> view;
+
+  void SetUp() override {
+    if (!Quesa3DView::assureQD3DInit()) GTEST_SKIP() << "no OpenGL 3.3 context: " << q3InitializeError().toStdString();
+    ASSERT_TRUE(images.isValid());
+    test::writeQuadrantEarth(images.filePath("map_1024.jpg"), 1024);
+    globe.folder = images.path();
+    globe.controls.povIndex = 1;
+    globe.controls.cameraDistance = 3.0;
+    globe.controls.groundCoverage = false;
+    globe.controls.labels = false;
+    globe.controls.groundTrack = false;
+    globe.controls.boundaries = false;
+    app.site.setPosition(0, 0, 0);
+    app.sun = test::standingSatellite("Sun", 0, 0, 149598000);
+    app.sun->satOrbitRadius = 149598000;
+    app.mainSat = test::standingSatellite("TESTSAT", 50, 100, 800);
+    app.mainSat->satOrbitRadius = kGlobeEarthRadiusKm + 800;
+    scene = std::make_unique<GlobeScene>(&app, &globe);
+    view = std::make_unique<Quesa3DView>();
+    view->resize(400, 400);
+    view->awakeFromNib(scene.get(), &app);
+    view->start3DMapController();
+    ASSERT_TRUE(view->viewReady());
+    scene->mapTask3DStep(view.get());  // initialises the scene
+    ASSERT_TRUE(scene->record().inited);
+  }
+
+  // Two frames: the sun's brightness of one update reaches the lights at the next.
+  QImage render() {
+    view->drawQD3D();
+    view->drawQD3D();
+    return q3ViewLastFrame(view->qd3dView());
+  }
+
+  static int brightness(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
+};
+
+TEST_F(GlobeRender, DiscShowsTheQuadrantsUprightWithEastOnTheRight) {
+  const QImage frame = render();
+  ASSERT_EQ(frame.size(), QSize(400, 400));
+  const QRgb nw = frame.pixel(140, 140), ne = frame.pixel(260, 140), sw = frame.pixel(140, 260),
+             se = frame.pixel(260, 260);
+  EXPECT_GT(qRed(nw), 2 * std::max(qGreen(nw), qBlue(nw)) + 20) << std::hex << nw;
+  EXPECT_GT(qGreen(ne), 2 * std::max(qRed(ne), qBlue(ne)) + 20) << std::hex << ne;
+  EXPECT_GT(qBlue(sw), 2 * std::max(qRed(sw), qGreen(sw)) + 20) << std::hex << sw;
+  EXPECT_GT(std::min({qRed(se), qGreen(se), qBlue(se)}), 100) << std::hex << se;
+  // Outside the disc (radius about 152 pixels): the black background.
+  EXPECT_LT(brightness(frame.pixel(5, 5)), 10);
+  EXPECT_LT(brightness(frame.pixel(200, 40)), 10);
+  EXPECT_GT(brightness(frame.pixel(200, 60)), 30);
+}
+
+TEST_F(GlobeRender, SunlitSideIsBrighterThanTheNightSide) {
+  const int lit = brightness(render().pixel(260, 260));
+  app.sun->subSatPtLongitudeRads = M_PI;  // the sun over the far side
+  const int dark = brightness(render().pixel(260, 260));
+  EXPECT_GT(lit, dark + 200) << lit << " " << dark;
+  // Sunlight switched off: only the ambient and the moon light remain.
+  app.sun->subSatPtLongitudeRads = 0;
+  globe.sunOn = false;
+  EXPECT_LT(brightness(render().pixel(260, 260)), lit - 200);
+}
+
+TEST_F(GlobeRender, CityMarkerAndItsLabelAppearAtTheirProjectedPlace) {
+  auto& rec = scene->record();
+  rec.numLocationMarkers = 2;
+  rec.fCityPoint[0].point = globe::placePoint(0, 0, 1.01);
+  rec.fCityLabelsPoint[0] = globe::placePoint(0, 0, 1.1);
+  // The second marker stands on the far side at 30 N, where it would show above the first one, but
+  // the Earth hides it and its label.
+  rec.fCityPoint[1].point = globe::placePoint(M_PI / 6, M_PI, 1.01);
+  rec.fCityLabelsPoint[1] = globe::placePoint(M_PI / 6, M_PI, 1.1);
+  globe.names = {"Alpha", "Omega"};
+  globe.controls.cityLights = true;
+  globe.controls.label3DFontIndex = 5;
+  const QImage frame = render();
+  if (qEnvironmentVariableIsSet("ZM_GLOBE_SAVE")) frame.save(qEnvironmentVariable("ZM_GLOBE_SAVE"));
+  auto yellowish = [](QRgb c) { return qRed(c) > 150 && qGreen(c) > 110 && qBlue(c) < 110 && qRed(c) > qGreen(c); };
+  int pointHits = 0;
+  for (int y = 199; y <= 201; ++y)
+    for (int x = 199; x <= 201; ++x) pointHits += yellowish(frame.pixel(x, y));
+  EXPECT_GE(pointHits, 4);
+  // The label's top-left corner lies at the anchor plus (-3n - 1, 5) pixels.
+  // City labels are drawn in plain yellow.
+  auto yellow = [](QRgb c) { return qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 120; };
+  int labelHits = 0;
+  for (int y = 205; y < 230; ++y)
+    for (int x = 184; x < 240; ++x) labelHits += yellow(frame.pixel(x, y));
+  EXPECT_GT(labelHits, 10);
+  int aboveHits = 0;
+  for (int y = 150; y < 195; ++y)
+    for (int x = 150; x < 250; ++x) aboveHits += yellow(frame.pixel(x, y));
+  EXPECT_EQ(aboveHits, 0);
+  EXPECT_TRUE(rec.fCityMarkerObject[0]);
+}
+
+TEST_F(GlobeRender, SnapshotIsThePngOfTheLastFrame) {
+  const QImage frame = render();
+  const QByteArray png = view->get3dPngData(1.0);
+  ASSERT_FALSE(png.isEmpty());
+  const QImage decoded = QImage::fromData(png, "PNG");
+  ASSERT_EQ(decoded.size(), frame.size());
+  EXPECT_EQ(decoded.pixel(140, 140), frame.pixel(140, 140));
+  EXPECT_EQ(decoded.pixel(260, 260), frame.pixel(260, 260));
+
+  QTemporaryDir snaps;
+  app.snapPath = snaps.path();
+  view->snapShot3d();
+  ASSERT_EQ(app.opened.size(), 1);
+  EXPECT_TRUE(app.opened[0].endsWith("_3D.png"));
+  EXPECT_TRUE(QFile::exists(app.opened[0]));
+  EXPECT_EQ(app.shutters, 1);
+}
+
+TEST_F(GlobeRender, NoFrameBeforeStartUpCompletes) {
+  test::LogCapture log;
+  globe.started = false;
+  view->drawQD3D();
+  EXPECT_TRUE(log.contains("qd3dViewRenderFrame:bad init"));
+  EXPECT_TRUE(q3ViewLastFrame(view->qd3dView()).isNull());
+}
+
+TEST(GlobeViewFallback, ViewWithoutTheLibraryDrawsTheFallbackFill) {
+  test::LogCapture log;
+  Quesa3DView view;
+  view.resize(50, 40);
+  view.setQuesaAvailable(false);
+  view.start3DMapController();
+  EXPECT_TRUE(log.contains("Quesa3DView:start3DMapController:quesaAvailable:NO"));
+  EXPECT_FALSE(view.viewReady());
+  QImage image(view.size(), QImage::Format_RGB32);
+  view.render(&image);
+  EXPECT_EQ(image.pixel(10, 10), QColor::fromRgbF(0.0f, 0.14f, 0.21f).rgb());
+  view.drawQD3D();
+  EXPECT_TRUE(log.contains("drawQD3D:!_viewReady"));
+}
+
+}  // namespace
+}  // namespace zm
