@@ -1,0 +1,288 @@
+// The globe's scene record and frame work without looking at pixels: boundaries, subdivision, the
+// frame update's satellites, labels and overlays, the submission's switches and its failure lines,
+// the models and labels. Needs the scene library's OpenGL context only where a frame is drawn.
+
+#include "maps/globe/GlobeMath.h"
+#include "tests/maps/test_globe_fakes.h"
+#include "tests/support/LogCapture.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zm {
+namespace {
+
+using test::FakeGlobeSource;
+using test::FakeMapSource;
+
+TEST(GlobeScene, BoundariesAreCappedAt256PolyLines) {
+  test::LogCapture log;
+  FakeMapSource app;
+  FakeGlobeSource globe;
+  GlobeScene scene(&app, &globe);
+  scene.createBoundaries();
+  EXPECT_EQ(scene.record().fNumPolyLines, 0);
+  EXPECT_TRUE(log.contains("createBoundaries:polys:0"));
+
+  auto lines = std::make_shared<CountryBoundaries>();
+  for (int i = 0; i < 300; ++i) lines->push_back({{double(i % 180), 10}, {double(i % 180) + 1, 11}});
+  app.boundaries = lines;
+  scene.createBoundaries();
+  EXPECT_TRUE(log.contains("createBoundaries:polys:300"));
+  EXPECT_EQ(scene.record().fNumPolyLines, 256);
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(scene.record().fPolyLines[i]) << i;
+  // Rebuilding disposes the old lines instead of leaking them.
+  const int live = q3LiveObjectCount();
+  scene.createBoundaries();
+  EXPECT_EQ(q3LiveObjectCount(), live);
+}
+
+TEST(GlobeScene, WorldSubdivisionFollowsTheEarthImage) {
+  _documentRecord* rec = new _documentRecord;
+  rec->fSubdivision.c2 = 7;
+  rec->maxResolution = 1024;
+  SetSubdivisionWorld(*rec);  // no view: the status fails, the style is set all the same
+  EXPECT_EQ(rec->fSubdivision.method, kQ3SubdivisionMethodWorldSpace);
+  EXPECT_FLOAT_EQ(rec->fSubdivision.c1, 0.03f);
+  rec->maxResolution = 8192;
+  SetSubdivisionWorld(*rec);
+  EXPECT_FLOAT_EQ(rec->fSubdivision.c1, 0.005f);
+  EXPECT_FLOAT_EQ(rec->fSubdivision.c2, 7);
+  delete rec;
+}
+
+TEST(GlobeModels, ImageTableAndFailures) {
+  EXPECT_EQ(earthImageForIndex(0).name, "map_1024");
+  EXPECT_EQ(earthImageForIndex(11).name, "map_1024");
+  EXPECT_EQ(earthImageForIndex(11).width, 1024);
+  EXPECT_EQ(earthImageForIndex(6).name, "bm_8192");
+  EXPECT_EQ(earthImageForIndex(9).width, 4096);
+
+  test::LogCapture log;
+  QTemporaryDir dir;
+  QImage grey(8, 4, QImage::Format_Grayscale16);
+  grey.fill(Qt::gray);
+  ASSERT_TRUE(grey.save(dir.filePath("map_1024.png")));
+  EXPECT_FALSE(createTextureFromFile(dir.path(), "/map_1024.png", false));
+  EXPECT_TRUE(log.contains("createTextureFromFile:Bad NSBitmapImageRep, fileName:[/map_1024.png]"));
+  EXPECT_TRUE(log.contains("NSBitmapImageRep:planar:0"));
+  EXPECT_FALSE(createTextureFromFile(dir.path(), "/none.jpg", true));
+  EXPECT_TRUE(log.contains("createTextureFromFile:No NSBitmapImageRep, fileName:[/none.jpg]"));
+
+  // A missing Earth image still gives a model: the group with the ellipsoid alone.
+  _documentRecord* rec = new _documentRecord;
+  load3DMap(*rec, 11, true, false, dir.path());
+  ASSERT_TRUE(rec->fEarthModel);
+  EXPECT_EQ(rec->maxResolution, 1024);
+  EXPECT_EQ(rec->fRenderer, kQ3RendererTypeInteractive);
+  TQ3GroupPosition pos = nullptr;
+  EXPECT_EQ(Q3Group_GetFirstPositionOfType(rec->fEarthModel, kQ3GeometryTypeEllipsoid, &pos), kQ3Success);
+  EXPECT_TRUE(pos);
+  ASSERT_TRUE(rec->fMoonModel);
+  TQ3Object moon = nullptr;
+  Q3Group_GetFirstPositionOfType(rec->fMoonModel, kQ3GeometryTypeEllipsoid, &pos);
+  ASSERT_EQ(Q3Group_GetPositionObject(rec->fMoonModel, pos, &moon), kQ3Success);
+  TQ3EllipsoidData d;
+  Q3Ellipsoid_GetData(moon, &d);
+  EXPECT_FLOAT_EQ(d.majorRadius.z, kMoonRadiusEarthRadii);
+  Q3Object_Dispose(moon);
+  disposeDocumentRecord(*rec);
+  delete rec;
+}
+
+TEST(GlobeModels, LabelPixmapHasTheMeasuredSizeInPoints) {
+  test::LogCapture log;
+  TQ3PixmapMarkerData data;
+  EXPECT_FALSE(textToPixMap("", &data, Qt::green, false, 12, 1));
+  EXPECT_TRUE(log.contains("textToPixMap:error:null string"));
+
+  for (double scale : {1.0, 2.0}) {
+    TQ3PixmapMarkerData md;
+    md.position = {1, 2, 3};
+    TQ3GeometryObject marker = textToPixMap("SAT-1", &md, colorIndexToColor(0), true, 12, scale);
+    ASSERT_TRUE(marker) << scale;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setBold(true);
+    font.setPixelSize(int(std::lround(12 * scale)));
+    const QFontMetricsF m(font);
+    EXPECT_EQ(md.pixmap.width, uint32_t(m.horizontalAdvance("SAT-1") / scale)) << scale;
+    EXPECT_EQ(md.pixmap.height, uint32_t(m.height() / scale)) << scale;
+    EXPECT_EQ(md.pixmap.rowBytes, md.pixmap.width * 4);
+    EXPECT_EQ(md.pixmap.pixelType, kQ3PixelTypeARGB32);
+    TQ3Point3D p;
+    Q3PixmapMarker_GetPosition(marker, &p);
+    EXPECT_FLOAT_EQ(p.z, 3);
+    Q3Object_Dispose(marker);
+  }
+  EXPECT_EQ(colorIndexToColor(2), QColor::fromRgbF(0.9f, 0.2f, 0.4f, 1.0f));
+}
+
+// The frame update and submission on a real view.
+class GlobeFrame : public ::testing::Test {
+ protected:
+  QTemporaryDir images;
+  FakeMapSource app;
+  FakeGlobeSource globe;
+  std::unique_ptr<GlobeScene> scene;
+  std::unique_ptr<Quesa3DView> view;
+
+  void SetUp() override {
+    if (!Quesa3DView::assureQD3DInit()) GTEST_SKIP() << "no OpenGL 3.3 context: " << q3InitializeError().toStdString();
+    test::writeQuadrantEarth(images.filePath("map_1024.jpg"), 64);
+    globe.folder = images.path();
+    globe.controls.groundTrack = false;
+    app.site.setPosition(40, 75, 0);
+    app.sun = test::standingSatellite("Sun", 10, 30, 149598000);
+    app.sun->satOrbitRadius = 149598000;
+    app.mainSat = satellite("MAIN", 45, 80, 0);
+    app.mainSat->mainSatellite = true;
+    scene = std::make_unique<GlobeScene>(&app, &globe);
+    view = std::make_unique<Quesa3DView>();
+    view->resize(120, 90);
+    view->awakeFromNib(scene.get(), &app);
+    view->start3DMapController();
+    scene->mapTask3DStep(view.get());
+    ASSERT_TRUE(scene->record().inited);
+  }
+
+  SatellitePtr satellite(const QString& name, double lat, double lonWest, int index) {
+    auto s = test::standingSatellite(name, lat, lonWest, 700);
+    s->satOrbitRadius = kGlobeEarthRadiusKm + 700;
+    s->satVelocity = 7.0;
+    s->tracked = true;
+    s->trackIndex = index;
+    return s;
+  }
+  void frame() { scene->qd3dViewRenderFrame(view.get(), scene->g3DDocRecPtr()); }
+};
+
+TEST_F(GlobeFrame, TrackedSatellitesGetFootprintsBodiesAndLabels) {
+  globe.controls.display3DTrackList = true;
+  app.tracked = {app.mainSat, satellite("OTHER", 10, 20, 1), satellite("STILL", 0, 0, 2),
+                 satellite("FARSLOT", 0, 0, 600)};
+  app.tracked[2]->satVelocity = 0;  // exactly 0: left alone
+  frame();
+  auto& rec = scene->record();
+  EXPECT_FALSE(globe.major);  // cleared after the frame
+  const TQ3Point3D body = globe::placePoint(10 * M_PI / 180, 20 * M_PI / 180, (kGlobeEarthRadiusKm + 700) / kGlobeEarthRadiusKm);
+  EXPECT_NEAR(rec.fTrackSatEllipsoidData[1].origin.x, body.x, 1e-5);
+  EXPECT_NEAR(rec.fTrackSatEllipsoidData[1].origin.z, body.z, 1e-5);
+  EXPECT_EQ(rec.fTrackedEllipseData[1].ellipseAttributeSet, rec.attributeSetBlue);
+  ASSERT_TRUE(rec.fTrackMarkerObject[1]);
+  EXPECT_EQ(rec.fTrackMarkerData[1].xOffset, -3 * 5 - 1);
+  EXPECT_FALSE(rec.fTrackMarkerObject[2]);
+  EXPECT_EQ(rec.fTrackSatEllipsoidData[2].ellipsoidAttributeSet, nullptr);
+  EXPECT_FALSE(rec.fTrackMarkerObject[0]);  // the main satellite has its own label
+  ASSERT_TRUE(rec.fMarkerObject);
+  EXPECT_EQ(rec.fMarkerData.xOffset, -3 * 4 - 1);
+  EXPECT_EQ(rec.fMarkerData.yOffset, 10);
+
+  // Not a major update: the labels are only moved.
+  TQ3GeometryObject before = rec.fTrackMarkerObject[1];
+  app.tracked[1]->subSatPtLatitudeRads = 0.5;
+  frame();
+  EXPECT_EQ(rec.fTrackMarkerObject[1], before);
+  TQ3Point3D moved;
+  Q3PixmapMarker_GetPosition(before, &moved);
+  EXPECT_NEAR(moved.x, rec.fTrackSatEllipsoidData[1].origin.x, 1e-6);
+
+  // Labels off: the markers stay (they are only left out of the submission) ...
+  globe.controls.labels = false;
+  frame();
+  EXPECT_EQ(rec.fTrackMarkerObject[1], before);
+  // ... until a major update disposes them.
+  globe.major = true;
+  frame();
+  EXPECT_FALSE(rec.fTrackMarkerObject[1]);
+  EXPECT_FALSE(rec.fMarkerObject);
+}
+
+TEST_F(GlobeFrame, FootprintColourFollowsThePass) {
+  auto& rec = scene->record();
+  app.site.overHorizonDegrees = 5;
+  app.mainSat->elevationDegs = 5;
+  frame();
+  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetDarkGreen);
+  app.mainSat->elevationDegs = 10;
+  frame();
+  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetGreen);
+  app.mainSat->aos = true;
+  frame();
+  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetRed);
+  // Footprint height and radius: the cap seen from the satellite.
+  const double a = M_PI / 2 - std::acos(kGlobeEarthRadiusKm / (kGlobeEarthRadiusKm + 700));
+  const TQ3Point3D c = rec.fTrackCircleData.origin;
+  EXPECT_NEAR(std::hypot(c.x, c.y, c.z), std::sin(a) + 0.0005, 1e-5);
+  const TQ3Vector3D m = rec.fTrackCircleData.majorRadius;
+  EXPECT_NEAR(std::hypot(m.x, m.y, m.z), std::cos(a), 1e-5);
+}
+
+TEST_F(GlobeFrame, DeadSpotArcFollowsTheSettings) {
+  auto& rec = scene->record();
+  test::LogCapture log;
+  q3FailCallsNamed("Q3Ellipse_Submit");
+  app.site.deadSpotState = 0;
+  frame();
+  EXPECT_FALSE(rec.showDeadSpotCrossing);
+  EXPECT_FALSE(log.contains("fDeadspotCircleData"));
+  app.site.deadSpotState = 2;  // dead spot to the north
+  globe.major = true;
+  frame();
+  q3FailCallsNamed(nullptr);
+  EXPECT_TRUE(log.contains("submitScene:Q3Ellipse_Submit:fDeadspotCircleData:0"));
+  EXPECT_FALSE(rec.southIsDead);
+  EXPECT_FLOAT_EQ(rec.fDeadspotCircleData.uMin, 0);
+  EXPECT_NEAR(rec.fDeadspotCircleData.uMax, 0.1389, 1e-4);  // 50° of arc from the north pole
+  app.site.deadSpotState = 1;
+  globe.major = true;
+  frame();
+  EXPECT_TRUE(rec.southIsDead);
+  EXPECT_NEAR(rec.fDeadspotCircleData.uMin, 0.1389, 1e-4);
+  EXPECT_FLOAT_EQ(rec.fDeadspotCircleData.uMax, 0.5f);
+}
+
+TEST_F(GlobeFrame, FailedSubmissionsAreLoggedWithTheirOwnLine) {
+  test::LogCapture log;
+  globe.controls.orbitalPlane = true;
+  globe.controls.skyTrack = false;
+  q3FailCallsNamed("Q3PolyLine_Submit");
+  frame();
+  q3FailCallsNamed(nullptr);
+  EXPECT_TRUE(log.contains("submitScene:Q3PolyLine_Submit:fOrbitalPlaneLineData:0"));
+  EXPECT_FALSE(log.contains("fSkyTrackLineData"));
+  EXPECT_FALSE(log.contains("fGroundTrackLineData"));
+  // The orbital plane was computed, and the crossing value reached the satellite under its lock.
+  EXPECT_NE(scene->record().thePlanarVertices[0].attributeSet, nullptr);
+}
+
+TEST_F(GlobeFrame, NoMainSatelliteLeavesTheRecordAsItWas) {
+  frame();
+  auto& rec = scene->record();
+  const TQ3Point3D body = rec.fSatelliteEllipsoidData.origin;
+  app.mainSat->subSatPtLatitudeRads = -0.7;
+  const SatellitePtr main = app.mainSat;
+  app.mainSat = nullptr;
+  frame();
+  EXPECT_FLOAT_EQ(rec.fSatelliteEllipsoidData.origin.x, body.x);
+  EXPECT_FLOAT_EQ(rec.fSatelliteEllipsoidData.origin.y, body.y);
+}
+
+TEST_F(GlobeFrame, LatitudeCirclesOnlyOnAMajorUpdate) {
+  auto& rec = scene->record();
+  globe.major = false;
+  globe.controls.grid = true;
+  frame();
+  EXPECT_FLOAT_EQ(rec.fLatitudeCircledata[0].majorRadius.x, 0);  // not yet computed
+  globe.major = true;
+  frame();
+  EXPECT_FLOAT_EQ(rec.fLatitudeCircledata[0].origin.y, 0.8660254f);
+  EXPECT_FLOAT_EQ(rec.fLatitudeCircledata[0].majorRadius.x, 0.5005f);
+  EXPECT_NEAR(rec.fLongitudeCircledata[3].minorRadius.x, 1.0005, 1e-5);  // 90°
+  EXPECT_EQ(rec.fLongitudeCircledata[6].ellipseAttributeSet, nullptr);
+}
+
+}  // namespace
+}  // namespace zm
