@@ -260,9 +260,8 @@ void Quesa3DView::mouseMoveEvent(QMouseEvent* event) {
   // Command maps to Ctrl here, Control to Meta.
   commandDown = event->modifiers() & Qt::ControlModifier;
   controlDown = event->modifiers() & Qt::MetaModifier;
-  // The drag in the original's window points, y up.
-  const QPointF here = event->position();
-  mouseDelta = QPointF(mouseLocation.x() - here.x(), here.y() - mouseLocation.y());
+  // Down minus current: an upward drag gives a positive vertical component.
+  mouseDelta = mouseLocation - event->position();
   drawQD3D();
   update();
 }

@@ -6,7 +6,9 @@
 #include "tests/maps/test_globe_fakes.h"
 #include "tests/support/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -136,6 +138,32 @@ TEST_F(GlobeRender, SnapshotIsThePngOfTheLastFrame) {
   EXPECT_TRUE(app.opened[0].endsWith("_3D.png"));
   EXPECT_TRUE(QFile::exists(app.opened[0]));
   EXPECT_EQ(app.shutters, 1);
+}
+
+TEST_F(GlobeRender, DragTurnsTheGlobeUntilReleasedWithoutShift) {
+  auto send = [&](QEvent::Type type, QPointF at, Qt::KeyboardModifiers mods) {
+    QMouseEvent e(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(view.get(), &e);
+  };
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::NoModifier);
+  EXPECT_TRUE(view->qd3dMouseDown());
+  send(QEvent::MouseMove, {130, 80}, Qt::NoModifier);
+  // Down minus current: right and up.
+  EXPECT_EQ(view->qd3dMouseLastDragged(), QPointF(-30, 20));
+  EXPECT_FLOAT_EQ(scene->mouseMoveX, 30);
+  EXPECT_FLOAT_EQ(scene->mouseMoveY, 20);
+  send(QEvent::MouseButtonRelease, {130, 80}, Qt::ShiftModifier);
+  EXPECT_EQ(view->qd3dMouseLastDragged(), QPointF(-30, 20));  // Shift keeps the globe turned
+  EXPECT_FALSE(view->qd3dMouseDown());
+
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::NoModifier);
+  send(QEvent::MouseMove, {100, 90}, Qt::ControlModifier);  // Command-drag of 10 points upward
+  EXPECT_TRUE(view->qd3dCommandDown());
+  EXPECT_DOUBLE_EQ(scene->record().cameraDistance, 3.0 + 10.0 / 64);
+  send(QEvent::MouseButtonRelease, {100, 90}, Qt::NoModifier);
+  EXPECT_EQ(view->qd3dMouseLastDragged(), QPointF(0, 0));
+  EXPECT_DOUBLE_EQ(scene->record().cameraDistance, 3.0);  // back to the slider's value
 }
 
 TEST_F(GlobeRender, NoFrameBeforeStartUpCompletes) {
