@@ -65,6 +65,7 @@ AppShell::AppShell(AppPaths paths)
   };
   startUp.loadRejectedPrefixes = [this] { app.loadRejectedPrefixes(); };
   startUp.siteCalculations = [this] { app.siteCalculations(); };
+  app.setVersionString(startUp.versionString());
 }
 
 AppShell::~AppShell() {

@@ -48,7 +48,7 @@ class ControllerContext final : public ShellContext {
   bool newSatellite() const override { return app_.newSatellite; }
   void setNewSatellite(bool on) override { app_.newSatellite = on; }
   int radioErrors() const override { return radioErrors_; }
-  void setRadioErrors(int errors) { radioErrors_ = errors; }
+  void setRadioErrors(int errors) override { radioErrors_ = errors; }
 
   double timeBaseSecs() const override { return app_.mTimeBaseSecs; }
   void setTimeBaseSecs(double seconds) override { app_.mTimeBaseSecs = seconds; }

@@ -56,6 +56,7 @@ class ShellContext {
   virtual bool newSatellite() const = 0;
   virtual void setNewSatellite(bool on) = 0;
   virtual int radioErrors() const = 0;
+  virtual void setRadioErrors(int errors) = 0;
 
   // Program time as the calculation last set it, its day number, and the time slider's offset.
   virtual double timeBaseSecs() const = 0;

@@ -145,7 +145,6 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   initialiseSiteRecState(context_.getSiteRec());
   SiteRec& site = context_.getSiteRec();
   settings_.chooseAppearance();
-  versionString_ = QStringLiteral("v") + QStringLiteral(ZM_VERSION_SHORT);
   step("refreshSerialPorts", refreshSerialPorts);
   step("setupSpeechAndSounds", setupSpeechAndSounds);
   step("registerDistributedNotifications", registerDistributedNotifications);

@@ -100,7 +100,7 @@ class StartUp {
 
   ShellPaths paths_;
   QDateTime startupTime_;
-  QString versionString_;
+  QString versionString_ = QStringLiteral("v" ZM_VERSION_SHORT);
   int mapWidth_ = 1024;
   bool satTableForceLayout_ = true;
   bool redirected_ = false;
