@@ -1,0 +1,72 @@
+#pragma once
+// Fresh element sets from the element sources: the newer-file check, the download on the download
+// queue, the store into the user's element file and the catalogue reload on the main queue, the
+// element legend and the automatic-update settings. The main queue never waits on the network, and
+// one download runs at a time.
+
+#include "platform/Http.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace zm {
+
+class AppShell;
+
+class ElementDownloadController {
+ public:
+  explicit ElementDownloadController(AppShell& shell);
+  ~ElementDownloadController();
+
+  // kepSourceToURL:kepSourceName:
+  QString kepSourceToURL(int index, QString& name) const;
+  // newerKepsOnServer: blocks while it asks the server; never call it on the main queue.
+  bool newerKepsOnServer(int index);
+  // downloadKepsFromKepSource:display: returns at once. False when nothing was started (invalid
+  // source, or a download already running).
+  bool downloadKepsFromKepSource(int index, bool display);
+  // The automatic update: the newer-file check and, when newer, the download without display, all
+  // off the main queue. showUpdating is called on the main queue before the download starts.
+  void autoUpdateKeps(std::function<void()> showUpdating = {});
+  // setKepsLegend:timeStamp:
+  void setKepsLegend(const QString& legend, const QString& timeStamp);
+  // startDownloadingURL: by the menu item's tag (3 AMSAT, 4 CelesTrak).
+  void startDownloadingURL(int tag);
+  // The settings of the automatic update.
+  bool autoUpdateKeps() const;
+  void setAutoUpdateKeps(bool on);
+  int autoUpdateKepSource() const;
+  void setAutoUpdateKepSource(int index);
+  // chooseAutoUpdateKepsSource: the operator's choice in an alert ("AMSAT" or "Celestrak").
+  void chooseAutoUpdateKepsSource();
+
+  bool downloading() const { return downloading_; }
+
+  // What the download shows; the defaults beep, show the legend nowhere and use the shell's slots.
+  std::function<void()> beep;
+  std::function<void(const QString& text)> showKepsDate;  // the keps_date field
+  std::function<void()> scheduleMidnightAction;
+  HttpOptions httpOptions;  // time-outs and the size cap
+
+ private:
+  struct Fetched {
+    HttpReply reply;
+    std::optional<QDateTime> serverTime;
+  };
+  void finish(int index, bool display, const QString& name, const QString& url, const Fetched& fetched,
+              double elapsed);
+  void reloadCatalogue();
+  void showAlert(const QString& message, const QString& text);
+  void notify(const QString& title, const QString& text);
+  void announce(const QString& text);
+
+  AppShell& shell_;
+  std::atomic<bool> downloading_{false};
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace zm

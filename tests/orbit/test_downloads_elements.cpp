@@ -1,0 +1,275 @@
+// Element downloads against a loopback HTTP server: the newer-file check by Last-Modified, a stored
+// download that reloads the catalogue, and the refusals (404, HTML, oversized, non-http) that leave
+// the user's element file as it was.
+
+#include "app/AppShell.h"
+#include "foundation/ui/Alerts.h"
+#include "orbit/ElementDownloadController.h"
+#include "orbit/OrbitController.h"
+#include "orbit/catalogue/ElementDownload.h"
+#include "platform/Http.h"
+#include "platform/dispatch/MainQueue.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zm {
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+}
+
+QByteArray catalogueSets(int n, int skip = 0) {
+  QFile f(QStringLiteral(ZM_FIXTURES_DIR "/leo-catalogue-2022.txt"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  QByteArray out;
+  for (int i = skip * 3; i < (skip + n) * 3; ++i) out += lines[i] + '\n';
+  return out;
+}
+
+// python's http.server on 127.0.0.1 and a port of the system's choosing; Last-Modified is the
+// served file's modification time.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(const QString& root) {
+    process_.setProgram(QStringLiteral("/usr/bin/python3"));
+    process_.setArguments({"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root});
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start();
+    QByteArray out;
+    const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
+    for (int i = 0; i < 100 && port_ == 0; ++i) {
+      process_.waitForReadyRead(100);
+      out += process_.readAll();
+      const auto m = portLine.match(QString::fromUtf8(out));
+      if (m.hasMatch()) port_ = m.captured(1).toInt();
+    }
+  }
+  ~LoopbackServer() {
+    process_.kill();
+    process_.waitForFinished(3000);
+  }
+  int port() const { return port_; }
+  QString url(const QString& file) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(file); }
+
+ private:
+  QProcess process_;
+  int port_ = 0;
+};
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  DownloadTest() {
+    QDir root(home.path());
+    for (const char* d : {"data", "resources", "prefs", "www"}) root.mkpath(d);
+    paths.dataPath = home.file("data");
+    paths.resourcesPath = home.file("resources");
+    paths.userKepsPath = home.file("prefs/Kepler.dat");
+    paths.userModesPath = home.file("prefs/Modes.dat");
+    ui::setAlertResponder([this](const QString& message, const QString& text) {
+      alerts << message + "|" + text;
+      return 0;
+    });
+    shell = std::make_unique<AppShell>(paths);
+    test::recordHooks(shell->hooks, calls);
+    shell->app.orbit().hooks.loadTableTracklist = [this] { calls.add("loadTableTracklist"); };
+    downloads = std::make_unique<ElementDownloadController>(*shell);
+    downloads->beep = [this] { ++beeps; };
+    writeFile(paths.userKepsPath, catalogueSets(3));
+    shell->app.orbit().loadKeps(paths.userKepsPath, true);
+    before = readFile(paths.userKepsPath);
+  }
+  ~DownloadTest() override {
+    downloads.reset();
+    shell->drainQueues();
+    mainQueue().pump();
+    shell.reset();
+    ui::setAlertResponder(nullptr);
+  }
+
+  // Serves the file under the AMSAT replacement address, with the given modification time.
+  QString serve(const QString& name, const QByteArray& body, const QDateTime& modified) {
+    const QString path = home.file("www/" + name);
+    writeFile(path, body);
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(modified, QFileDevice::FileModificationTime);
+    const QString url = server->url(name);
+    writeFile(paths.dataPath + "/amsat_tle.dat", url.toUtf8() + "\r\n");
+    return url;
+  }
+
+  void waitDone() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (downloads->downloading() && std::chrono::steady_clock::now() < end) {
+      mainQueue().pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(downloads->downloading());
+  }
+
+  test::TempHome home;
+  AppPaths paths;
+  std::unique_ptr<AppShell> shell;
+  std::unique_ptr<ElementDownloadController> downloads;
+  std::unique_ptr<LoopbackServer> server = std::make_unique<LoopbackServer>(home.file("www"));
+  test::CallLog calls;
+  QStringList alerts;
+  QByteArray before;
+  int beeps = 0;
+};
+
+const QDateTime kServerTime(QDate(2026, 3, 1), QTime(12, 0, 0), Qt::UTC);
+
+TEST(ElementSources, AddressFromReplacementFileOrDefault) {
+  test::TempHome home;
+  const QString data = home.path();
+  QString name;
+  // An empty file falls back to the default address; the name still says Amsat.
+  writeFile(data + "/amsat_tle.dat", "");
+  EXPECT_EQ(keps::kepSourceToURL(1, name, data), keps::defaultSourceURL(1));
+  EXPECT_EQ(name, "Amsat");
+  writeFile(data + "/amsat_tle.dat", "https://example.invalid/x.txt\r\n");
+  EXPECT_EQ(keps::kepSourceToURL(1, name, data), "https://example.invalid/x.txt");
+  EXPECT_TRUE(keps::kepSourceToURL(2, name, data).endsWith("/NORAD/elements/amateur.txt"));
+  EXPECT_EQ(name, "Celestrak");
+  name = "kept";
+  EXPECT_TRUE(keps::kepSourceToURL(0, name, data).isEmpty());
+  EXPECT_EQ(name, "kept");
+}
+
+TEST(ElementSources, NewerDecision) {
+  const QDateTime t = kServerTime;
+  EXPECT_FALSE(keps::serverFileIsNewer(t, t));
+  EXPECT_TRUE(keps::serverFileIsNewer(t.addSecs(1), t));
+  EXPECT_FALSE(keps::serverFileIsNewer(t.addSecs(-1), t));
+  EXPECT_TRUE(keps::serverFileIsNewer(t, std::nullopt));
+  EXPECT_TRUE(keps::serverFileIsNewer(std::nullopt, t));
+  EXPECT_EQ(keps::fileTimeText(t), "2026/03/01 12:00 UTC");
+}
+
+TEST(Http, RefusesOtherSchemes) {
+  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "127.0.0.1/x", ""}) {
+    EXPECT_FALSE(httpUrlAllowed(url)) << url;
+    EXPECT_FALSE(httpGet(url).ok) << url;
+  }
+  EXPECT_TRUE(httpUrlAllowed("https://host/x"));
+}
+
+TEST_F(DownloadTest, NewerOnServerByLastModified) {
+  ASSERT_NE(server->port(), 0);
+  serve("nasabare.txt", catalogueSets(2), kServerTime);
+  EXPECT_TRUE(downloads->newerKepsOnServer(1));  // nothing stored yet
+  shell->app.defaults().setValue("amsat_keps_server_mod_date", kServerTime);
+  EXPECT_FALSE(downloads->newerKepsOnServer(1));  // equal
+  shell->app.defaults().setValue("amsat_keps_server_mod_date", kServerTime.addSecs(-1));
+  EXPECT_TRUE(downloads->newerKepsOnServer(1));
+  writeFile(paths.dataPath + "/amsat_tle.dat", server->url("missing.txt").toUtf8());
+  EXPECT_TRUE(downloads->newerKepsOnServer(1));  // no answer
+}
+
+TEST_F(DownloadTest, StoredDownloadSetsLegendDateAndReloads) {
+  ASSERT_NE(server->port(), 0);
+  const QByteArray fresh = catalogueSets(5, 10);
+  serve("nasabare.txt", fresh, kServerTime);
+  test::LogCapture log;
+  ASSERT_TRUE(downloads->downloadKepsFromKepSource(1, true));
+  EXPECT_TRUE(shell->app.program_reloading);
+  EXPECT_FALSE(downloads->downloadKepsFromKepSource(1, true));  // one at a time
+  waitDone();
+  EXPECT_FALSE(shell->app.program_reloading);
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_EQ(alerts[0], "Keplerian elements downloaded|Download(Overwrite) Amsat keps\nServer:2026/03/01 12:00 UTC");
+  EXPECT_EQ(shell->app.defaults().stringForKey("site_keps_date"), "Amsat 2026/03/01 12:00 UTC");
+  EXPECT_EQ(shell->app.defaults().value("amsat_keps_server_mod_date").toDateTime(), kServerTime);
+  EXPECT_TRUE(calls.has("loadTableTracklist"));
+  const auto all = shell->app.allSatellitesArray("test");
+  ASSERT_TRUE(all);
+  EXPECT_TRUE(shell->app.findSatellite(QString::fromUtf8(fresh.split('\n')[0].mid(2)).trimmed()));
+  EXPECT_TRUE(log.contains("downloadKepsFromKepSource:program reloaded"));
+  // Once stored, the same server file is no longer newer.
+  EXPECT_FALSE(downloads->newerKepsOnServer(1));
+}
+
+TEST_F(DownloadTest, SpeechAnnouncesSuccessInsteadOfShowing) {
+  ASSERT_NE(server->port(), 0);
+  serve("nasabare.txt", catalogueSets(2, 4), kServerTime);
+  shell->app.getSiteRec().wants_speech = true;
+  ASSERT_TRUE(downloads->downloadKepsFromKepSource(1, false));
+  waitDone();
+  EXPECT_TRUE(alerts.isEmpty());
+  EXPECT_TRUE(calls.has("announce:keplerian elements downloaded from Amsat."));
+  EXPECT_EQ(calls.count("notify:Keps Downloaded:Download(Overwrite) Amsat keps\nServer:2026/03/01 12:00 UTC"), 0);
+}
+
+TEST_F(DownloadTest, RefusedRepliesLeaveTheUserFile) {
+  ASSERT_NE(server->port(), 0);
+  struct Case {
+    const char* file;
+    QByteArray body;
+    qint64 cap;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"page.html", "<html><body>Not here</body></html>\n", 1 << 20, "Download keps invalid!"},
+      {"empty.txt", "", 1 << 20, "Download keps invalid!"},
+      {"big.txt", catalogueSets(40), 1024, "Connection failed"},
+  };
+  for (const Case& c : cases) {
+    serve(c.file, c.body, kServerTime);
+    downloads->httpOptions.maxBodyBytes = c.cap;
+    alerts.clear();
+    ASSERT_TRUE(downloads->downloadKepsFromKepSource(1, true)) << c.file;
+    waitDone();
+    EXPECT_EQ(readFile(paths.userKepsPath), before) << c.file;
+    ASSERT_EQ(alerts.size(), 1) << c.file;
+    EXPECT_TRUE(alerts[0].startsWith(c.shown)) << c.file << " " << alerts[0].toStdString();
+    EXPECT_FALSE(shell->app.defaults().contains("amsat_keps_server_mod_date")) << c.file;
+  }
+  // A 404 without display: a notification, announced too with speech on; the old file reloaded.
+  writeFile(paths.dataPath + "/amsat_tle.dat", server->url("gone.txt").toUtf8());
+  shell->app.getSiteRec().wants_speech = true;
+  ASSERT_TRUE(downloads->downloadKepsFromKepSource(1, false));
+  waitDone();
+  EXPECT_EQ(readFile(paths.userKepsPath), before);
+  EXPECT_TRUE(calls.has("announce:keplerian element download failed."));
+  bool notified = false;
+  for (const auto& c : calls.calls()) notified |= c.rfind("notify:Connection failed!:HTTP status 404", 0) == 0;
+  EXPECT_TRUE(notified);
+  EXPECT_TRUE(shell->app.findSatellite("VANGUARD 2"));  // the previous catalogue is back
+}
+
+TEST_F(DownloadTest, NonHttpAddressAndInvalidSourceDownloadNothing) {
+  writeFile(paths.dataPath + "/amsat_tle.dat", "file://" + paths.userKepsPath.toUtf8());
+  ASSERT_TRUE(downloads->downloadKepsFromKepSource(1, true));
+  waitDone();
+  EXPECT_EQ(readFile(paths.userKepsPath), before);
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts[0].startsWith("Connection failed|"));
+  // Menu tags other than 3 and 4 beep and start nothing.
+  downloads->startDownloadingURL(7);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_FALSE(downloads->downloading());
+  EXPECT_FALSE(shell->app.program_reloading);
+}
+
+}  // namespace
+}  // namespace zm
