@@ -261,6 +261,8 @@ TQ3Status Q3View_StartRendering(TQ3ViewObject view);
 TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view);
 // The last finished frame, upright RGB (null before the first one).
 QImage q3ViewLastFrame(TQ3ViewObject view);
+// Triangles drawn in the last pass (how finely the curved surfaces were divided).
+long q3ViewTrianglesDrawn(TQ3ViewObject view);
 
 // Camera and lights.
 TQ3CameraObject Q3ViewAngleAspectCamera_New(const TQ3ViewAngleAspectCameraData* data);

@@ -141,6 +141,7 @@ class SceneRenderer {
 
   QImage lastFrame;
   int width = 0, height = 0;
+  long triangles = 0, lastTriangles = 0;
 
  private:
   bool ensureProgram();

@@ -168,6 +168,7 @@ bool SceneRenderer::begin(ViewObject& view) {
   if (w > 8192 || h > 8192 || !ensureProgram() || !ensureTarget(w, h)) return false;
   width = w;
   height = h;
+  triangles = 0;
   auto* f = gl();
   msaa_->bind();
   f->glViewport(0, 0, w, h);
@@ -261,6 +262,7 @@ void SceneRenderer::draw(const ViewObject& view, Primitive primitive, const std:
                       : primitive == Primitive::Lines     ? GL_LINES
                                                           : GL_TRIANGLES;
   f->glDrawArrays(mode, 0, GLsizei(vertices.size()));
+  if (mode == GL_TRIANGLES) triangles += long(vertices.size() / 3);
   if (blended) {
     f->glDisable(GL_BLEND);
     f->glDepthMask(GL_TRUE);
@@ -297,6 +299,7 @@ void SceneRenderer::end(ViewObject&) {
   QOpenGLFramebufferObject::blitFramebuffer(resolve_.get(), msaa_.get());
   f->glFinish();
   lastFrame = resolve_->toImage(true).convertToFormat(QImage::Format_RGB888);
+  lastTriangles = triangles;
   msaa_->release();
 }
 
@@ -327,6 +330,11 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
 QImage q3ViewLastFrame(TQ3ViewObject view) {
   auto* v = (view && view->kind == SceneObject::Kind::View) ? static_cast<ViewObject*>(view) : nullptr;
   return (v && v->gl) ? v->gl->lastFrame : QImage();
+}
+
+long q3ViewTrianglesDrawn(TQ3ViewObject view) {
+  auto* v = (view && view->kind == SceneObject::Kind::View) ? static_cast<ViewObject*>(view) : nullptr;
+  return (v && v->gl) ? v->gl->lastTriangles : 0;
 }
 
 }  // namespace zm
