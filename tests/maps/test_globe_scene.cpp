@@ -270,6 +270,50 @@ TEST_F(GlobeFrame, NoMainSatelliteLeavesTheRecordAsItWas) {
   EXPECT_FLOAT_EQ(rec.fSatelliteEllipsoidData.origin.y, body.y);
 }
 
+TEST_F(GlobeFrame, BeamCirclesAndTheConeOverTheSubSatellitePoint) {
+  auto ch = std::make_shared<ChannelObject>("FM");
+  ch->beamDwn = 0;   // a point at the surface
+  ch->beamUp = 20;   // a circle of radius h·tan(10°)
+  app.mainSat->setModes({ch});
+  app.mainSat->hasBVals = true;
+  app.mainSat->trueAnomaly = M_PI;  // with no attitude offsets: no attitude rotation
+  frame();
+  auto& rec = scene->record();
+  const double lat = 45 * M_PI / 180, lon = 80 * M_PI / 180, h = 700 / kGlobeEarthRadiusKm;
+  const TQ3Point3D down = globe::placePoint(lat, lon, 1.0005);
+  EXPECT_NEAR(rec.fBeamDownCircleData.origin.x, down.x, 1e-5);
+  EXPECT_NEAR(rec.fBeamDownCircleData.origin.y, down.y, 1e-5);
+  EXPECT_NEAR(rec.fBeamDownCircleData.origin.z, down.z, 1e-5);
+  EXPECT_FLOAT_EQ(rec.fBeamDownCircleData.majorRadius.x, 0);
+  const double d = h * std::tan(10 * M_PI / 180);
+  const TQ3Vector3D m = rec.fBeamUpCircleData.majorRadius;
+  EXPECT_NEAR(std::hypot(m.x, m.y, m.z), d, 1e-5);
+  const TQ3Point3D up = rec.fBeamUpCircleData.origin;
+  EXPECT_NEAR(std::hypot(up.x, up.y, up.z), std::sqrt(1 - d * d) + 0.0005, 1e-5);  // wide beams at the surface too
+  // The cone runs from the downlink circle to the satellite.
+  const TQ3Point3D apex{rec.fSquintConeData.origin.x + rec.fSquintConeData.orientation.x,
+                        rec.fSquintConeData.origin.y + rec.fSquintConeData.orientation.y,
+                        rec.fSquintConeData.origin.z + rec.fSquintConeData.orientation.z};
+  const TQ3Point3D sat = globe::placePoint(lat, lon, 1 + h);
+  EXPECT_NEAR(apex.x, sat.x, 1e-5);
+  EXPECT_NEAR(apex.z, sat.z, 1e-5);
+  EXPECT_EQ(rec.fSquintLineData.lineAttributeSet, rec.attributeSetGrey);
+  EXPECT_EQ(rec.fNormalLineData.lineAttributeSet, rec.attributeSetBlue);
+}
+
+TEST_F(GlobeFrame, SceneAndViewReleaseEveryObject) {
+  globe.controls.display3DTrackList = true;
+  globe.controls.cityLights = true;
+  app.tracked = {app.mainSat, satellite("OTHER", 10, 20, 1)};
+  globe.names = {"Here"};
+  scene->record().numLocationMarkers = 1;
+  frame();
+  frame();
+  view.reset();
+  scene.reset();
+  EXPECT_EQ(q3LiveObjectCount(), 0);
+}
+
 TEST_F(GlobeFrame, LatitudeCirclesOnlyOnAMajorUpdate) {
   auto& rec = scene->record();
   globe.major = false;
