@@ -217,7 +217,8 @@ void Quesa3DView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgbF(0.0f, 0.14f, 0.21f, 1.0f));
     return;
   }
-  drawQD3D();
+  if (!frameFresh_) drawQD3D();
+  frameFresh_ = false;
   const QImage frame = q3ViewLastFrame(qd3dView_);
   if (frame.isNull()) {
     p.fillRect(rect(), Qt::black);
@@ -241,6 +242,7 @@ void Quesa3DView::drawQD3D() {
   qd3dDelegate_->qd3dViewRenderFrame(this, qd3dDocRecPtr_);
   qd3dDelegate_->qd3dViewDidRender(this);
   _lastUpdate = QDateTime::currentDateTimeUtc();
+  frameFresh_ = true;
 }
 
 void Quesa3DView::keyReleaseEvent(QKeyEvent* event) {

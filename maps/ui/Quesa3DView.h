@@ -87,6 +87,7 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   bool _quesaAvailable = false;
   bool _viewReady = false;
   bool observingFrame_ = false;
+  bool frameFresh_ = false;  // drawn since the last paint: the paint shows it without drawing again
   QDateTime _lastUpdate;
 };
 

@@ -76,6 +76,11 @@ TEST_F(GlobeRender, DiscShowsTheQuadrantsUprightWithEastOnTheRight) {
   EXPECT_LT(brightness(frame.pixel(5, 5)), 10);
   EXPECT_LT(brightness(frame.pixel(200, 40)), 10);
   EXPECT_GT(brightness(frame.pixel(200, 60)), 30);
+  // The widget paints the frame it draws.
+  QImage painted(view->size(), QImage::Format_RGB32);
+  view->render(&painted);
+  EXPECT_EQ(painted.pixel(140, 140), frame.pixel(140, 140));
+  EXPECT_EQ(painted.pixel(260, 260), frame.pixel(260, 260));
 }
 
 TEST_F(GlobeRender, SunlitSideIsBrighterThanTheNightSide) {
