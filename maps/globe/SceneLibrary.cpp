@@ -765,13 +765,31 @@ TQ3Status drawGeometry(ViewObject& v, SceneRenderer::Primitive primitive, const 
 
 bool finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-TQ3Status submitEllipsoid(ViewObject& v, const TQ3EllipsoidData& d) {
+bool sameShape(const TQ3EllipsoidData& a, const TQ3EllipsoidData& b) {
+  auto eqP = [](const TQ3Point3D& p, const TQ3Point3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  auto eqV = [](const TQ3Vector3D& p, const TQ3Vector3D& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  return eqP(a.origin, b.origin) && eqV(a.orientation, b.orientation) && eqV(a.majorRadius, b.majorRadius) &&
+         eqV(a.minorRadius, b.minorRadius) && a.uMin == b.uMin && a.uMax == b.uMax && a.vMin == b.vMin &&
+         a.vMax == b.vMax;
+}
+
+// Draws an ellipsoid; a retained one keeps its triangles in `cache` between frames.
+TQ3Status submitEllipsoid(ViewObject& v, const TQ3EllipsoidData& d, EllipsoidMesh* cache = nullptr) {
   if (!finite(d.origin)) return kQ3Failure;
   const float size = std::max({len(d.majorRadius), len(d.minorRadius), len(d.orientation)});
   const int slices = segmentsFor(v.state, kTwoPi * size, int(v.state.subdivision.c2), 6, 720);
   const int bands = segmentsFor(v.state, kPi * size, int(v.state.subdivision.c1), 4, 360);
   const TQ3ColorRGB colour = colourOf(d.ellipsoidAttributeSet, {1, 1, 1});
   TextureObject* texture = v.state.texture;
+  const bool lit = v.state.illumination == ShaderObject::Role::Phong;
+  static_assert(sizeof(Vertex) % sizeof(float) == 0);
+  constexpr size_t kFloats = sizeof(Vertex) / sizeof(float);
+  if (cache && cache->slices == slices && cache->bands == bands && sameShape(cache->shape, d) &&
+      cache->colour.r == colour.r && cache->colour.g == colour.g && cache->colour.b == colour.b) {
+    std::vector<Vertex> out(cache->vertices.size() / kFloats);
+    std::memcpy(out.data(), cache->vertices.data(), cache->vertices.size() * sizeof(float));
+    return drawGeometry(v, SceneRenderer::Primitive::Triangles, out, lit, texture);
+  }
   std::vector<Vertex> out;
   out.reserve(size_t(slices) * bands * 6);
   auto at = [&](float u, float vv) {
@@ -792,8 +810,15 @@ TQ3Status submitEllipsoid(ViewObject& v, const TQ3EllipsoidData& d) {
       const Vertex a = at(ua, va), b = at(ub, va), c = at(ub, vb), e = at(ua, vb);
       out.insert(out.end(), {a, b, c, a, c, e});
     }
-  return drawGeometry(v, SceneRenderer::Primitive::Triangles, out, v.state.illumination == ShaderObject::Role::Phong,
-                      texture);
+  if (cache) {
+    cache->slices = slices;
+    cache->bands = bands;
+    cache->shape = d;
+    cache->colour = colour;
+    cache->vertices.resize(out.size() * kFloats);
+    std::memcpy(cache->vertices.data(), out.data(), out.size() * sizeof(Vertex));
+  }
+  return drawGeometry(v, SceneRenderer::Primitive::Triangles, out, lit, texture);
 }
 
 }  // namespace
@@ -889,7 +914,10 @@ TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view) {
     case SceneObject::Kind::Group:
       return Q3DisplayGroup_Submit(object, view);
     case SceneObject::Kind::Ellipsoid:
-      return submitEllipsoid(*v, static_cast<EllipsoidObject*>(object)->data);
+    {
+      auto* e = static_cast<EllipsoidObject*>(object);
+      return submitEllipsoid(*v, e->data, &e->mesh);
+    }
     case SceneObject::Kind::PolyLine: {
       auto* p = static_cast<PolyLineObject*>(object);
       TQ3PolyLineData d;

@@ -44,10 +44,19 @@ struct GroupObject : SceneObject {
   std::vector<TQ3Object> items;
 };
 
+// The triangles of a retained ellipsoid, kept while its shape and division stay the same.
+struct EllipsoidMesh {
+  int slices = 0, bands = 0;
+  TQ3EllipsoidData shape;
+  TQ3ColorRGB colour;
+  std::vector<float> vertices;  // SceneRenderer::Vertex records
+};
+
 struct EllipsoidObject : SceneObject {
   EllipsoidObject() : SceneObject(Kind::Ellipsoid, kQ3GeometryTypeEllipsoid) {}
   ~EllipsoidObject() override;
   TQ3EllipsoidData data;
+  EllipsoidMesh mesh;
 };
 
 struct PolyLineObject : SceneObject {
