@@ -87,7 +87,18 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
   // Feed the input (small texts); a child that does not read it just sees EOF later.
   if (!input.isEmpty()) {
     ::fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
-    (void)!::write(inPipe[1], input.constData(), static_cast<size_t>(input.size()));
+    // A child that has already ended must not take this process down with SIGPIPE: block it for
+    // this thread while writing and take back a signal the write raised.
+    sigset_t pipeSet, previous;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &previous);
+    const ssize_t written = ::write(inPipe[1], input.constData(), static_cast<size_t>(input.size()));
+    if (written < 0 && errno == EPIPE) {
+      const timespec zero{0, 0};
+      sigtimedwait(&pipeSet, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
   ::close(inPipe[1]);
 

@@ -1,0 +1,120 @@
+#pragma once
+// The repeater gateway: a small serial I/O controller whose port A keys the link transmitter
+// (push-to-talk) and reports whether the repeater channel is busy (COR); and the periodic upload of
+// a map screenshot to an FTP server.
+//
+// The gateway port has no background reader: its replies are read straight from the descriptor.
+// Push-to-talk and the channel wait run on the speech queue; the switch and the screenshot work on
+// the main queue. The descriptor is atomic.
+
+#include "platform/dispatch/RepeatingTimer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zm {
+
+class Defaults;
+class Executor;
+struct SiteRec;
+
+// Gateway commands, each sent with a carriage return in one write.
+inline constexpr const char* kGatewayConfigure = "CPA11111110";
+inline constexpr const char* kGatewayKey = "RESPA0";
+inline constexpr const char* kGatewayRelease = "SETPA0";
+inline constexpr double kCorWaitLimitSeconds = 360.0;
+
+bool sendGatewayCommand(int fd, const std::string& command, bool debug);
+// Non-blocking reads until `count` bytes have come or the time-out has passed (0: only what is there).
+int64_t readGateway(int fd, uint8_t* buffer, int64_t count, double timeoutSeconds);
+// Keys (on) or releases the transmitter. Nothing for a closed descriptor.
+void pushToTalk(int fd, bool on, bool debug);
+// True when the descriptor is open.
+bool gatewayPortCanBeExamined(int fd);
+
+struct CorWait {
+  bool channelFree = false;  // two consecutive polls said free
+  double waited = 0;         // seconds from the start of the wait
+};
+// Waits for the repeater channel to be free: configure, then polls "RPA1" until two consecutive
+// 2-byte replies begin with "0", a read fails, or the limit has passed. `now` gives seconds.
+CorWait waitForCOR(int fd, bool debug, const std::function<double()>& now, double limitSeconds = kCorWaitLimitSeconds);
+
+// The screenshot upload's command line and the configuration it reads on standard input (the
+// credentials never appear in the argument list).
+std::vector<std::string> screenshotUploadArguments(const QString& curlPath, const QString& pngPath,
+                                                   const QString& server);
+QByteArray curlCredentialsConfig(const QString& user, const QString& password);
+
+struct SnapShotValues {
+  double seconds = 60;
+  double compression = 0.33;
+};
+// Clamps the interval to 10..3600 s and the compression to 0..1; *corrected tells whether it did.
+SnapShotValues checkGatewaySnapShotValues(SnapShotValues values, bool* corrected);
+
+// The gateway's settings and port (the controller part).
+class Gateway {
+ public:
+  Gateway(Defaults& defaults, SiteRec& site);
+  ~Gateway();
+
+  int gatewayPortFileDescriptor() const { return fd_.load(); }
+  QString gatewayPortName() const { return portName_; }
+  void setGatewayPortName(const QString& name) { portName_ = name; }
+  int gatewayBaud() const { return baud_; }
+  void setGatewayBaud(int baud) { baud_ = baud; }
+
+  // The gateway switch: opens (on) or closes (off) the port and stores "gateway_enabled".
+  void openCloseGateway(bool on, bool radioDebug);
+  void closeGatewayPort();
+  // The announcement found the port closed: the switch goes off.
+  void switchOff();
+
+  // Screenshot preferences.
+  QString screenshotUser;
+  QString screenshotServer;
+  SnapShotValues snapShot;
+  // The password lives in the keychain; these read and store it there.
+  QString screenshotPassword() const;
+  bool setScreenshotPassword(const QString& password);
+
+  // Start-up: reads the settings, opens the port when the switch is on, starts the timer when
+  // upload is on, and moves a password left in the plain settings into the keychain.
+  void startUp(bool radioDebug, Executor& gatewayQueue);
+  // The preferences changed (the values above are already set).
+  void gatewayScreenshotPrefsChanged(bool uploadOn, Executor& gatewayQueue);
+  // One timer firing's main-queue work. False when nothing was uploaded.
+  bool gatewayTimerTask();
+
+  // What the upload needs of others.
+  std::function<QByteArray(double compression)> pngData;  // the shown map's PNG, empty when none
+  std::function<bool()> gatewayDebug;
+  std::function<bool()> quittingOrReloading;
+  std::function<void()> beep;
+  std::function<void(bool)> showSwitch;  // the gateway checkbox follows the flag
+  QString curlPath = QStringLiteral("/usr/bin/curl");
+  // Secret storage (the keychain by default; tests replace it).
+  std::function<bool(const QString& key, const QString& value)> storeSecret;
+  std::function<QString(const QString& key)> readSecret;
+
+ private:
+  void startTimer(Executor& gatewayQueue);
+  void doBeep();
+
+  Defaults& defaults_;
+  SiteRec& site_;
+  std::atomic<int> fd_{-1};
+  QString portName_;
+  int baud_ = 9600;
+  std::shared_ptr<RepeatingTimer> timer_;
+};
+
+}  // namespace zm

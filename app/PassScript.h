@@ -1,0 +1,24 @@
+#pragma once
+// The operator's pass script: an executable "satellite_pass" in the scripts folder, called at AOS as
+// `satellite_pass aos <name> [<speakName> [<uplink> <downlink> [<mode>]]]` and at LOS as
+// `satellite_pass los <name> [<speakName>]`, with an argument list (no shell) and a time limit, so a
+// hanging script cannot hold up the tracking tick for long.
+
+#include <QString>
+#include <QStringList>
+
+namespace zm {
+
+class SatelliteObject;
+
+inline constexpr double kPassScriptTimeoutSeconds = 10.0;
+
+// The handler's arguments; a missing value ends the list there.
+QStringList passScriptArguments(bool visible, SatelliteObject& sat);
+// Runs the script's handler with the arguments; true when it ran and exited with status 0.
+bool executeScriptWithPath(const QString& path, const QString& handler, const QStringList& arguments,
+                           double timeoutSeconds = kPassScriptTimeoutSeconds);
+// AOS (visible) or LOS of the satellite. Silent when the script is not there.
+void passScript(const QString& scriptsPath, bool visible, SatelliteObject* sat);
+
+}  // namespace zm

@@ -1,0 +1,51 @@
+#pragma once
+// The shell's own services: saved locations, announcements and spoken warnings, the pass script,
+// the repeater gateway and screenshot upload, user notifications and the data-file and version
+// updates. attachShellServices fills the shell's slots with them.
+
+#include "app/Announcements.h"
+#include "app/DataUpdates.h"
+#include "app/Gateway.h"
+#include "app/Locations.h"
+#include "app/Notifications.h"
+
+#include <array>
+#include <memory>
+
+namespace zm {
+
+class AppShell;
+class Sound;
+class Speech;
+
+class ShellServices {
+ public:
+  explicit ShellServices(AppShell& shell);
+  ~ShellServices();
+
+  // Creates the synthesizer with the selected voice and loads the five sounds (main thread).
+  void setUpSpeech();
+  // The voice menu's choice by display name; an unknown name stores an empty identifier.
+  void voicesPopUpChanged(const QString& title);
+  // The pass script's AOS and LOS handler.
+  void passScript(bool visible, SatelliteObject* sat);
+  // The version check (from the menu or at start-up), on the download queue.
+  void checkForUpdates(bool calledFromMenu);
+  void checkForUpdatedFiles();
+
+  AppShell& shell;
+  Locations locations;
+  Gateway gateway;
+  Announcements announcements;
+  Notifications notifications;
+  std::unique_ptr<HttpClient> http;
+  VersionCheck versionCheck;
+
+ private:
+  std::unique_ptr<Speech> speech_;
+  std::array<std::unique_ptr<Sound>, 5> sounds_;
+};
+
+void attachShellServices(AppShell& shell, ShellServices& services);
+
+}  // namespace zm

@@ -1,0 +1,212 @@
+// Repeater gateway: the bytes of push-to-talk and the channel wait against a pseudo-terminal
+// controller, the switch, the announcement over the gateway, and the screenshot upload's command line.
+
+#include "app/Announcements.h"
+#include "app/Gateway.h"
+#include "platform/speech.h"
+#include "station/serial/SerialPort.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PtyDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace zm {
+namespace {
+
+using Bytes = test::PtyDevice::Bytes;
+
+// Replies to each "RPA1" in turn from the script, then repeats its last entry.
+void scriptCor(test::PtyDevice& dev, std::vector<std::string> replies) {
+  auto index = std::make_shared<size_t>(0);
+  const std::string trigger = "RPA1\r";
+  dev.onRequest(Bytes(trigger.begin(), trigger.end()), [replies, index](const Bytes&) {
+    const std::string& r = replies[std::min(*index, replies.size() - 1)];
+    ++*index;
+    return Bytes(r.begin(), r.end());
+  });
+}
+
+class GatewaySerialTest : public ::testing::Test {
+ protected:
+  GatewaySerialTest() {
+    fd = openSerialPort(QString::fromStdString(dev.slavePath()), 9600, kStopBitsOne, false, false, false);
+  }
+  ~GatewaySerialTest() override { closeSerialPort(fd, "Gateway"); }
+  test::PtyDevice dev;
+  int fd = -1;
+  double virtualNow = 0;
+};
+
+TEST_F(GatewaySerialTest, PushToTalkBytes) {
+  ASSERT_GE(fd, 0);
+  pushToTalk(fd, true, false);
+  pushToTalk(fd, false, false);
+  ASSERT_TRUE(dev.waitForBytes(38, std::chrono::seconds(2)));
+  EXPECT_EQ(dev.writtenText(), "CPA11111110\rRESPA0\rCPA11111110\rSETPA0\r");
+  pushToTalk(-1, true, false);  // closed: nothing
+}
+
+TEST_F(GatewaySerialTest, ChannelWaitNeedsTwoFreeRepliesInARow) {
+  ASSERT_GE(fd, 0);
+  scriptCor(dev, {"1\r", "0\r", "1\r", "0\r", "0\r"});
+  const CorWait w = waitForCOR(fd, false, [this] { return virtualNow += 1; });
+  EXPECT_TRUE(w.channelFree);
+  EXPECT_EQ(dev.writtenText(), "CPA11111110\r" + std::string("RPA1\rRPA1\rRPA1\rRPA1\rRPA1\r"));
+}
+
+TEST_F(GatewaySerialTest, ChannelWaitGivesUp) {
+  ASSERT_GE(fd, 0);
+  scriptCor(dev, {"1\r"});  // always busy
+  CorWait w = waitForCOR(fd, false, [this] { return virtualNow += 10; });
+  EXPECT_FALSE(w.channelFree);
+  EXPECT_GE(w.waited, kCorWaitLimitSeconds);
+  EXPECT_LE(w.waited, kCorWaitLimitSeconds + 20);
+
+  dev.clearRules();  // silence: the first read fails and the wait ends
+  dev.clearWritten();
+  w = waitForCOR(fd, false, [this] { return virtualNow += 0.01; });
+  EXPECT_FALSE(w.channelFree);
+  EXPECT_EQ(dev.writtenText(), "CPA11111110\rRPA1\r");
+}
+
+class FakeSynth : public SpeechSynthesizer {
+ public:
+  bool isSpeaking() const override { return false; }
+  void startSpeaking(const QString& text) override { spoken.push_back(text); }
+  void stopSpeaking() override {}
+  std::vector<QString> spoken;
+};
+
+class GatewayShellTest : public test::ShellTest {
+ protected:
+  GatewayShellTest() {
+    gateway.beep = [this] { ++beeps; };
+    gateway.storeSecret = [this](const QString& key, const QString& value) {
+      secrets[key] = value;
+      return true;
+    };
+    gateway.readSecret = [this](const QString& key) { return secrets.value(key); };
+  }
+  SiteRec& site() { return shell->state.getSiteRec(); }
+  Gateway gateway{*defaults, shell->state.getSiteRec()};
+  QMap<QString, QString> secrets;
+  int beeps = 0;
+};
+
+TEST_F(GatewayShellTest, SwitchWithoutPortAndStopBits) {
+  test::LogCapture log;
+  gateway.openCloseGateway(true, false);
+  EXPECT_TRUE(log.contains("No Gateway serial port found."));
+  EXPECT_EQ(beeps, 1);
+  EXPECT_TRUE(site().gateway_enabled);
+  EXPECT_EQ(gateway.gatewayPortFileDescriptor(), -1);
+  EXPECT_TRUE(defaults->boolForKey("gateway_enabled"));
+
+  EXPECT_EQ(stopBitsIndexForBaud(4800), kStopBitsTwo);
+  EXPECT_EQ(stopBitsIndexForBaud(9600), kStopBitsOne);
+
+  gateway.openCloseGateway(false, false);
+  EXPECT_FALSE(site().gateway_enabled);
+  EXPECT_FALSE(defaults->boolForKey("gateway_enabled", true));
+}
+
+TEST_F(GatewayShellTest, TransmittedAnnouncementWaitsKeysSpeaksReleases) {
+  test::PtyDevice dev;
+  scriptCor(dev, {"0\r", "0\r"});
+  gateway.setGatewayPortName(QString::fromStdString(dev.slavePath()));
+  gateway.openCloseGateway(true, false);
+  ASSERT_GE(gateway.gatewayPortFileDescriptor(), 0);
+
+  Announcements a(shell->state, *shell->app.speechLock(), &gateway);
+  FakeSynth synth;
+  a.synthesizer = &synth;
+  a.onMainAfter = [](double, std::function<void()> task) { task(); };
+  a.sleepFor = [](double) {};
+  shell->state.setStartUpComplete(true);
+  site().wants_speech = true;
+  announcement rec;
+  rec.setText("AO-91 will be visible.");
+  rec.setTransmit(true);
+  rec.setWaitForCOR(true);
+  a.makeTheAnnouncement(&rec);
+  EXPECT_EQ(synth.spoken, std::vector<QString>{"AO-91 will be visible."});
+  ASSERT_TRUE(dev.waitForBytes(60, std::chrono::seconds(2)));
+  EXPECT_EQ(dev.writtenText(), "CPA11111110\rRPA1\rRPA1\rCPA11111110\rRESPA0\rCPA11111110\rSETPA0\r");
+}
+
+TEST(GatewaySnapShot, ValuesAreClamped) {
+  struct Case {
+    double seconds, compression, wantSeconds, wantCompression;
+    bool corrected;
+  } cases[] = {{5, 0.33, 10, 0.33, true},  {7200, 0.5, 3600, 0.5, true}, {60, 1.5, 60, 1, true},
+               {60, -0.1, 60, 0, true},    {60, 0.33, 60, 0.33, false},  {NAN, 0.33, 3600, 0.33, true}};
+  for (const auto& c : cases) {
+    bool corrected = false;
+    const SnapShotValues v = checkGatewaySnapShotValues({c.seconds, c.compression}, &corrected);
+    EXPECT_EQ(v.seconds, c.wantSeconds);
+    EXPECT_EQ(v.compression, c.wantCompression);
+    EXPECT_EQ(corrected, c.corrected);
+  }
+}
+
+TEST_F(GatewayShellTest, UploadKeepsThePasswordOffTheCommandLine) {
+  // A stand-in uploader that records its arguments and its standard input.
+  const QString argsFile = home.file("curl-args.txt"), inputFile = home.file("curl-stdin.txt");
+  const QString fake = home.file("fake-curl");
+  {
+    QFile f(fake);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\ncat > '%2'\n")
+                .arg(argsFile, inputFile)
+                .toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+  }
+  gateway.curlPath = fake;
+  test::LogCapture log;
+
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  EXPECT_TRUE(log.contains("gatewayTimerTask:missing server url"));
+  gateway.screenshotServer = "ftp.example.org/maps";
+  gateway.screenshotUser = "gw";
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  EXPECT_TRUE(log.contains("gatewayTimerTask:missing username or password"));
+  ASSERT_TRUE(gateway.setScreenshotPassword("s3cr\"et"));
+  EXPECT_FALSE(gateway.gatewayTimerTask());  // no map shown
+  EXPECT_TRUE(log.contains("gatewayTimerTask:no png data"));
+
+  gateway.pngData = [](double) { return QByteArray("\x89PNG fake", 9); };
+  ASSERT_TRUE(gateway.gatewayTimerTask());
+  QFile args(argsFile), input(inputFile);
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+  const QString argText = QString::fromUtf8(args.readAll());
+  EXPECT_FALSE(argText.contains("s3cr"));
+  EXPECT_TRUE(argText.contains("-RNFR zm_gateway.png\n-Q\n-RNTO gateway.png\nftp://ftp.example.org/maps/\n"));
+  EXPECT_TRUE(argText.contains("zm_gateway.png\n"));
+  EXPECT_EQ(input.readAll(), QByteArray("user = \"gw:s3cr\\\"et\"\n"));
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find("s3cr"), std::string::npos);
+
+  // A failing uploader is a failure, not a success.
+  gateway.curlPath = "/bin/false";
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  EXPECT_TRUE(log.contains("gatewayTimerTask:upload failed"));
+}
+
+TEST_F(GatewayShellTest, PlainPasswordMovesIntoTheKeychain) {
+  defaults->setValue("gateway_screenshot_password", "old-plain");
+  defaults->setValue("gateway_screenshot_seconds", "5");
+  SerialQueue queue("test.gateway");
+  gateway.startUp(false, queue);
+  EXPECT_EQ(secrets.value("gateway_screenshot_password"), "old-plain");
+  EXPECT_FALSE(defaults->contains("gateway_screenshot_password"));
+  EXPECT_EQ(gateway.snapShot.seconds, 10);
+  EXPECT_EQ(beeps, 1);
+}
+
+}  // namespace
+}  // namespace zm
