@@ -109,6 +109,17 @@ std::optional<SelenarPosition> selenarPositionFromMessage(const QVariantMap& use
   return p;
 }
 
+std::optional<double> rotorElevationForSlider(int sliderValue) {
+  if (sliderValue >= 0 && sliderValue <= 90) return sliderValue + 90.0;
+  if (sliderValue >= 270) return sliderValue - 270.0;
+  return std::nullopt;
+}
+
+int sliderForRotorElevation(double elevation) {
+  const int e = static_cast<int>(elevation);
+  return elevation >= 90.0 ? e - 90 : e + 270;
+}
+
 StationController::StationController(AppShell& shell) : shell_(shell) {
   rotorCtx_.virtualVFO = &virtualVFO_;
 }
@@ -1021,6 +1032,83 @@ void StationController::flashRotorBulb(StationLight light) {
       if (!*alive) return;
       if (views.rotorLight) views.rotorLight(StationLight::grey);
       lastRotorFlash_ = now;
+    });
+  });
+}
+
+// ---- Preference and panel actions ----------------------------------------------------------------
+
+double StationController::uplinkFilterChanged(double seconds) {
+  const double used = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 60.0) : 0.0;
+  if (used != seconds && views.beep) views.beep();
+  shell_.state.getSiteRec().uplinkFilter = used;
+  shell_.app.defaults().setValue("uplink_delay", used);
+  return used;
+}
+
+double StationController::rotorPassAdvanceChanged(double seconds) {
+  const double used = std::isfinite(seconds) ? std::clamp(seconds, -60.0, 60.0) : 0.0;
+  if (used != seconds && views.beep) views.beep();
+  shell_.state.getSiteRec().rotorPassAdvance = used;
+  shell_.app.defaults().setValue("rotorPassAdvance", static_cast<float>(used));
+  return used;
+}
+
+void StationController::az_el_Moved(bool manual, int azimuthSlider, int elevationSlider) {
+  SiteRec& site = shell_.state.getSiteRec();
+  site.rotor_manual = manual;
+  shell_.app.defaults().setValue("rotor_manual", manual);
+  const SatellitePtr sat = shell_.state.mainSatObj();
+  if (!manual) {
+    if (sat) updateRotors(*sat, shell_.state.rotorDebug());
+    return;
+  }
+  site.rotor_az = azimuthSlider;
+  const std::optional<double> el = rotorElevationForSlider(elevationSlider);
+  if (!el && views.beep) views.beep();
+  site.rotor_el = el.value_or(0.0);
+  if (!site.rotor_enabled) return;
+  if (rotorDriver_ == kRotorDriverUdp)
+    rotorReport(site.rotor_az, site.rotor_el, true, sat ? sat->name() : QString());
+  else if (rotorDriverStarted_)
+    moveOnRotorQueue(site.rotor_az, site.rotor_el, true, "az_el_Moved:SendAzElFiltered");
+}
+
+void StationController::stopNow() {
+  logLine("stopNow:stop rotors immediately");
+  SiteRec& site = shell_.state.getSiteRec();
+  if (!site.rotor_enabled) return;
+  QString port, name;
+  {
+    std::lock_guard<std::mutex> lock(namesMutex_);
+    port = rotor1Port_;
+    name = rotorDriverName_;
+  }
+  if (rotorDriver_ == kRotorDriverUdp) {
+    sendBroadcastPacket(azElRotorStatusReport("Stop"), shell_.state.rotorDebug());
+    logLine(QString("stopNow: closing rotor port:[%1]").arg(port));
+    rotor1Fd_ = -1;
+    rotor2Fd_ = -1;
+    site.rotor_enabled = false;
+    if (views.rotorSwitch) views.rotorSwitch(false, name + " Disabled");
+    return;
+  }
+  auto alive = alive_;
+  rotorQueue().post([this, alive, name] {
+    if (!*alive) return;
+    const int driver = rotorDriver_;
+    lastRotorCommand_ = nowWall();
+    if (StopAzEl(rotorCtx_, driver, rotor1Fd_, rotor2Fd_, shell_.state.rotorDebug()))
+      rotorErrors_ = 0;
+    else
+      rotorError("stopNow:StopAzEl");
+    logLine(QString("stopNow: closing rotor:[%1]").arg(name));
+    closeRotorPorts(driver);
+    if (driver == kRotorDriverServer && rotorCtx_.rotorServer) rotorCtx_.rotorServer->closeHamlibNETrigctlRotor();
+    shell_.state.getSiteRec().rotor_enabled = false;
+    show([this, name] {
+      shell_.state.getSiteRec().rotor_enabled = false;
+      if (views.rotorSwitch) views.rotorSwitch(false, name + " Not Connected");
     });
   });
 }

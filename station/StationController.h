@@ -52,6 +52,11 @@ struct RotorCommand {
 RotorCommand rotorCommandFiltered(double azimuth, double elevation, double lastAzimuth, double lastElevation,
                                   double filter, bool ignoreFilter);
 
+// The manual elevation slider (0..359: 270 the horizon, 0 the zenith, 90 the far horizon) and the
+// elevation it stands for; nullopt for the dead range 91..269.
+std::optional<double> rotorElevationForSlider(int sliderValue);
+int sliderForRotorElevation(double elevation);
+
 class StationController {
  public:
   explicit StationController(AppShell& shell);
@@ -130,6 +135,13 @@ class StationController {
   void flashRotorBulb(StationLight light);
   double lastRequestedAzimuth() const { return lastRequestedAzimuth_; }
   double lastRequestedElevation() const { return lastRequestedElevation_; }
+
+  // Preference and panel actions. Out-of-range values beep and are limited; the values used are
+  // returned.
+  double uplinkFilterChanged(double seconds);
+  double rotorPassAdvanceChanged(double seconds);
+  void az_el_Moved(bool manual, int azimuthSlider, int elevationSlider);
+  void stopNow();
 
   // The bus observers (SDR program fine-tune and S-meter, moon companion); false when no bus.
   bool observeNotifications();

@@ -23,9 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the Qt loop (bus delivery) and the main queue until the condition holds or 3 s pass.
-bool waitFor(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + 3s;
+// Runs the Qt loop (bus delivery) and the main queue until the condition holds or the time passes.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds within = 3000ms) {
+  const auto end = std::chrono::steady_clock::now() + within;
   while (std::chrono::steady_clock::now() < end) {
     QCoreApplication::processEvents();
     mainQueue().pump();
@@ -68,6 +68,10 @@ class StationControlTest : public ShellTest {
     clock.advance(3.1);  // the pause before a GS-232 start sequence
     shell->drainQueues();
     ASSERT_TRUE(station->rotorDriverStarted());
+    // The start sequence ends with the speed command; let it arrive before recording moves.
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (dev.writtenText().find("X4\r") == std::string::npos && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(5ms);
     dev.clearWritten();
   }
 
@@ -259,6 +263,116 @@ TEST_F(StationControlTest, SatelliteBelowThePreTuneElevationIsNotFollowed) {
   station->updateRotors(*sat, false);
   EXPECT_DOUBLE_EQ(site.rotor_az, 42.0);
   EXPECT_EQ(rotorWritten(dev), "");
+}
+
+TEST_F(StationControlTest, SixteenConsecutiveRadioErrorsCloseThePort) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  station->setRadioDriver(5);
+  station->setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
+  station->openCloseRadio(true);
+  ASSERT_GE(station->radioPortFileDescriptor(), 0);
+  int beeps = 0;
+  station->views.beep = [&] { ++beeps; };
+  LogCapture log;
+  for (int i = 0; i < 15; ++i) station->radioError("checkSquelch:time out");
+  // The first two are silent without debug; the port stays open.
+  EXPECT_EQ(log.count("Radio Error"), 13);
+  EXPECT_FALSE(log.contains("Radio Error 01"));
+  EXPECT_TRUE(log.contains("Radio Error 03: checkSquelch:time out"));
+  EXPECT_GE(station->radioPortFileDescriptor(), 0);
+  station->radioError("checkSquelch:time out");
+  EXPECT_TRUE(log.contains("Radio Error 16: checkSquelch:time out"));
+  EXPECT_TRUE(log.contains("Closing Radio Port."));
+  ASSERT_TRUE(waitFor([&] {
+    shell->drainQueues();
+    return station->radioPortFileDescriptor() == -1;
+  }));
+  EXPECT_FALSE(shell->state.getSiteRec().vfo_enabled);
+  EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(StationControlTest, SdrProgramGetsTheTuningAndSendsFineTuneAndSMeter) {
+  ZM_REQUIRE_SESSION_BUS();
+  ASSERT_EQ(bus::claimProgramName("Kestrix", "1.0"), bus::Claim::Owned);  // stand-in SDR program
+  std::vector<QVariantMap> posts;
+  const int token = bus::addObserver("com.brambleworks.tune_flex_satellite",
+                                     [&](const QString&, const QString&, const QVariantMap& info) { posts.push_back(info); });
+  station->setRadioDriver(kRadioDriverSdr);
+  station->openCloseRadio(true);
+  ASSERT_EQ(station->radioPortFileDescriptor(), 100);
+
+  shell->hooks.updateVFO(*sat, true);
+  ASSERT_TRUE(waitFor([&] { return posts.size() == 1; }));
+  EXPECT_EQ(posts[0].value("name").toString(), "AO-7");
+  EXPECT_DOUBLE_EQ(posts[0].value("down").toDouble(), shell->state.mVFO().down);
+  EXPECT_EQ(posts[0].value("tone").toString(), "0.0");
+  EXPECT_TRUE(posts[0].value("changed").toBool());
+  // 0.4 Hz later: the same whole hertz, nothing posted even with changed set.
+  sat->selectedChannel()->rxOffset = 0.4e-6;
+  shell->hooks.updateVFO(*sat, true);
+  waitFor([&] { return posts.size() > 1; }, 300ms);
+  EXPECT_EQ(posts.size(), 1u);
+
+  // Fine-tuning from the SDR program: 500 Hz moves the downlink offset, and with the lock the uplink.
+  SiteRec& site = shell->state.getSiteRec();
+  site.dial_tracking_enabled = true;
+  site.vfo_locked = true;
+  ChannelPtr ch = sat->selectedChannel();
+  ch->rxOffset = 0.0;
+  ASSERT_TRUE(bus::post("com.brambleworks.flex_fine_tune", "string object", {{"active", true}, {"stepMHz", 0.0005}}));
+  ASSERT_TRUE(waitFor([&] { return ch->rxOffset == 0.0005; }));
+  EXPECT_DOUBLE_EQ(ch->txOffset, shell->state.mVFO().inverting ? -0.0005 : 0.0005);
+  // Steps of 2 MHz or 5 Hz, or with dial tracking off, change nothing.
+  station->flexFineTunedActiveVFO(true, 2.0);
+  station->flexFineTunedActiveVFO(true, 5e-6);
+  site.dial_tracking_enabled = false;
+  station->flexFineTunedActiveVFO(true, 0.001);
+  EXPECT_DOUBLE_EQ(ch->rxOffset, 0.0005);
+
+  int shown = -1;
+  station->views.sMeter = [&](int v) { shown = v; };
+  site.s_meter_enabled = true;
+  ASSERT_TRUE(bus::post("com.brambleworks.flex_s_meter", "string object", {{"newValue", 15.0}}));
+  ASSERT_TRUE(waitFor([&] { return shown != -1; }));
+  EXPECT_EQ(shown, 15);  // 15 x 1.06666 = 15.99, truncated
+
+  bus::removeObserver(token);
+  bus::releaseProgramName("Kestrix");
+}
+
+TEST_F(StationControlTest, PreferenceValuesAreLimitedWithABeep) {
+  int beeps = 0;
+  station->views.beep = [&] { ++beeps; };
+  EXPECT_EQ(station->uplinkFilterChanged(75), 60.0);
+  EXPECT_EQ(station->uplinkFilterChanged(-1), 0.0);
+  EXPECT_EQ(station->uplinkFilterChanged(2.5), 2.5);
+  EXPECT_EQ(defaults->value("uplink_delay").toDouble(), 2.5);
+  EXPECT_EQ(station->rotorPassAdvanceChanged(75), 60.0);
+  EXPECT_EQ(station->rotorPassAdvanceChanged(-75), -60.0);
+  EXPECT_EQ(beeps, 4);
+  EXPECT_EQ(shell->state.getSiteRec().rotorPassAdvance, -60.0);
+}
+
+TEST_F(StationControlTest, StopNowOnTheUdpRotorReportsStopAndDisconnects) {
+  setBroadcastIp("127.255.255.255");
+  UdpReceiver rx(kReportPortUdp);
+  ASSERT_TRUE(rx.ok());
+  station->setRotorDriver(kRotorDriverUdp, {});
+  station->openCloseRotor(true);
+  ASSERT_TRUE(shell->state.getSiteRec().rotor_enabled);
+  station->stopNow();
+  EXPECT_NE(rx.receive().find("Stop"), std::string::npos);
+  EXPECT_FALSE(shell->state.getSiteRec().rotor_enabled);
+}
+
+TEST(StationRotorSliders, ElevationSliderMapsAroundTheHorizon) {
+  EXPECT_EQ(rotorElevationForSlider(300), 30.0);
+  EXPECT_EQ(rotorElevationForSlider(45), 135.0);
+  EXPECT_EQ(rotorElevationForSlider(270), 0.0);
+  EXPECT_FALSE(rotorElevationForSlider(180));
+  EXPECT_EQ(sliderForRotorElevation(30), 300);
+  EXPECT_EQ(sliderForRotorElevation(135), 45);
 }
 
 TEST(StationRotorFilter, CommandsLeadSlowMovesAndSkipSmallOnes) {
