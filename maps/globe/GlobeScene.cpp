@@ -161,8 +161,8 @@ void GlobeScene::initScene(TQ3ViewObject view) {
   }
   r.inited = true;
   logLine(QStringLiteral("mapTask:fontScaling:[%1] screen:%2 scale:%3")
-              .arg(QString())
-              .arg(r.retinaFactor, 0, 'f', 6)
+              .arg(globe_->fontScalingSelection())
+              .arg(globe_->map3DWindowBackingScaleFactor(), 0, 'f', 6)
               .arg(r.retinaFactor, 0, 'f', 6));
   load3DMap(r, globe_->resolutionIndex(), true, globe_->wantMipMaps(), globe_->globeImagesFolder());
   globe_->setPreCalcText(QString());

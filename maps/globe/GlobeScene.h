@@ -49,6 +49,8 @@ class GlobeSource {
   // One name per location marker, in marker order.
   virtual QStringList locationMarkerNames() { return {}; }
   virtual double getScalingFactor() { return 1.0; }
+  virtual QString fontScalingSelection() { return {}; }
+  virtual double map3DWindowBackingScaleFactor() { return 1.0; }
   virtual int resolutionIndex() { return 0; }
   virtual bool wantMipMaps() { return false; }
   virtual void setPreCalcText(const QString& text) { (void)text; }
