@@ -207,6 +207,13 @@ TEST(GlobeViewFallback, ViewWithoutTheLibraryDrawsTheFallbackFill) {
   EXPECT_EQ(image.pixel(10, 10), QColor::fromRgbF(0.0f, 0.14f, 0.21f).rgb());
   view.drawQD3D();
   EXPECT_TRUE(log.contains("drawQD3D:!_viewReady"));
+  // The map task's 3D step then only says so, at every tick.
+  FakeMapSource app;
+  FakeGlobeSource globe;
+  GlobeScene scene(&app, &globe);
+  scene.mapTask3DStep(&view);
+  EXPECT_EQ(globe.preCalc, "3D Not Available");
+  EXPECT_FALSE(scene.record().inited);
 }
 
 }  // namespace
