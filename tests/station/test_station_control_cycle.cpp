@@ -292,6 +292,40 @@ TEST_F(StationControlTest, SixteenConsecutiveRadioErrorsCloseThePort) {
   EXPECT_EQ(beeps, 1);
 }
 
+TEST_F(StationControlTest, SixteenConsecutiveRotorErrorsCloseTheRotor) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  connectRotor(dev);
+  LogCapture log;
+  for (int i = 0; i < 15; ++i) station->rotorError("doReadBackNow:GetAzEl");
+  EXPECT_EQ(log.count("Rotor Error"), 13);  // the first two are silent
+  EXPECT_TRUE(shell->state.getSiteRec().rotor_enabled);
+  station->rotorError("doReadBackNow:GetAzEl");
+  EXPECT_TRUE(log.contains("Closing Rotor Port."));
+  shell->drainQueues();
+  EXPECT_FALSE(shell->state.getSiteRec().rotor_enabled);
+  EXPECT_FALSE(station->rotorDriverStarted());
+  // A move after the closing reaches no port.
+  dev.clearWritten();
+  station->parkRotorTask(true);
+  EXPECT_EQ(rotorWritten(dev), "");
+}
+
+TEST_F(StationControlTest, PassAdvanceSkipsTheTickWhenTheSatelliteIsBusy) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  connectRotor(dev);
+  SiteRec& site = shell->state.getSiteRec();
+  site.rotorPassAdvance = 10.0;
+  site.rotor_az = 7.0;
+  {
+    std::lock_guard<Lock> busy(sat->satObjectLock);
+    station->updateRotors(*sat, false);
+  }
+  EXPECT_DOUBLE_EQ(site.rotor_az, 7.0);
+  EXPECT_EQ(rotorWritten(dev), "");
+}
+
 TEST_F(StationControlTest, SdrProgramGetsTheTuningAndSendsFineTuneAndSMeter) {
   ZM_REQUIRE_SESSION_BUS();
   ASSERT_EQ(bus::claimProgramName("Kestrix", "1.0"), bus::Claim::Owned);  // stand-in SDR program
