@@ -189,6 +189,11 @@ void Gateway::startTimer(Executor& gatewayQueue) {
   });
 }
 
+void Gateway::stopScreenshotTimer() {
+  if (timer_) timer_->cancel();
+  timer_.reset();
+}
+
 void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
   if (defaults_.contains("gatewayport_name")) portName_ = defaults_.stringForKey("gatewayport_name");
   if (defaults_.contains("gatewaybaud")) baud_ = static_cast<int>(defaults_.integerForKey("gatewaybaud", 9600));

@@ -91,6 +91,8 @@ class Gateway {
   void startUp(bool radioDebug, Executor& gatewayQueue);
   // The preferences changed (the values above are already set).
   void gatewayScreenshotPrefsChanged(bool uploadOn, Executor& gatewayQueue);
+  // Ends the screenshot timer (before its queue goes away).
+  void stopScreenshotTimer();
   // One timer firing's main-queue work. False when nothing was uploaded.
   bool gatewayTimerTask();
 

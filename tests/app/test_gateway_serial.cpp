@@ -208,5 +208,32 @@ TEST_F(GatewayShellTest, PlainPasswordMovesIntoTheKeychain) {
   EXPECT_EQ(beeps, 1);
 }
 
+TEST_F(GatewayShellTest, ScreenshotTimerRunsTheUploadOnTheMainQueue) {
+  test::LogCapture log;
+  SerialQueue queue("test.gateway");
+  gateway.snapShot = {30, 0.5};
+  gateway.gatewayScreenshotPrefsChanged(true, queue);
+  EXPECT_EQ(defaults->stringForKey("gateway_screenshot_seconds"), "30");
+  EXPECT_TRUE(site().gateway_screenshot_enabled);
+  clock.advance(0.1);
+  queue.sync([] {});
+  mainQueue().pump();
+  const int first = log.count("gatewayTimerTask:missing server url");
+  EXPECT_GE(first, 1);
+  clock.advance(30);
+  queue.sync([] {});
+  mainQueue().pump();
+  EXPECT_GT(log.count("gatewayTimerTask:missing server url"), first);
+
+  // Switched off, the timer's work does nothing.
+  gateway.gatewayScreenshotPrefsChanged(false, queue);
+  const int before = log.count("gatewayTimerTask:");
+  clock.advance(60);
+  queue.sync([] {});
+  mainQueue().pump();
+  EXPECT_EQ(log.count("gatewayTimerTask:"), before);
+  gateway.stopScreenshotTimer();
+}
+
 }  // namespace
 }  // namespace zm
