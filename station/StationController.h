@@ -64,6 +64,8 @@ class StationController {
   StationController(const StationController&) = delete;
   StationController& operator=(const StationController&) = delete;
 
+  AppShell& shell() { return shell_; }
+
   // What the windows show; each may be left empty.
   struct Views {
     std::function<void(StationLight)> radioLight;
