@@ -1,6 +1,7 @@
 #pragma once
 // Speech synthesis over QTextToSpeech. When no engine or voice is available, speaking is a no-op and
 // one log line says so. Call from the main thread; isSpeaking() may be read from any thread.
+// The process keeps one engine: the speech library behind it is not safe with two engines at once.
 
 #include <QString>
 #include <QStringList>
@@ -8,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-class QTextToSpeech;
+class QObject;
 
 namespace zm {
 
@@ -31,7 +32,7 @@ class Speech final : public SpeechSynthesizer {
   // An empty voice identifier takes the engine's default voice.
   explicit Speech(const QString& voiceIdentifier = {});
   ~Speech() override;
-  bool available() const { return tts_ != nullptr; }
+  bool available() const { return available_; }
   bool isSpeaking() const override { return speaking_.load(); }
   void startSpeaking(const QString& text) override;
   void stopSpeaking() override;
@@ -40,7 +41,8 @@ class Speech final : public SpeechSynthesizer {
   static QString defaultVoiceIdentifier();
 
  private:
-  std::unique_ptr<QTextToSpeech> tts_;
+  std::unique_ptr<QObject> context_;  // ends the state connection with this object
+  bool available_ = false;
   std::atomic<bool> speaking_{false};
 };
 
