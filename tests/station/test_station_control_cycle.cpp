@@ -120,6 +120,48 @@ TEST_F(StationControlTest, SerialRadioIsTunedOnlyWhenAWholeHertzChanges) {
   EXPECT_NE(dev.writtenText().find(frame()), std::string::npos) << dev.writtenText();
 }
 
+TEST_F(StationControlTest, DialTurnDuringAPassMovesTheOffsets) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  dev.onRequest("TX;", "TX0;");
+  // The radio reports 500 Hz above what was sent (IF reply, frequency in bytes 5 to 13).
+  std::string info = "IF001435150500";
+  info.resize(27, '0');
+  dev.onRequest("IF;", info + ";");
+  ChannelPtr ch = sat->selectedChannel();
+  ch->cMode = "JA_SSB";  // an inverting SSB channel
+  ch->downlink = 435.15;
+  ch->uplink = 145.9;
+  SiteRec& site = shell->state.getSiteRec();
+  site.dial_tracking_enabled = true;
+  site.vfo_locked = true;
+  station->setRadioDriver(5);
+  station->setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
+  station->openCloseRadio(true);
+  shell->drainQueues();
+  ASSERT_DOUBLE_EQ(radioDriverState().lastDownLinkSentMHz, 435.15);
+  ASSERT_TRUE(shell->state.mVFO().inverting);
+
+  station->radioPollingWork(sat, true, 5, false);
+  clock.advance(1.0);  // the poll runs two thirds of a tuning interval later
+  shell->drainQueues();
+  EXPECT_NEAR(ch->rxOffset, 0.0005, 1e-9);
+  EXPECT_NEAR(ch->txOffset, -0.0005, 1e-9);
+  // The take-over retunes on the main queue with the new offsets.
+  mainQueue().pump();
+  EXPECT_NEAR(shell->state.mVFO().down, 435.1505, 1e-9);
+
+  // An FM channel is never read back.
+  ch->cMode = "B_FM";
+  ch->rxOffset = 0.0;
+  dev.clearWritten();
+  station->radioPollingWork(sat, true, 5, false);
+  clock.advance(1.0);
+  shell->drainQueues();
+  EXPECT_EQ(dev.writtenText().find("IF;"), std::string::npos);
+  EXPECT_EQ(ch->rxOffset, 0.0);
+}
+
 TEST_F(StationControlTest, RadioSwitchedOffSendsNothing) {
   PtyDevice dev;
   ASSERT_TRUE(dev.ok());
