@@ -122,10 +122,43 @@ int sliderForRotorElevation(double elevation) {
 
 StationController::StationController(AppShell& shell) : shell_(shell) {
   rotorCtx_.virtualVFO = &virtualVFO_;
+  RotorServerClient::Hooks hooks;
+  hooks.connected = [this](const QString&, int port) {
+    // The rotor counts as connected once the server answers; its start sequence asks for its limits.
+    SiteRec& site = shell_.state.getSiteRec();
+    rotor1Fd_ = port;
+    rotorErrors_ = 0;
+    site.rotor_enabled = true;
+    if (views.rotorSwitch) views.rotorSwitch(true, rotorDriverName_ + " Connected");
+    auto alive = alive_;
+    rotorQueue().post([this, alive, port] {
+      if (*alive) rotorDriverStarted_ = startRotorDriver(rotorCtx_, kRotorDriverServer, port, radioDriver_,
+                                                         shell_.state.rotorDebug());
+    });
+  };
+  hooks.disconnected = [this](const std::optional<QString>& error) {
+    if (error) logLine("openCloseRotor:rotctld disconnected:" + *error);
+    rotorDriverStarted_ = false;
+    rotor1Fd_ = -1;
+    rotor2Fd_ = -1;
+    shell_.state.getSiteRec().rotor_enabled = false;
+    if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverName_ + " Not Connected");
+  };
+  hooks.rotorError = [this](const QString& where) { rotorError(where); };
+  hooks.azimuthRead = [this](double az) { shell_.state.getSiteRec().rotor_az_read = az; };
+  hooks.elevationRead = [this](double el) {
+    shell_.state.getSiteRec().rotor_el_read = el;
+    rotorErrors_ = 0;
+    flashRotorBulb(StationLight::blue);
+  };
+  rotorServer_ = std::make_unique<RotorServerClient>(mainQueue(), rotorQueue(), std::move(hooks));
+  rotorCtx_.rotorServer = rotorServer_.get();
 }
 
 StationController::~StationController() {
   *alive_ = false;
+  rotorServer_->closeHamlibNETrigctlRotor();
+  rotorServer_.reset();
   for (int& t : observers_) {
     if (t) bus::removeObserver(t);
     t = 0;
@@ -710,10 +743,29 @@ void StationController::openCloseRotor(bool on) {
     if (views.rotorSwitch) views.rotorSwitch(site.rotor_enabled, name + (on ? " Enabled" : " Disabled"));
     return;
   }
-  if (!rotorDriverIsSerial(driver)) {
-    logLine("openCloseRotor:the rotor server connects through its client");
+  if (driver == kRotorDriverServer) {
+    if (on) {
+      rotorServer_->setDebug(debug);
+      const QString url = shell_.app.defaults().value("rotctl_url").toString();
+      QString error;
+      if (!rotorServer_->openFromUrl(url, &error)) {
+        site.rotor_enabled = false;
+        if (views.rotorSwitch) views.rotorSwitch(false, name + " Not Connected");
+        ui::runAlert("Open rotctld port error", error, {"OK"});
+      }
+    } else {
+      rotor1Fd_ = -1;
+      rotor2Fd_ = -1;
+      rotorDriverStarted_ = false;
+      site.rotor_enabled = false;
+      logLine("openCloseRotor:Close Hamlib NET rotctld");
+      rotorServer_->closeHamlibNETrigctlRotor();
+      if (views.rotorSwitch) views.rotorSwitch(false, name + " Not Connected");
+    }
+    shell_.app.defaults().setValue("rotor_enabled", static_cast<bool>(site.rotor_enabled));
     return;
   }
+  if (!rotorDriverIsSerial(driver)) return;
   auto alive = alive_;
   rotorQueue().sync([&] {
     if (on) {

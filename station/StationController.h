@@ -179,6 +179,7 @@ class StationController {
   std::atomic<double> lastRequestedAzimuth_{0}, lastRequestedElevation_{0};
   std::atomic<double> lastRotorCommand_{0}, lastReadBackCommand_{0}, lastRotorFlash_{0};
   RotorDriverContext rotorCtx_;
+  std::unique_ptr<RotorServerClient> rotorServer_;
   VirtualVFO virtualVFO_;
   RotorReportState udpRotor_;
   mutable std::mutex namesMutex_;
