@@ -32,18 +32,20 @@ bool SatelliteSelection::findNextSatInList() {
   if (!catalogue || catalogue->empty()) return false;
 
   const SatellitePtr current = context_.mainSatObj();
-  findSatsArray_.clear();
+  // The candidates are a local list: the heartbeat queue and the time slider's heartbeat on the main
+  // queue may both be here.
+  std::vector<SatellitePtr> findSatsArray;
   const double minElevation = context_.getSiteRec().siteMinElevDegs;
   {
     TimedLockGuard guard(context_.trackedSatsArrayLock(), "findNextSatInList", "trackedArray");
     if (!guard) return false;
     for (const SatellitePtr& sat : context_.trackedSatsArray())
-      if (sat->enabled != 0 && sat->satActivePass && sat->maxElevation > minElevation) findSatsArray_.push_back(sat);
+      if (sat->enabled != 0 && sat->satActivePass && sat->maxElevation > minElevation) findSatsArray.push_back(sat);
   }
 
   SatellitePtr best;
   double bestTime = kBestTimeStart;  // whole seconds
-  for (const SatellitePtr& candidate : findSatsArray_) {
+  for (const SatellitePtr& candidate : findSatsArray) {
     TimedLockGuard guard(&candidate->satObjectLock, "findNextSatInList", candidate->name());
     if (!guard) continue;
     const double s = candidate->secondsToAOS;
@@ -58,7 +60,6 @@ bool SatelliteSelection::findNextSatInList() {
       }
     }
   }
-  findSatsArray_.clear();
 
   if (!best || best == current) return false;
   makeMain(best);

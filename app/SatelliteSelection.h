@@ -36,7 +36,6 @@ class SatelliteSelection {
 
   ShellContext& context_;
   ShellHooks& hooks_;
-  std::vector<SatellitePtr> findSatsArray_;  // heartbeat queue only
 };
 
 }  // namespace zm
