@@ -1,0 +1,112 @@
+#include "contacts/ui/ContactsAttach.h"
+
+#include "app/AppShell.h"
+#include "contacts/lookup/LorvexPeer.h"
+#include "contacts/ui/LogWindow.h"
+#include "foundation/ui/Alerts.h"
+#include "platform/log.h"
+#include "platform/notify.h"
+#include "platform/dispatch/SerialQueue.h"
+#include "platform/paths.h"
+#include "station/radio/RadioModels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryFile>
+
+#include <thread>
+
+namespace zm {
+
+ShellReferenceDelegate::ShellReferenceDelegate(AppShell& shell)
+    : dataPath_(shell.app.dataPath()),
+      dataCachePath_(shell.app.dataCachePath()),
+      resourcesPath_(shell.app.paths().resourcesPath),
+      keyText_(shell.app.defaults().stringForKey(QString::fromLatin1(kGeolocKeySetting),
+                                                 QString::fromLatin1(kDefaultGeolocKeyText))) {
+  if (!dataCachePath_.isEmpty() && !dataCachePath_.endsWith('/')) dataCachePath_ += '/';
+}
+
+QString ShellReferenceDelegate::dataPath() const { return dataPath_; }
+QString ShellReferenceDelegate::dataCachePath() const { return dataCachePath_; }
+QString ShellReferenceDelegate::resourcesDataPath() const { return resourcesPath_ + "/data_files"; }
+DxccRef ShellReferenceDelegate::getDXCCException(const QString& call) {
+  return dxcc ? dxcc->getDXCCException(call) : nullptr;
+}
+QString ShellReferenceDelegate::geolocKeyText() const { return keyText_; }
+
+ContactsSubsystem::~ContactsSubsystem() {
+  geolocQueue.reset();  // a load in progress ends before the table's controller goes
+  window.reset();
+  logWindow.reset();
+  if (dxcc) dxcc->shutDown();
+  geoloc.reset();
+  dxcc.reset();
+  delegate.reset();
+}
+
+std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptions options) {
+  auto contacts = std::make_unique<ContactsSubsystem>();
+  contacts->delegate = std::make_unique<ShellReferenceDelegate>(shell);
+  contacts->dxcc = std::make_unique<BWDXCCController>(contacts->delegate.get());
+  contacts->delegate->dxcc = contacts->dxcc.get();
+  contacts->geoloc = std::make_unique<BWGeolocController>(contacts->delegate.get());
+
+  LogWindowServices services;
+  services.shell = &shell.state;
+  services.defaults = &shell.app.defaults();
+  services.dxcc = contacts->dxcc.get();
+  services.geoloc = contacts->geoloc.get();
+  services.logPath = shell.app.paths().logPath;
+  services.lorvexCachePath = options.lorvexCachePath.isEmpty() ? paths::lorvexCacheFolder() : options.lorvexCachePath;
+  services.resourcesPath = shell.app.paths().resourcesPath;
+  services.lorvex = options.lorvex ? options.lorvex : std::make_shared<BusLorvexPeer>();
+  services.fetch = options.fetch;
+  services.beep = [] { QApplication::beep(); };
+  services.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
+  services.alert = [](const QString& message, const QString& informative) {
+    ui::runAlert(message, informative, {QStringLiteral("OK")});
+  };
+  services.notify = [&shell](const QString& title, const QString& text, const QImage& image) {
+    // The picture goes to the desktop notification through a private file.
+    QString imagePath;
+    if (!image.isNull()) {
+      const QString path = paths::privateTempFolder();
+      if (!path.isEmpty()) {
+        imagePath = path + "/zm_logged_qso.png";
+        if (!image.save(imagePath, "PNG")) imagePath.clear();
+      }
+    }
+    if (shell.hooks.notify)
+      shell.hooks.notify(title, text);
+    else
+      showDesktopNotification(QStringLiteral("Zelmora"), title, text, imagePath);
+  };
+  ShellContext* state = &shell.state;
+  services.radioModelTitle = [state] { return radioModelTitle(state->radioDriver()); };
+  contacts->logWindow = std::make_unique<LogWindowController>(std::move(services));
+
+  if (options.startLoads) {
+    contacts->dxcc->startLoads();
+    // The geolocation table reads and deciphers its file off the main thread.
+    BWGeolocController* geoloc = contacts->geoloc.get();
+    contacts->geolocQueue = std::make_unique<SerialQueue>("com.brambleworks.lvx_geoloc_load_queue");
+    contacts->geolocQueue->post([geoloc] { geoloc->loadGeoloc(); });
+  }
+
+  if (options.withWindow && QApplication::instance()) {
+    contacts->window = std::make_unique<LogWindow>(*contacts->logWindow);
+    LogWindow* window = contacts->window.get();
+    contacts->logWindow->fieldsChanged = [window] { window->showFields(); };
+    contacts->logWindow->showWindow = [window] {
+      window->show();
+      window->raise();
+      window->activateWindow();
+    };
+    contacts->logWindow->hideWindow = [window] { window->hide(); };
+  }
+  return contacts;
+}
+
+}  // namespace zm

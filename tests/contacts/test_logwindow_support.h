@@ -1,0 +1,94 @@
+#pragma once
+// Shared pieces of the log window tests: a sibling-logger double, a copy of the cache fixture and a
+// controller over them.
+
+#include "contacts/LogWindowController.h"
+#include "contacts/lookup/LorvexPeer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zm::test {
+
+class FakeLorvex final : public LorvexPeer {
+ public:
+  bool isRunning(QString* v) override {
+    if (v) *v = version;
+    return running;
+  }
+  std::optional<QString> lookup(const QString& call) override {
+    lookups.push_back(call);
+    if (onLookup) onLookup(call);
+    return QString("ok");
+  }
+  std::optional<QString> importADIF(const QString& adif) override {
+    imports.push_back(adif);
+    return importSucceeds ? std::optional<QString>(QString()) : std::nullopt;
+  }
+  bool postLoggedQso(const QString& call, const QString& adif) override {
+    posts.push_back({call, adif});
+    return true;
+  }
+
+  bool running = false;
+  QString version;
+  bool importSucceeds = true;
+  std::function<void(const QString&)> onLookup;
+  std::vector<QString> lookups, imports;
+  std::vector<std::pair<QString, QString>> posts;
+};
+
+// Copies the fixture folder (recursively) into dest.
+inline bool copyTree(const QString& from, const QString& dest) {
+  QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = dest + file.mid(from.size());
+    QDir().mkpath(QFileInfo(target).path());
+    if (!QFile::copy(file, target)) return false;
+  }
+  return true;
+}
+
+struct LogWindowRig {
+  LogWindowRig() {
+    cachePath = dir.path() + "/cache";
+    logPath = dir.path() + "/log_files";
+    QDir().mkpath(logPath);
+    copyTree(QString(ZM_FIXTURES_DIR) + "/contacts/logwindow/cache", cachePath);
+  }
+  LogWindowServices services() {
+    LogWindowServices s;
+    s.lorvexCachePath = cachePath;
+    s.logPath = logPath;
+    s.resourcesPath = dir.path() + "/resources";
+    s.lorvex = lorvex;
+    s.fetch = [this](const QString& url) {
+      urls.push_back(url);
+      return webReply;
+    };
+    s.beep = [this] { ++beeps; };
+    s.alert = [this](const QString& m, const QString& i) { alerts.push_back(m + "|" + i); };
+    s.notify = [this](const QString& t, const QString& x, const QImage&) { notifications.push_back(t + "|" + x); };
+    return s;
+  }
+  QString ownLog() const {
+    QFile f(logPath + "/Zelmora.ADI");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  QTemporaryDir dir;
+  QString cachePath, logPath;
+  std::shared_ptr<FakeLorvex> lorvex = std::make_shared<FakeLorvex>();
+  Qk2qReply webReply;
+  std::vector<QString> urls, alerts, notifications;
+  int beeps = 0;
+};
+
+}  // namespace zm::test
