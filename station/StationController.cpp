@@ -7,6 +7,7 @@
 #include "orbit/propagation/Propagation.h"
 #include "platform/bus.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RepeatingTimer.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
 #include "station/radio/FrequencyRules.h"
@@ -157,6 +158,7 @@ StationController::StationController(AppShell& shell) : shell_(shell) {
 
 StationController::~StationController() {
   *alive_ = false;
+  stopReadBackTimer();
   rotorServer_->closeHamlibNETrigctlRotor();
   rotorServer_.reset();
   for (int& t : observers_) {
@@ -1004,6 +1006,28 @@ bool StationController::shouldDoReadBack() const {
   const bool driverReads = d == 0 || d == 1 || d == 2 || d == 11 || d == 16 || d == 17 || d == 18 || d == 20;
   return site.rotor_enabled && driverReads && (d == 20 || rotorBaud_ >= 1200) && rotorDriverStarted_ &&
          site.rotor_readback_interval != 0.0;
+}
+
+void StationController::readBackTask() {
+  if (shell_.state.programQuitting() || shell_.state.programReloading()) return;
+  if (shouldDoReadBack() &&
+      nowWall() - lastReadBackCommand_ > shell_.state.getSiteRec().rotor_readback_interval)
+    doReadBackNow();
+}
+
+bool StationController::startReadBackTimer() {
+  stopReadBackTimer();
+  auto alive = alive_;
+  readBackTimer_ = scheduler().makeTimer(shell_.app.queue(AppController::Queue::rotor), 100000000ull, 10000000ull,
+                                         [this, alive] {
+                                           if (*alive) readBackTask();
+                                         });
+  return readBackTimer_ != nullptr;
+}
+
+void StationController::stopReadBackTimer() {
+  if (readBackTimer_) readBackTimer_->cancel();
+  readBackTimer_.reset();
 }
 
 void StationController::doReadBackNow() {

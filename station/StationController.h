@@ -23,6 +23,7 @@ namespace zm {
 
 class AppShell;
 class SerialQueue;
+class RepeatingTimer;
 
 enum class StationLight { grey, green, yellow, blue };
 
@@ -132,6 +133,10 @@ class StationController {
   void selenarRotate(double azimuth, double elevation, double range);
   void distributedRotateNotification(const QVariantMap& userInfo);
   void doReadBackNow();
+  // The 10 Hz read-back tick on the rotor queue, and its timer (stopped with the controller).
+  void readBackTask();
+  bool startReadBackTimer();
+  void stopReadBackTimer();
   bool shouldDoReadBack() const;
   void rotorError(const QString& where);
   void flashRotorBulb(StationLight light);
@@ -180,6 +185,7 @@ class StationController {
   std::atomic<double> lastRotorCommand_{0}, lastReadBackCommand_{0}, lastRotorFlash_{0};
   RotorDriverContext rotorCtx_;
   std::unique_ptr<RotorServerClient> rotorServer_;
+  std::shared_ptr<RepeatingTimer> readBackTimer_;
   VirtualVFO virtualVFO_;
   RotorReportState udpRotor_;
   mutable std::mutex namesMutex_;

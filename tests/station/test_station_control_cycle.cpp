@@ -353,6 +353,31 @@ TEST_F(StationControlTest, SixteenConsecutiveRotorErrorsCloseTheRotor) {
   EXPECT_EQ(rotorWritten(dev), "");
 }
 
+TEST_F(StationControlTest, ReadBackTickReadsThePositionAtTheChosenInterval) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  dev.onRequest("C2\r", "+0123+0045\r");
+  connectRotor(dev);
+  SiteRec& site = shell->state.getSiteRec();
+  site.rotor_readback_interval = 0.0;  // off
+  ASSERT_TRUE(station->startReadBackTimer());
+  clock.advance(1.0);
+  EXPECT_EQ(rotorWritten(dev).find("C2"), std::string::npos);
+
+  site.rotor_readback_interval = 2.0;
+  clock.advance(0.2);
+  shell->drainQueues();
+  ASSERT_TRUE(dev.waitForBytes(3, 2000ms));
+  shell->drainQueues();
+  EXPECT_DOUBLE_EQ(site.rotor_az_read, 123.0);
+  EXPECT_DOUBLE_EQ(site.rotor_el_read, 45.0);
+  // Not again within the interval.
+  dev.clearWritten();
+  clock.advance(1.0);
+  EXPECT_EQ(rotorWritten(dev).find("C2"), std::string::npos);
+  station->stopReadBackTimer();
+}
+
 TEST_F(StationControlTest, PassAdvanceSkipsTheTickWhenTheSatelliteIsBusy) {
   PtyDevice dev;
   ASSERT_TRUE(dev.ok());
