@@ -1,0 +1,44 @@
+#pragma once
+// The stand-in sibling logger's bus objects: its version and its import and lookup methods.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+namespace zm::test {
+
+class StandInPresence : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.brambleworks.App")
+  Q_PROPERTY(QString Version READ version)
+ public:
+  explicit StandInPresence(QString version) : version_(std::move(version)) {}
+  QString version() const { return version_; }
+
+ private:
+  QString version_;
+};
+
+class StandInLorvex : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "com.brambleworks.Lorvex")
+ public slots:
+  QString Lookup(const QString& call) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lookups << call;
+    return QStringLiteral("looked up");
+  }
+  QString ImportADIF(const QString& adif) {
+    std::lock_guard<std::mutex> lock(mutex);
+    imports << adif;
+    return QStringLiteral("imported");
+  }
+
+ public:
+  std::mutex mutex;
+  QStringList lookups, imports;
+};
+
+}  // namespace zm::test
