@@ -4,6 +4,7 @@
 #include "contacts/lookup/LorvexPeer.h"
 #include "contacts/ui/LogWindow.h"
 #include "foundation/ui/Alerts.h"
+#include "platform/Http.h"
 #include "platform/log.h"
 #include "platform/notify.h"
 #include "platform/dispatch/SerialQueue.h"
@@ -62,7 +63,13 @@ std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptio
   services.lorvexCachePath = options.lorvexCachePath.isEmpty() ? paths::lorvexCacheFolder() : options.lorvexCachePath;
   services.resourcesPath = shell.app.paths().resourcesPath;
   services.lorvex = options.lorvex ? options.lorvex : std::make_shared<BusLorvexPeer>();
-  services.fetch = options.fetch;
+  services.fetch = options.fetch ? options.fetch : [](const QString& url) {
+    HttpOptions http;
+    http.connectTimeoutSeconds = 60;
+    http.totalTimeoutSeconds = 60;
+    const HttpReply reply = httpGet(url, http);
+    return Qk2qReply{reply.ok, reply.body, reply.error};
+  };
   services.beep = [] { QApplication::beep(); };
   services.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
   services.alert = [](const QString& message, const QString& informative) {

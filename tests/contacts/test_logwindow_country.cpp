@@ -1,0 +1,97 @@
+// Country, position and locator of a looked-up call from the reference data, and the portable flag
+// that keeps the callbook replies from moving the station.
+
+#include "tests/contacts/ReferenceTestSupport.h"
+#include "tests/contacts/test_logwindow_support.h"
+
+#include "contacts/LogWindowController.h"
+#include "contacts/reference/BWGeolocController.h"
+
+#include <gtest/gtest.h>
+
+namespace zm {
+namespace {
+
+class LogWindowCountry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(delegate.copyFixtureToData("dxcclist.dat"));
+    ASSERT_TRUE(delegate.copyFixtureToData("geoloc_01.dtz"));
+    dxcc.loadDxccs();
+    dxcc.waitForLoads();
+    delegate.dxcc = &dxcc;
+    ASSERT_TRUE(geoloc.loadGeoloc());
+  }
+  std::unique_ptr<LogWindowController> window() {
+    LogWindowServices s = rig.services();
+    s.dxcc = &dxcc;
+    s.geoloc = &geoloc;
+    return std::make_unique<LogWindowController>(std::move(s));
+  }
+
+  test::TestReferenceDelegate delegate;
+  BWDXCCController dxcc{&delegate};
+  BWGeolocController geoloc{&delegate};
+  test::LogWindowRig rig;
+};
+
+TEST_F(LogWindowCountry, PlainAndPortableCalls) {
+  struct Case {
+    const char* call;
+    const char* country;
+    const char* firstName;
+    double latitude;
+    const char* gridStart;
+    bool portable;
+  };
+  const Case cases[] = {
+      // The exact entry names and places the station.
+      {"K1ABC", "United States", "Mike", 42.36, "FN42", false},
+      // A portable marker is no prefix: placed by the base call, and no longer portable.
+      {"K1ABC/P", "United States", "", 42.36, "FN42", false},
+      // A foreign prefix part: the station is in that country, and stays portable.
+      {"VE3/K1ABC", "Canada", "", -1, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    auto w = window();
+    w->dxccLookup(c.call);
+    EXPECT_EQ(w->fields().country, c.country);
+    EXPECT_EQ(w->fields().firstName, c.firstName);
+    EXPECT_EQ(w->lookupPortable(), c.portable);
+    if (c.latitude >= 0) {
+      EXPECT_NEAR(w->logLatitude(), c.latitude, 1e-6);
+      EXPECT_TRUE(w->fields().grid.startsWith(c.gridStart)) << w->fields().grid.toStdString();
+      EXPECT_EQ(w->fields().grid.size(), 6);
+    }
+  }
+}
+
+TEST_F(LogWindowCountry, UnknownEntityKeepsOnlyTheExactEntry) {
+  // No entity for JA: a plain call keeps its exact entry, a portable one gets no position at all.
+  auto plain = window();
+  plain->dxccLookup("JA1AAA");
+  EXPECT_TRUE(plain->fields().country.isEmpty());
+  EXPECT_EQ(plain->fields().firstName, "Ken");
+  EXPECT_NEAR(plain->logLatitude(), 35.68, 1e-6);
+  auto portable = window();
+  portable->dxccLookup("JA1AAA/P");
+  EXPECT_EQ(portable->logLatitude(), 0.0);
+  EXPECT_TRUE(portable->fields().grid.isEmpty());
+}
+
+TEST_F(LogWindowCountry, LookupShowsTheFlagOfTheEntity) {
+  QDir().mkpath(rig.dir.path() + "/resources/flags");
+  QImage flag(8, 5, QImage::Format_RGB32);
+  flag.fill(Qt::red);
+  ASSERT_TRUE(flag.save(rig.dir.path() + "/resources/flags/United States.png"));
+  auto w = window();
+  EXPECT_EQ(w->flagImage("UNITED STATES").pixel(0, 0), flag.pixel(0, 0));
+  EXPECT_EQ(w->flagImage("").size(), w->flagImage("Nowhere").size()) << "the stand-in for a missing flag";
+  EXPECT_FALSE(w->flagImage("").isNull());
+  EXPECT_EQ(w->fullPicPath(""), "");
+  EXPECT_EQ(w->fullPicPath("k1abc"), w->picPath() + "K1ABC.jpg");
+}
+
+}  // namespace
+}  // namespace zm
