@@ -3,6 +3,7 @@
 
 #include "tests/contacts/ReferenceTestSupport.h"
 #include "tests/contacts/test_logwindow_support.h"
+#include "tests/support/LogCapture.h"
 
 #include "contacts/LogWindowController.h"
 #include "contacts/reference/BWGeolocController.h"
@@ -91,6 +92,38 @@ TEST_F(LogWindowCountry, LookupShowsTheFlagOfTheEntity) {
   EXPECT_FALSE(w->flagImage("").isNull());
   EXPECT_EQ(w->fullPicPath(""), "");
   EXPECT_EQ(w->fullPicPath("k1abc"), w->picPath() + "K1ABC.jpg");
+}
+
+}  // namespace
+}  // namespace zm
+
+namespace zm {
+namespace {
+
+TEST(LogWindowPicture, CachedQslPictureIsShownUprightInPlaceOfTheFlag) {
+  test::LogWindowRig rig;
+  ASSERT_TRUE(QFile::copy(QString(ZM_FIXTURES_DIR) + "/images/exif_orientation_6.jpg",
+                          rig.cachePath + "/Cached QSL Pics/K1ABC.jpg"));
+  LogWindowController window(rig.services());
+  test::LogCapture log;
+  window.fields().call = "K1ABC";
+  window.logWindow_Lookup();
+  EXPECT_EQ(window.fields().picture.size(), QSize(48, 32)) << "stored 32 x 48, turned a quarter";
+  EXPECT_EQ(log.count("BW_DEV:exif_dictionary:orientation:call:[K1ABC] [6]"), 1);
+}
+
+TEST(LogWindowPicture, UndecodablePictureLeavesTheFlag) {
+  test::LogWindowRig rig;
+  QFile bad(rig.cachePath + "/Cached QSL Pics/K1ABC.jpg");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("not a picture");
+  bad.close();
+  LogWindowController window(rig.services());
+  test::LogCapture log;
+  window.fields().call = "K1ABC";
+  window.logWindow_Lookup();
+  EXPECT_EQ(window.fields().picture.size(), window.flagImage("").size());
+  EXPECT_EQ(log.count("showQSlPic:K1ABC cacheImage creation failed"), 1);
 }
 
 }  // namespace
