@@ -163,7 +163,7 @@ void ElementDownloadController::reloadCatalogue() {
   logLine("downloadKepsFromKepSource:program reloaded");
 }
 
-void ElementDownloadController::autoUpdateKeps(std::function<void()> showUpdating) {
+void ElementDownloadController::autoUpdateKepsInBackground(std::function<void()> showUpdating) {
   if (downloading_) {
     logLine("autoUpdateKeps:download already in progress");
     return;

@@ -31,7 +31,7 @@ class ElementDownloadController {
   bool downloadKepsFromKepSource(int index, bool display);
   // The automatic update: the newer-file check and, when newer, the download without display, all
   // off the main queue. showUpdating is called on the main queue before the download starts.
-  void autoUpdateKeps(std::function<void()> showUpdating = {});
+  void autoUpdateKepsInBackground(std::function<void()> showUpdating = {});
   // setKepsLegend:timeStamp:
   void setKepsLegend(const QString& legend, const QString& timeStamp);
   // startDownloadingURL: by the menu item's tag (3 AMSAT, 4 CelesTrak).

@@ -273,3 +273,36 @@ TEST_F(DownloadTest, NonHttpAddressAndInvalidSourceDownloadNothing) {
 
 }  // namespace
 }  // namespace zm
+
+#include "orbit/ui/OrbitWindows.h"
+
+namespace zm {
+namespace {
+
+TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
+  ASSERT_NE(server->port(), 0);
+  serve("nasabare.txt", catalogueSets(4, 20), kServerTime);
+  attachOrbitWindows(*shell, *downloads);
+  EXPECT_FALSE(shell->hooks.autoUpdateKepsEnabled());
+  shell->app.defaults().setValue("auto_update_keps", true);
+  EXPECT_TRUE(shell->hooks.autoUpdateKepsEnabled());
+  bool updating = false;
+  shell->hooks.showAutoUpdateText = [&](const QString& t) { updating = t == "Updating"; };
+  // The slot answers at once; the check and the download run on the download queue.
+  EXPECT_FALSE(shell->hooks.newerKepsOnServer());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!shell->app.defaults().contains("amsat_keps_server_mod_date") && std::chrono::steady_clock::now() < end) {
+    mainQueue().pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  waitDone();
+  EXPECT_TRUE(updating);
+  EXPECT_NE(readFile(paths.userKepsPath), before);
+  EXPECT_TRUE(calls.has("notify:Keps Downloaded:Download(Overwrite) Amsat keps\nServer:2026/03/01 12:00 UTC"));
+  // The import's legend goes through the same store.
+  shell->app.orbit().hooks.setKepsLegend("Import", "2026/01/01 00:00 UTC");
+  EXPECT_EQ(shell->app.defaults().stringForKey("site_keps_date"), "Import 2026/01/01 00:00 UTC");
+}
+
+}  // namespace
+}  // namespace zm
