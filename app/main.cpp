@@ -1,19 +1,29 @@
 // zelmora: the satellite station program.
 
 #include "app/AppShell.h"
+#include "app/ShellServices.h"
 #include "app/ui/MainWindow.h"
+#include "contacts/LogWindowController.h"
+#include "contacts/ui/ContactsAttach.h"
+#include "station/StationController.h"
+#include "station/ui/RotorPanel.h"
+#include "station/ui/VFOPanel.h"
 #include "foundation/ui/Alerts.h"
 #include "platform/bus.h"
 #include "platform/log.h"
 #include "platform/program.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDockWidget>
+#include <QMenuBar>
 #include <QStringList>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -67,12 +77,43 @@ int main(int argc, char* argv[]) {
     shell.startUp.runAlert = [](const QString& message, const QString& informative, const QStringList& buttons) {
       return zm::ui::runAlert(message, informative, buttons);
     };
+    // The subsystems attach to the shell's slots before start-up runs.
+    zm::StationController station(shell);
+    zm::attachStationControl(shell, station);
+    zm::ShellServices services(shell);
+    zm::attachShellServices(shell, services);
+    services.announcements.prepRotorTask = [&station] { station.prepRotorTask(); };
+    shell.startUp.openRadioAndRotor = [&station] {
+      station.openCloseRadio(true);
+      station.openCloseRotor(true);
+      station.startReadBackTimer();
+    };
+    std::unique_ptr<zm::ContactsSubsystem> contacts;
+    shell.startUp.startReferenceData = [&shell, &contacts] { contacts = zm::attachContacts(shell); };
+
     if (!shell.startUp.awakeFromNib(options)) {
       consoleLine("zelmora: quit after the launch option");
       zm::bus::releaseProgramName("Zelmora");
       return 0;
     }
     zm::MainWindow window(&shell);
+    zm::VFOPanel vfoPanel;
+    zm::RotorPanel rotorPanel;
+    zm::attachVFOPanel(station, vfoPanel);
+    zm::attachRotorPanel(station, rotorPanel);
+    auto addDock = [&window](QWidget* panel, const QString& title, const QString& name) {
+      auto* dock = new QDockWidget(title, &window);
+      dock->setObjectName(name);
+      dock->setWidget(panel);
+      window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    };
+    addDock(&vfoPanel, QObject::tr("Radio"), "radioDock");
+    addDock(&rotorPanel, QObject::tr("Rotor"), "rotorDock");
+    QAction* logAction = window.menuBar()->addMenu(QObject::tr("&Log"))->addAction(QObject::tr("Log Window"));
+    logAction->setObjectName("logWindowAction");
+    QObject::connect(logAction, &QAction::triggered, [&contacts] {
+      if (contacts && contacts->logWindow) contacts->logWindow->logWindow_activate();
+    });
     shell.startUp.bringWindowToFront = [&window] {
       window.show();
       window.raise();
@@ -84,6 +125,9 @@ int main(int argc, char* argv[]) {
     consoleLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
     rc = app.exec();
     shell.quit();
+    station.stopReadBackTimer();
+    station.openCloseRadio(false);
+    station.openCloseRotor(false);
   }
   zm::bus::releaseProgramName("Zelmora");
   consoleLine("zelmora: quit");

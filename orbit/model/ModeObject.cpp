@@ -1,5 +1,7 @@
 #include "orbit/model/ModeObject.h"
 
+#include "foundation/ContactFields.h"
+
 namespace zm {
 
 ModeObject::ModeObject(const QString& name) : satellite_name(name) {
@@ -16,12 +18,6 @@ QString modeSortKey(const QString& name) {
 
 bool ModeObject::sortBySatelliteName(const ModeObject& other) const {
   return modeSortKey(satellite_name).compare(modeSortKey(other.satellite_name), Qt::CaseInsensitive) < 0;
-}
-
-bool validTrackHoursFlags(const QString& flags) {
-  for (QChar c : flags)
-    if (c != QLatin1Char('0') && c != QLatin1Char('1')) return false;
-  return true;
 }
 
 QString fixedTrackHours(const QString& flags) {

@@ -39,8 +39,6 @@ using ModePtr = std::shared_ptr<ModeObject>;
 
 // Comparison key of the mode lists' name order.
 QString modeSortKey(const QString& name);
-// True when the text is 24 '0'/'1' characters or fixable: every character '0' or '1'.
-bool validTrackHoursFlags(const QString& flags);
 QString fixedTrackHours(const QString& flags);
 
 }  // namespace zm
