@@ -5,6 +5,8 @@
 #include "app/ui/MainWindow.h"
 #include "contacts/LogWindowController.h"
 #include "contacts/ui/ContactsAttach.h"
+#include "orbit/ElementDownloadController.h"
+#include "orbit/ui/OrbitWindows.h"
 #include "station/StationController.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/VFOPanel.h"
@@ -82,6 +84,8 @@ int main(int argc, char* argv[]) {
     zm::attachStationControl(shell, station);
     zm::ShellServices services(shell);
     zm::attachShellServices(shell, services);
+    zm::ElementDownloadController downloads(shell);
+    zm::attachOrbitWindows(shell, downloads);
     services.announcements.prepRotorTask = [&station] { station.prepRotorTask(); };
     shell.startUp.openRadioAndRotor = [&station] {
       station.openCloseRadio(true);
