@@ -16,14 +16,14 @@
 namespace zm {
 namespace {
 
-struct FieldSpec {
+struct FieldEntry {
   const char* name;
   const char* label;
   QString LogWindowFields::*member;
   bool readOnly;
 };
 
-const FieldSpec kFields[] = {
+const FieldEntry kFields[] = {
     {"logWindow_call", "Call", &LogWindowFields::call, false},
     {"logWindow_firstName", "First name", &LogWindowFields::firstName, false},
     {"logWindow_lastName", "Last name", &LogWindowFields::lastName, false},
@@ -55,11 +55,11 @@ LogWindow::LogWindow(LogWindowController& controller, QWidget* parent) : QWidget
   setObjectName("logWindow");
   setWindowTitle(tr("Log"));
   auto* form = new QFormLayout;
-  for (const FieldSpec& spec : kFields) {
+  for (const FieldEntry& entry : kFields) {
     auto* edit = new QLineEdit(this);
-    edit->setObjectName(spec.name);
-    edit->setReadOnly(spec.readOnly);
-    form->addRow(tr(spec.label), edit);
+    edit->setObjectName(entry.name);
+    edit->setReadOnly(entry.readOnly);
+    form->addRow(tr(entry.label), edit);
   }
   picture_ = new QLabel(this);
   picture_->setObjectName("logWindow_picture");
@@ -116,8 +116,8 @@ QLineEdit* LogWindow::field(const char* name) const { return findChild<QLineEdit
 
 void LogWindow::showFields() {
   LogWindowFields& f = controller_.fields();
-  for (const FieldSpec& spec : kFields)
-    if (QLineEdit* edit = field(spec.name); edit && edit->text() != f.*(spec.member)) edit->setText(f.*(spec.member));
+  for (const FieldEntry& entry : kFields)
+    if (QLineEdit* edit = field(entry.name); edit && edit->text() != f.*(entry.member)) edit->setText(f.*(entry.member));
   {
     const QSignalBlocker block(lorvexBox_);
     lorvexBox_->setChecked(f.lookupInLorvex);
@@ -132,8 +132,8 @@ void LogWindow::showFields() {
 
 void LogWindow::takeFields() {
   LogWindowFields& f = controller_.fields();
-  for (const FieldSpec& spec : kFields)
-    if (QLineEdit* edit = field(spec.name)) f.*(spec.member) = edit->text();
+  for (const FieldEntry& entry : kFields)
+    if (QLineEdit* edit = field(entry.name)) f.*(entry.member) = edit->text();
   f.lookupInLorvex = lorvexBox_->isChecked();
 }
 

@@ -148,10 +148,10 @@ void Reactor::removeDescriptor(uint64_t id, int fd) {
 }
 
 bool Reactor::armTimerFd(int tfd, uint64_t firstNs, uint64_t intervalNs) {
-  itimerspec spec{};
-  spec.it_value = toTimespec(firstNs == 0 ? 1 : firstNs);
-  spec.it_interval = toTimespec(intervalNs);
-  return ::timerfd_settime(tfd, 0, &spec, nullptr) == 0;
+  itimerspec timing{};
+  timing.it_value = toTimespec(firstNs == 0 ? 1 : firstNs);
+  timing.it_interval = toTimespec(intervalNs);
+  return ::timerfd_settime(tfd, 0, &timing, nullptr) == 0;
 }
 
 std::shared_ptr<RepeatingTimer> Reactor::makeTimer(Executor& executor, uint64_t intervalNs, uint64_t leewayNs,
