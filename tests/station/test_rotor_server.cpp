@@ -22,67 +22,20 @@
 #include <QFile>
 
 #include <atomic>
+#include "tests/support/RotctldProcess.h"
+
 #include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace zm {
 namespace {
 
 using namespace std::chrono_literals;
 
-int freeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-bool canConnect(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
-
-// A real rotctld with the dummy rotor on a free loopback port.
-class RotctldProcess {
- public:
-  RotctldProcess() : port_(freeLoopbackPort()) {
-    const std::string portText = std::to_string(port_);
-    const char* argv[] = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
-    if (::posix_spawnp(&pid_, "rotctld", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-      pid_ = -1;
-      return;
-    }
-    for (int i = 0; i < 100 && !canConnect(port_); ++i) std::this_thread::sleep_for(50ms);
-  }
-  ~RotctldProcess() { stop(); }
-  void stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  bool running() const { return pid_ > 0 && canConnect(port_); }
-  int port() const { return port_; }
-
- private:
-  int port_;
-  pid_t pid_ = -1;
-};
+using test::freeLoopbackPort;
+using test::RotctldProcess;
 
 QStringList fixtureLines() {
   QFile f(QStringLiteral(ZM_SOURCE_DIR "/tests/tools/rotctld_replies.txt"));

@@ -15,61 +15,18 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/RotctldProcess.h"
+
 #include <chrono>
 #include <cmath>
 #include <thread>
-
-extern char** environ;
 
 namespace zm::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-int freePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
-
-bool canConnect(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return ok;
-}
-
-class Rotctld {
- public:
-  Rotctld() : port_(freePort()) {
-    const std::string portText = std::to_string(port_);
-    const char* argv[] = {"rotctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(), nullptr};
-    if (::posix_spawnp(&pid_, "rotctld", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) pid_ = -1;
-    for (int i = 0; pid_ > 0 && i < 100 && !canConnect(port_); ++i) std::this_thread::sleep_for(50ms);
-  }
-  ~Rotctld() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0 && canConnect(port_); }
-  int port() const { return port_; }
-
- private:
-  int port_;
-  pid_t pid_ = -1;
-};
+using Rotctld = RotctldProcess;
 
 class StationRotorServerTest : public ShellTest {};
 
