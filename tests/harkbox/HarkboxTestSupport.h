@@ -1,6 +1,8 @@
 #pragma once
 // Loopback helpers for the listener tests: a datagram sender, a port holder and an event wait.
 
+#include "tests/support/EventWaits.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -60,27 +62,5 @@ class HeldPort {
   int fd_ = -1;
   int port_ = -1;
 };
-
-// Runs the Qt event loop until the condition holds or five seconds pass.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::usleep(2000);
-  }
-  return true;
-}
-
-// Gives the event loop a moment to deliver anything still under way (to show that nothing came).
-inline void settle(int ms = 200) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::usleep(2000);
-  }
-}
 
 }  // namespace zm::test

@@ -4,6 +4,7 @@
 // moon instants found with the position component.
 
 #include "selenar/MoonTracker.h"
+#include "tests/support/EventWaits.h"
 #include "tests/support/SelfProcess.h"
 
 #include <QCoreApplication>
@@ -17,28 +18,6 @@
 #include <string>
 
 namespace zm::test {
-
-// Runs the Qt event loop until the condition holds or the time passes.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::usleep(2000);
-  }
-  return true;
-}
-
-// Lets the event loop deliver anything still under way (to show that nothing came).
-inline void settle(int ms = 300) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::usleep(2000);
-  }
-}
 
 // A child that owns the main program's bus name and answers its Version; gone with the object.
 class ZelmoraStandIn {
