@@ -8,6 +8,7 @@
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -21,26 +22,9 @@
 namespace zm {
 namespace {
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& text) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
-}
-
-// The first n sets of the low-orbit fixture, name lines included.
-QByteArray catalogueSets(int n, int skip = 0) {
-  QFile f(QStringLiteral(ZM_FIXTURES_DIR "/leo-catalogue-2022.txt"));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = f.readAll().split('\n');
-  QByteArray out;
-  for (int i = skip * 3; i < (skip + n) * 3; ++i) out += lines[i] + '\n';
-  return out;
-}
+using test::catalogueSets;
+using test::readFile;
+using test::writeFile;
 
 class AppControllerTest : public ::testing::Test {
  protected:

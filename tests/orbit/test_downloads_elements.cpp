@@ -10,6 +10,7 @@
 #include "platform/Http.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -25,25 +26,9 @@
 namespace zm {
 namespace {
 
-QByteArray readFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& text) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(text);
-}
-
-QByteArray catalogueSets(int n, int skip = 0) {
-  QFile f(QStringLiteral(ZM_FIXTURES_DIR "/leo-catalogue-2022.txt"));
-  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = f.readAll().split('\n');
-  QByteArray out;
-  for (int i = skip * 3; i < (skip + n) * 3; ++i) out += lines[i] + '\n';
-  return out;
-}
+using test::catalogueSets;
+using test::readFile;
+using test::writeFile;
 
 // python's http.server on 127.0.0.1 and a port of the system's choosing; Last-Modified is the
 // served file's modification time.
