@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -61,7 +63,18 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   mapStatus_->setObjectName("mapStatus");
   mapStatus_->setTextFormat(Qt::RichText);
   column->addWidget(mapStatus_);
-  column->addStretch(1);
+
+  // The map (2D and 3D tabs) above; the Track List and pass chart tabs below. The maps and the
+  // Track List fill their tabs when they attach.
+  auto* split = new QSplitter(Qt::Vertical, central);
+  split->setObjectName("mainSplitter");
+  mapTabs_ = new QTabWidget(split);
+  mapTabs_->setObjectName("map2D_3D");
+  trackListHorizon_ = new QTabWidget(split);
+  trackListHorizon_->setObjectName("trackList_Horizon");
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  column->addWidget(split, 1);
 
   timeSlider_ = new QSlider(Qt::Horizontal, central);
   timeSlider_->setObjectName("timeSlider");

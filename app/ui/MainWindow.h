@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSlider;
+class QTabWidget;
 
 namespace zm {
 
@@ -32,6 +33,11 @@ class MainWindow : public QMainWindow {
   QLabel* mapStatus() const { return mapStatus_; }
   QSlider* timeSlider() const { return timeSlider_; }
   PreferencesWindow* preferences() const { return prefs_; }
+  // "map2D_3D": tab 0 the 2D map, tab 1 the globe. "trackList_Horizon": tab 0 the Track List, tab 1
+  // the pass chart. Empty until the maps and the Track List attach.
+  QCheckBox* trackListCheckBox() const { return trackList_; }
+  QTabWidget* mapTabs() const { return mapTabs_; }
+  QTabWidget* trackListHorizonTabs() const { return trackListHorizon_; }
 
  private:
   void attach();
@@ -47,6 +53,8 @@ class MainWindow : public QMainWindow {
   QLabel* mapStatus_ = nullptr;
   QSlider* timeSlider_ = nullptr;
   QCheckBox* trackList_ = nullptr;
+  QTabWidget* mapTabs_ = nullptr;
+  QTabWidget* trackListHorizon_ = nullptr;
   PreferencesWindow* prefs_ = nullptr;
   bool filling_ = false;
 };
