@@ -1,0 +1,131 @@
+#include "orbit/ui/OrbitToolWindows.h"
+
+#include "app/AppShell.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
+#include "foundation/TimedLock.h"
+#include "orbit/OrbitController.h"
+#include "orbit/ui/ModesEditorView.h"
+#include "orbit/ui/PassPredictionsWindow.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace zm {
+
+namespace {
+
+QMenu* satelliteMenu(MainWindow& window) {
+  for (QAction* action : window.menuBar()->actions()) {
+    QMenu* menu = action->menu();
+    if (menu && menu->title().remove(QLatin1Char('&')) == QLatin1String("Satellite")) return menu;
+  }
+  QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Satellite"));
+  menu->setObjectName("satelliteMenu");
+  return menu;
+}
+
+}  // namespace
+
+OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locations* locations)
+    : shell(s), predictions(s), modesTable(s.app), window_(window) {
+  auto beep = [] { QApplication::beep(); };
+  modesTable.beep = beep;
+  modesTable.updateSatelliteRecord = [this](const QString& name) { updateSatelliteRecordFallback(name); };
+  modesTable.deleteSatelliteMode = [this](const QString& name) { deleteSatelliteModeFallback(name); };
+
+  predictions.setLocations(locations);
+  predictionsWindow = std::make_unique<PassPredictionsWindow>(shell, predictions);
+  predictionsWindow->setLocations(locations);
+
+  if (PreferencesWindow* prefs = window.preferences()) {
+    modesEditor = new ModesEditorView(modesTable, prefs->tabs());
+    prefs->tabs()->addTab(modesEditor, QObject::tr("Modes"));
+  } else {
+    logLine("attachOrbitToolWindows:no preferences window for the modes editor");
+  }
+
+  QMenu* menu = satelliteMenu(window);
+  predictionsAction = menu->addAction(QObject::tr("Predictions…"));
+  predictionsAction->setObjectName("predictionsAction");
+  QObject::connect(predictionsAction, &QAction::triggered, predictionsWindow.get(), [this] { showPredictions(); });
+  modesEditorAction = menu->addAction(QObject::tr("Modes Editor…"));
+  modesEditorAction->setObjectName("modesEditorAction");
+  QObject::connect(modesEditorAction, &QAction::triggered, predictionsWindow.get(), [this] { showModesEditor(); });
+
+  shell.app.orbit().hooks.updateModeList = [this] { modesTable.updateModeList(); };
+  shell.startUp.setupSecondObserver = [this] { predictions.setUpSecondaryObserver(); };
+  // The modes may already be loaded.
+  modesTable.updateModeList();
+}
+
+OrbitToolWindows::~OrbitToolWindows() {
+  shell.app.orbit().hooks.updateModeList = nullptr;
+  shell.startUp.setupSecondObserver = nullptr;
+  predictions.stop(false);
+  predictions.clockShown = nullptr;
+  // The editor belongs to the preferences; it must not outlive the table it shows.
+  delete modesEditor.data();
+}
+
+void OrbitToolWindows::showPredictions() { predictionsWindow->predictWin_activate(); }
+
+void OrbitToolWindows::showModesEditor() {
+  PreferencesWindow* prefs = window_.preferences();
+  if (!prefs || !modesEditor) return;
+  prefs->tabs()->setCurrentWidget(modesEditor);
+  prefs->show();
+  prefs->raise();
+}
+
+void OrbitToolWindows::selectSatelliteInModeTable(const QString& satelliteName) {
+  showModesEditor();
+  QPointer<ModesEditorView> editor = modesEditor;
+  mainQueue().post([editor, satelliteName] {
+    if (editor) editor->selectSatelliteInModeTable(satelliteName);
+  });
+}
+
+void OrbitToolWindows::updateSatelliteRecordFallback(const QString& name) {
+  threadCheckWarning();
+  if (const SatellitePtr sat = shell.app.findSatellite(name)) shell.app.orbit().setSatObjectWithModes(*sat);
+  shell.hooks.call("updateTrackList", shell.hooks.updateTrackList);
+  shell.app._lastTableUpdate = scheduler().wallNow();
+  shell.hooks.call("updateHorizonView", shell.hooks.updateHorizonView);
+  shell.app.orbit().modeFileChanged();
+}
+
+void OrbitToolWindows::deleteSatelliteModeFallback(const QString& name) {
+  ModesCatalogue& catalogue = shell.app.satelliteModes();
+  const ModePtr mode = catalogue.findSatMode(name);
+  if (!mode) {
+    logLine(QStringLiteral("deleteSatelliteMode: Could not find: %1").arg(name));
+    QApplication::beep();
+    return;
+  }
+  logLine(QStringLiteral("deleteSatelliteMode: %1").arg(name));
+  // The catalogue is rebuilt without the list: a new list in the same order.
+  const std::vector<ModePtr> kept = catalogue.satelliteModes();
+  catalogue.clear();
+  for (const ModePtr& m : kept)
+    if (m != mode) catalogue.add(m);
+  modesUpdated();
+  shell.app.orbit().modeFileChanged();
+  shell.hooks.call("updateTrackList", shell.hooks.updateTrackList);
+  shell.app._lastTableUpdate = scheduler().wallNow();
+  shell.hooks.call("updateHorizonView", shell.hooks.updateHorizonView);
+}
+
+std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,
+                                                         const Locations* locations) {
+  return std::make_unique<OrbitToolWindows>(shell, window, locations);
+}
+
+}  // namespace zm

@@ -1,0 +1,65 @@
+#pragma once
+// The orbit subsystem's tool windows attached to the shell: the pass-predictions window and the
+// modes editor (a tab of the preferences), reached from the main window's "Satellite" menu.
+
+#include "orbit/ModesTableController.h"
+#include "orbit/PredictionsController.h"
+#include "orbit/ui/ModesEditorView.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+
+namespace zm {
+
+class AppShell;
+class Locations;
+class MainWindow;
+class PassPredictionsWindow;
+
+class OrbitToolWindows {
+ public:
+  OrbitToolWindows(AppShell& shell, MainWindow& window, const Locations* locations);
+  ~OrbitToolWindows();
+  OrbitToolWindows(const OrbitToolWindows&) = delete;
+  OrbitToolWindows& operator=(const OrbitToolWindows&) = delete;
+
+  // The Track List's entry into the editor (its double click): shows the preferences at the modes
+  // editor and selects the satellite's row there, on the main queue.
+  void selectSatelliteInModeTable(const QString& satelliteName);
+  // modesUpdated: the editor reloads its list.
+  void modesUpdated() { modesTable.updateModeList(); }
+  void showModesEditor();
+  void showPredictions();
+
+  // The Track List's operations that the editor calls (ModesTableController's slots). Until the
+  // Track List fills them, these stand in: they re-apply the mode list to the catalogue satellite,
+  // refresh the Track List and the pass chart through the shell's slots and rewrite the modes file,
+  // or remove a whole mode list likewise.
+  void updateSatelliteRecordFallback(const QString& satelliteName);
+  void deleteSatelliteModeFallback(const QString& satelliteName);
+
+  AppShell& shell;
+  PredictionsController predictions;
+  ModesTableController modesTable;
+  std::unique_ptr<PassPredictionsWindow> predictionsWindow;
+  QPointer<ModesEditorView> modesEditor;  // owned by the preferences' tabs
+  QAction* predictionsAction = nullptr;
+  QAction* modesEditorAction = nullptr;
+
+ private:
+  MainWindow& window_;
+};
+
+// Creates the predictions window and the modes editor, adds "Predictions…" and "Modes Editor…" to the
+// main window's "Satellite" menu (made when missing) and the editor as the "Modes" tab of the
+// preferences, and fills the catalogue's updateModeList hook and the start-up's second-observer step.
+// locations: the saved locations for the second station (none: no second station).
+std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,
+                                                         const Locations* locations = nullptr);
+
+}  // namespace zm

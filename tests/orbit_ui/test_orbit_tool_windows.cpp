@@ -1,0 +1,214 @@
+// The predictions window and the modes editor attached to a real shell and main window (offscreen):
+// the "Satellite" menu, the editor's preferences tab, the outline's rows and cells, the Track List's
+// way into the editor, and a predictions run driven through the window's controls.
+
+#include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
+#include "foundation/ui/Alerts.h"
+#include "orbit/OrbitController.h"
+#include "orbit/catalogue/ElementSets.h"
+#include "orbit/ui/ModesEditorView.h"
+#include "orbit/ui/OrbitToolWindows.h"
+#include "orbit/ui/PassPredictionsWindow.h"
+#include "tests/app/ShellFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace zm::test {
+namespace {
+
+QAction* menuAction(MainWindow& window, const QString& menuTitle, const QString& objectName) {
+  for (QAction* top : window.menuBar()->actions()) {
+    if (!top->menu() || top->menu()->title().remove('&') != menuTitle) continue;
+    for (QAction* a : top->menu()->actions())
+      if (a->objectName() == objectName) return a;
+  }
+  return nullptr;
+}
+
+class OrbitToolWindowsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellHooks& h = shell->hooks;
+    h.fillChannelPopup = nullptr;
+    h.displayStatus = nullptr;
+    h.displaySatName = nullptr;
+    h.showMapStatus = nullptr;
+    auto ao7 = std::make_shared<ModeObject>("AO-7");
+    shell->app.satelliteModes().add(ao7);
+    shell->app.satelliteModes().add(std::make_shared<ModeObject>("OnExit"));
+    sat = satWithChannel("AO-7", 145.95, 432.15);
+    KepObject& k = sat->satKep;
+    // ISS elements under this name: a satellite that passes over the site several times a day.
+    ASSERT_TRUE(decodeTLE("1 25544U 98067A   22053.88147859  .00006978  00000-0  13056-3 0  9990",
+                          "2 25544  51.6413 182.6542 0005405 155.4563 353.8725 15.49902234327456", k));
+    k.inclination *= 0.017453292519943295;
+    k.epochRAAN *= 0.017453292519943295;
+    k.epochArgPerigee *= 0.017453292519943295;
+    k.epochMeanAnomaly *= 0.017453292519943295;
+    auto onExit = std::make_shared<SatelliteObject>("OnExit");
+    shell->state.setCatalogue({sat, onExit});
+    shell->app.getSiteRec().setPosition(40.0, 75.0, 0.0);
+    shell->app.orbit().setSatObjectWithModes(*sat);
+    // Start-up makes the settings folder that holds the user's modes file.
+    QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).path());
+    window = std::make_unique<MainWindow>(shell.get());
+    tools = attachOrbitToolWindows(*shell, *window);
+    mainQueue().pump();
+  }
+  void TearDown() override {
+    PassPredictionsWindow::setSavePanelResponder(nullptr);
+    mainQueue().pump();
+    tools.reset();
+    window.reset();
+  }
+
+  SatellitePtr sat;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<OrbitToolWindows> tools;
+};
+
+TEST_F(OrbitToolWindowsTest, ModesEditorInThePreferencesFromTheMenuAndTheTrackList) {
+  QAction* editorAction = menuAction(*window, "Satellite", "modesEditorAction");
+  ASSERT_TRUE(editorAction);
+  ASSERT_TRUE(tools->modesEditor);
+  QTabWidget* tabs = window->preferences()->tabs();
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(tools->modesEditor)), "Modes");
+  editorAction->trigger();
+  EXPECT_TRUE(window->preferences()->isVisible());
+  EXPECT_EQ(tabs->currentWidget(), tools->modesEditor.data());
+
+  // The outline: the root row, a satellite row per mode list, channel rows below.
+  ModesTreeModel* model = tools->modesEditor->model();
+  QTreeView* outline = tools->modesEditor->outlineView();
+  EXPECT_EQ(model->rowCount(), 1);
+  const QModelIndex root = model->index(0, 0);
+  EXPECT_TRUE(outline->isExpanded(root));
+  ASSERT_EQ(model->rowCount(root), 2);
+  const QModelIndex ao7 = model->index(0, 0, root);
+  EXPECT_EQ(model->data(ao7).toString(), "AO-7");
+  EXPECT_EQ(model->data(ao7.siblingAtColumn(ModesTreeModel::columnOf("catalog_number"))).toString(), "25544");
+  EXPECT_EQ(model->data(model->index(1, ModesTreeModel::columnOf("catalog_number"), root)).toString(), "No Keps");
+  const QModelIndex enabled = ao7.siblingAtColumn(ModesTreeModel::columnOf("satenabled"));
+  EXPECT_EQ(model->data(enabled, Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(model->data(enabled, Qt::ToolTipRole).toString(), "Enable Satellite");
+  EXPECT_TRUE(model->flags(enabled) & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(model->flags(root.siblingAtColumn(ModesTreeModel::columnOf("trackhours"))) & Qt::ItemIsEditable);
+  const QModelIndex channel = model->index(0, 0, ao7);
+  const QModelIndex mode = channel.siblingAtColumn(ModesTreeModel::columnOf("comMode"));
+  EXPECT_EQ(model->data(mode).toString(), "B FM");
+  EXPECT_FALSE(model->data(channel.siblingAtColumn(ModesTreeModel::columnOf("satenabled")), Qt::CheckStateRole).isValid());
+
+  // An edit through the outline reaches the channel, re-applies the mode list and rewrites the
+  // modes file (the stand-in for the Track List's update).
+  calls.clear();
+  ASSERT_TRUE(model->setData(channel.siblingAtColumn(ModesTreeModel::columnOf("uplink")), "435.1"));
+  EXPECT_DOUBLE_EQ(sat->selectedChannel()->uplink, 435.1);
+  EXPECT_TRUE(calls.has("updateTrackList"));
+  EXPECT_TRUE(calls.has("updateHorizonView"));
+  QFile modesFile(shell->app.paths().userModesPath);
+  ASSERT_TRUE(modesFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(modesFile.readAll().contains("435.1"));
+  ASSERT_TRUE(model->setData(enabled, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(int(sat->enabled), 0);
+
+  // The Track List's double click: the satellite's row alone is selected and expanded.
+  outline->collapse(ao7);
+  tools->selectSatelliteInModeTable("AO-7");
+  mainQueue().pump();
+  EXPECT_EQ(tools->modesEditor->selectedNode(), model->nodeAt(ao7));
+  EXPECT_TRUE(outline->isExpanded(ao7));
+
+  // The buttons act on the selection: add a channel, then delete the mode list after the alert.
+  tools->modesEditor->addButton()->click();
+  EXPECT_EQ(shell->app.satelliteModes().findSatMode("AO-7")->channels.size(), 2u);
+  EXPECT_TRUE(outline->isExpanded(model->index(0, 0, model->index(0, 0)))) << "the rows stay open after a reload";
+  tools->selectSatelliteInModeTable("AO-7");
+  mainQueue().pump();
+  ui::setAlertResponder([](const QString&, const QString&) { return 0; });
+  tools->modesEditor->removeButton()->click();
+  ui::setAlertResponder(nullptr);
+  mainQueue().pump();
+  EXPECT_FALSE(shell->app.satelliteModes().findSatMode("AO-7"));
+  EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
+}
+
+TEST_F(OrbitToolWindowsTest, PredictionsFromTheMenuThroughTheWindow) {
+  QAction* action = menuAction(*window, "Satellite", "predictionsAction");
+  ASSERT_TRUE(action);
+  PassPredictionsWindow& w = *tools->predictionsWindow;
+  // Without a main satellite nothing is chosen and Calculate only beeps.
+  int beeps = 0;
+  w.beep = [&beeps] { ++beeps; };
+  action->trigger();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w._predictWinSatellitesPopup->count(), 1) << "OnExit and BetweenPasses are not offered";
+  EXPECT_EQ(w._predictWinSatellitesPopup->itemText(0), "AO-7");
+  w.predictWin_calculate();
+  EXPECT_EQ(beeps, 1);
+
+  shell->app.getSiteRec().displayUTC = true;
+  shell->app.setMainSatObj(sat);
+  action->trigger();
+  EXPECT_EQ(w._predictWinSatellitesPopup->currentText(), "AO-7");
+  EXPECT_EQ(w.predictWin_satellite->text(), "UTC");
+  EXPECT_EQ(w.predictWin_date->dateTime().toSecsSinceEpoch(), qint64(clock.wallNow()));
+  EXPECT_TRUE(w.pWin_calculateButton->isEnabled());
+
+  const QString path = home.file("ao7.txt");
+  QString proposed;
+  PassPredictionsWindow::setSavePanelResponder([&](const QString& name) {
+    proposed = name;
+    return path;
+  });
+  QStringList opened;
+  tools->predictions.openFile = [&opened](const QString& p) { opened << p; };
+  w.predictWin_date->setDateTime(QDateTime(QDate(2022, 2, 23), QTime(0, 0), Qt::UTC));
+  w.pWin_calculateButton->click();
+  EXPECT_EQ(proposed, "Zelmora AO-7 Predictions.txt");
+  EXPECT_TRUE(tools->predictions.isRunning());
+  EXPECT_FALSE(w.pWin_calculateButton->isEnabled());
+  clock.runDue();
+  clock.advance(3.0);
+  mainQueue().pump();
+  EXPECT_EQ(w.predictWin_date->dateTime(), QDateTime(QDate(2022, 2, 23), QTime(0, 0), Qt::UTC).addSecs(31000))
+      << "the picker shows the run's progress";
+
+  w.stopButton->click();
+  EXPECT_FALSE(tools->predictions.isRunning());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(opened, QStringList{path});
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.startsWith("Zelmora Predictions:\tAO-7 (25544)\n"));
+  EXPECT_TRUE(text.contains("Rise: 2022/02/23 ")) << text.toStdString();
+}
+
+TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
+  // A second attach reuses the "Satellite" menu.
+  auto second = attachOrbitToolWindows(*shell, *window);
+  int menus = 0;
+  for (QAction* top : window->menuBar()->actions())
+    if (top->menu() && top->menu()->title().remove('&') == "Satellite") ++menus;
+  EXPECT_EQ(menus, 1);
+  second.reset();
+  tools.reset();
+  EXPECT_FALSE(shell->app.orbit().hooks.updateModeList) << "no hook outlives the windows";
+  EXPECT_FALSE(shell->startUp.setupSecondObserver);
+}
+
+}  // namespace
+}  // namespace zm::test
