@@ -124,11 +124,12 @@ ModesTableController::ModesTableController(AppController& app) : app_(app) {
 ModesTableController::~ModesTableController() { *alive_ = false; }
 
 const QStringList& ModesTableController::columnIdentifiers() {
-  static const QStringList ids{"satellitename", "satenabled",  "priority",  "trackhours",    "speakname",
-                               "catalog_number", "blat",       "blon",      "beamwidthup",   "beamwidthdown",
-                               "startma",        "endma",      "itemSum",   "channelname",   "comMode",
-                               "uplink",         "downlink",   "beacon",    "tone",          "ctcss",
-                               "downconverter",  "txverter"};
+  // The channel columns come right after the name, so a channel row reads from the left.
+  static const QStringList ids{"satellitename", "channelname", "comMode",    "uplink",     "downlink",
+                               "beacon",        "tone",        "ctcss",      "downconverter", "txverter",
+                               "beamwidthup",   "beamwidthdown", "satenabled", "priority",   "trackhours",
+                               "speakname",     "catalog_number", "blat",      "blon",       "startma",
+                               "endma",         "itemSum"};
   return ids;
 }
 

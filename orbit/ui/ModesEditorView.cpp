@@ -3,6 +3,7 @@
 #include "orbit/ModesTableController.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -10,6 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zm {
 
@@ -208,6 +211,11 @@ ModesEditorView::ModesEditorView(ModesTableController& table, QWidget* parent) :
   table_.treeChanged = [this] {
     model_->endReload();
     restoreExpanded();
+    // Columns fit their texts once there is something to show; the operator's widths stay after that.
+    if (!sized_ && model_->rowCount(model_->index(0, 0)) > 0) {
+      fitColumns();
+      sized_ = true;
+    }
   };
   table_.rowChanged = [this](Node* node) { model_->rowChanged(node); };
   outline_->expand(model_->index(0, 0));
@@ -217,6 +225,24 @@ ModesEditorView::~ModesEditorView() {
   table_.treeAboutToChange = nullptr;
   table_.treeChanged = nullptr;
   table_.rowChanged = nullptr;
+}
+
+void ModesEditorView::fitColumns() {
+  // The channel rows are still closed: their columns get room for a typical value.
+  static const QHash<QString, QString> samples{
+      {"satellitename", "XXXXXXXXXXXXXXXX"}, {"channelname", "Mode V/U SSB"}, {"comMode", "SIMPLEX SSBD"},
+      {"uplink", "1268.00000"}, {"downlink", "1268.00000"}, {"beacon", "1268.00000"}, {"tone", "100.0"},
+      {"ctcss", "100.0"}, {"downconverter", "1268.00000"}, {"txverter", "1268.00000"}, {"beamwidthup", "100.000"},
+      {"beamwidthdown", "100.000"}, {"trackhours", "111111111111111111111111"}};
+  QHeaderView* header = outline_->header();
+  header->resizeSections(QHeaderView::ResizeToContents);
+  const QFontMetrics fm(outline_->font());
+  for (int i = 0; i < model_->columnCount(); ++i) {
+    const QString sample = samples.value(ModesTreeModel::column(i));
+    if (sample.isEmpty()) continue;
+    const int indent = i == 0 ? 2 * outline_->indentation() : 0;
+    header->resizeSection(i, std::max(header->sectionSize(i), fm.horizontalAdvance(sample) + 16 + indent));
+  }
 }
 
 void ModesEditorView::rememberExpanded() {

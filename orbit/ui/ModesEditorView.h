@@ -63,6 +63,7 @@ class ModesEditorView : public QWidget {
   modes::Node* selectedNode() const;
 
  private:
+  void fitColumns();
   void rememberExpanded();
   void restoreExpanded();
 
@@ -72,6 +73,7 @@ class ModesEditorView : public QWidget {
   QPushButton* add_ = nullptr;
   QPushButton* remove_ = nullptr;
   QStringList expanded_;
+  bool sized_ = false;
 };
 
 }  // namespace zm
