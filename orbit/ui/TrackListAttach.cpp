@@ -1,0 +1,163 @@
+#include "orbit/ui/TrackListAttach.h"
+
+#include "app/AppShell.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
+#include "foundation/TimedLock.h"
+#include "orbit/OrbitController.h"
+#include "platform/defaults.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+namespace zm {
+namespace {
+
+// The preferences tab of the modes editor: the one titled for the modes, else the fourth.
+int modesTabIndex(QTabWidget* tabs) {
+  if (!tabs) return -1;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i).remove('&').contains(QLatin1String("Modes"), Qt::CaseInsensitive)) return i;
+  return tabs->count() > 3 ? 3 : -1;
+}
+
+QMenu* viewMenu(MainWindow& window) {
+  for (QAction* action : window.menuBar()->actions()) {
+    QMenu* menu = action->menu();
+    if (menu && action->text().remove('&') == QLatin1String("View")) return menu;
+  }
+  QMenu* menu = window.menuBar()->addMenu(QObject::tr("&View"));
+  menu->setObjectName("viewMenu");
+  return menu;
+}
+
+}  // namespace
+
+TrackListSubsystem::TrackListSubsystem(AppShell& shell, MainWindow& window) : shell_(shell), window_(window) {
+  table_ = std::make_unique<SatelliteTableController>(shell, window.trackListHorizonTabs(), window.trackListCheckBox(),
+                                                      &window);
+  SatelliteTableController* table = table_.get();
+  OrbitController& orbit = shell.app.orbit();
+  table->beep = [this] { doBeep(); };
+  table->modesUpdated = [this] { modesUpdated(); };
+  table->modeFileChanged = [&orbit] { orbit.modeFileChanged(); };
+  table->openModesEditorFor = [this](const QString& name) { openModesEditorFor(name); };
+  viewMenu(window)->addAction(table->viewMenuDetachTrackListMenuItem());
+
+  shell.hooks.updateTrackList = [table] { table->updateTrackList(); };
+  // Start-up loads the rows after the catalogue, then rebuilds the tracked list itself.
+  shell.startUp.loadTrackList = [table] { table->loadTableTracklist(); };
+  previousStartMaps_ = shell.startUp.startMapsAndTrackList;
+  shell.startUp.startMapsAndTrackList = [this, table] {
+    if (previousStartMaps_) previousStartMaps_();
+    table->startUp();
+    if (shell_.defaults.boolForKey("detached_track_list", false)) table->detachTrackList();
+  };
+  orbit.hooks.loadTableTracklist = [this] { reloadTrackList(); };
+  previousPopUpChanged_ = orbit.hooks.satellitePopUpChanged;
+  std::weak_ptr<int> alive = alive_;
+  orbit.hooks.satellitePopUpChanged = [this, alive] {
+    if (previousPopUpChanged_) previousPopUpChanged_();
+    mainQueue().post([this, alive] {
+      if (alive.lock()) table_->fillSatellitePopUp();
+    });
+  };
+}
+
+TrackListSubsystem::~TrackListSubsystem() {
+  alive_.reset();
+  shell_.hooks.updateTrackList = nullptr;
+  shell_.startUp.loadTrackList = nullptr;
+  shell_.startUp.startMapsAndTrackList = previousStartMaps_;
+  OrbitHooks& orbitHooks = shell_.app.orbit().hooks;
+  orbitHooks.loadTableTracklist = nullptr;
+  orbitHooks.satellitePopUpChanged = previousPopUpChanged_;
+}
+
+void TrackListSubsystem::reloadTrackList() {
+  if (mainQueue().isMainThread()) {
+    // The caller rebuilds the tracked list next.
+    table_->loadTableTracklist();
+    return;
+  }
+  // The rows are the main thread's; the tracked flags they set are only complete once they are
+  // rebuilt, so the tracked list is rebuilt again after them.
+  std::weak_ptr<int> alive = alive_;
+  mainQueue().post([this, alive] {
+    if (!alive.lock()) return;
+    table_->loadTableTracklist();
+    shell_.selection.updateTrackedArray();
+  });
+}
+
+void TrackListSubsystem::updateSatelliteRecord(const QString& name) {
+  threadCheckWarning();
+  OrbitController& orbit = shell_.app.orbit();
+  if (const SatellitePtr sat = shell_.state.findSatellite(name)) orbit.setSatObjectWithModes(*sat);
+  table_->updateTrackList();
+  shell_.app._lastTableUpdate = scheduler().wallNow();
+  shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
+  orbit.modeFileChanged();
+}
+
+void TrackListSubsystem::deleteSatelliteMode(const QString& name) {
+  OrbitController& orbit = shell_.app.orbit();
+  const ModePtr mode = orbit.findSatMode(name);
+  if (!mode) {
+    logLine(QStringLiteral("deleteSatelliteMode: Could not find: %1").arg(name));
+    doBeep();
+    return;
+  }
+  logLine(QStringLiteral("deleteSatelliteMode: %1").arg(name));
+  // The list and its index by upper-cased name lose the entry together.
+  ModesCatalogue& modes = shell_.app.satelliteModes();
+  const std::vector<ModePtr> kept = modes.satelliteModes();
+  modes.clear();
+  for (const ModePtr& m : kept)
+    if (m != mode) modes.add(m);
+  modesUpdated();
+  orbit.modeFileChanged();
+  table_->updateTrackList();
+  shell_.app._lastTableUpdate = scheduler().wallNow();
+  shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
+}
+
+void TrackListSubsystem::modesUpdated() {
+  OrbitHooks& orbitHooks = shell_.app.orbit().hooks;
+  if (orbitHooks.updateModeList) orbitHooks.updateModeList();
+}
+
+void TrackListSubsystem::selectSatelliteInModeTable(const QString& name) {
+  shell_.hooks.call("selectSatelliteInModeTable:", modesEditorSelect, name);
+}
+
+void TrackListSubsystem::openModesEditorFor(const QString& name) {
+  PreferencesWindow* prefs = window_.preferences();
+  if (prefs) {
+    prefs->show();
+    prefs->raise();
+    const int tab = modesTabIndex(prefs->tabs());
+    if (tab >= 0) prefs->tabs()->setCurrentIndex(tab);
+  }
+  std::weak_ptr<int> alive = alive_;
+  mainQueue().post([this, alive, name] {
+    if (alive.lock()) selectSatelliteInModeTable(name);
+  });
+}
+
+void TrackListSubsystem::doBeep() {
+  if (beep) beep();
+  else QApplication::beep();
+}
+
+std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, MainWindow& window) {
+  return std::make_unique<TrackListSubsystem>(shell, window);
+}
+
+}  // namespace zm

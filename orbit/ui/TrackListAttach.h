@@ -1,0 +1,63 @@
+#pragma once
+// Attaches the Track List to the shell and the main window: the table in tab 0 of the Track List /
+// pass chart tab view, the shell's Track List slots (the once-a-second refresh, the start-up load and
+// start, the rebuild after a catalogue or modes reload), the detach item of the View menu, and the
+// controller's operations on a satellite's modes that the modes editor calls.
+
+#include "orbit/ui/SatelliteTableController.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace zm {
+
+class AppShell;
+class MainWindow;
+
+class TrackListSubsystem {
+ public:
+  TrackListSubsystem(AppShell& shell, MainWindow& window);
+  ~TrackListSubsystem();
+  TrackListSubsystem(const TrackListSubsystem&) = delete;
+  TrackListSubsystem& operator=(const TrackListSubsystem&) = delete;
+
+  SatelliteTableController& table() { return *table_; }
+
+  // updateSatelliteRecord: after a modes edit, the satellite takes its modes again and the list and
+  // pass chart are redrawn (main thread).
+  void updateSatelliteRecord(const QString& name);
+  // deleteSatelliteMode: removes the satellite's mode entry and rewrites the modes file; a beep when
+  // there is none.
+  void deleteSatelliteMode(const QString& name);
+  // modesUpdated: the modes editor reloads its list.
+  void modesUpdated();
+  // selectSatelliteInModeTable: forwarded to the modes editor.
+  void selectSatelliteInModeTable(const QString& name);
+  // The rows rebuilt from the saved names, then the tracked list; from another thread, on the main
+  // queue.
+  void reloadTrackList();
+
+  // Filled by the modes editor: its selectSatelliteInModeTable:. Until then a log line.
+  std::function<void(const QString& name)> modesEditorSelect;
+  // The system beep (tests replace it).
+  std::function<void()> beep;
+
+ private:
+  void openModesEditorFor(const QString& name);
+  void doBeep();
+
+  AppShell& shell_;
+  MainWindow& window_;
+  std::unique_ptr<SatelliteTableController> table_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  std::function<void()> previousStartMaps_;
+  std::function<void()> previousPopUpChanged_;
+};
+
+// Creates the Track List and fills the shell's Track List slots. Call after the main window exists
+// and before start-up's second phase.
+std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, MainWindow& window);
+
+}  // namespace zm
