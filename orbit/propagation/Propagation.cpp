@@ -64,11 +64,19 @@ inline void rotateSmall(double& s, double& c, double d) {
   s = ns;
 }
 
-// Newton's method on Kepler's equation from E = M, with an iteration cap.
+// Kepler's equation. Near-circular orbits (most satellites) take one Halley step from E = M: its
+// error is below 1e-9 rad for e < 0.01, far inside the arc-second tolerance. Others use Newton's
+// method from E = M, with an iteration cap.
 inline Anomalies solveEccentric(double M, double e) {
   double E = M;
   double s, c;
   fastSinCos(E, s, c);
+  if (e < 0.01) {
+    const double es = e * s, f1 = 1 - e * c;
+    const double d = es * f1 / (f1 * f1 + 0.5 * es * es);  // |d| < 0.01
+    rotateSmall(s, c, d);
+    return {M, M + d, s, c};
+  }
   for (int n = 0; n < kKeplerMaxIterations; ++n) {
     const double delta = (E - e * s - M) / (1 - e * c);
     E -= delta;
@@ -179,7 +187,7 @@ inline LookAngles lookFrom(const Vec3& pos, const Vec3& vel, const SitePosition&
 
 LookAngles lookAngles(const SatState& sat, const SitePosition& site) { return lookFrom(sat.position, sat.velocity, site); }
 
-LookAngles SiteFrame::look(const OrbitStepper::Result& sat, double thetaRevs) const {
+ZM_FUSED_MATH LookAngles SiteFrame::look(const OrbitStepper::Result& sat, double thetaRevs) const {
   // The same steps as getSitePosition and lookAngles, without building the matrix.
   double st, ct;
   fastSinCos(thetaRevs * kTwoPi - longWest_, st, ct);
@@ -191,15 +199,15 @@ LookAngles SiteFrame::look(const OrbitStepper::Result& sat, double thetaRevs) co
   const double z = cosLat_ * h + sinLat_ * rz;
   LookAngles a;
   const double horizontal2 = s * s + e * e;
-  a.elevationRads = std::atan(z / std::sqrt(horizontal2));
-  a.azimuthRads = kPi - std::atan2(e, s);
+  a.elevationRads = fastAtan2(z, std::sqrt(horizontal2));
+  a.azimuthRads = kPi - fastAtan2(e, s);
   a.range = std::sqrt(horizontal2 + z * z);
   const double dvx = sat.velocity.x + kEarthRotation * sy, dvy = sat.velocity.y - kEarthRotation * sx;
   a.rangeRate = (rx * dvx + ry * dvy + rz * sat.velocity.z) / a.range;
   return a;
 }
 
-double SiteFrame::elevation(const OrbitStepper::Result& sat, double thetaRevs) const {
+ZM_FUSED_MATH double SiteFrame::elevation(const OrbitStepper::Result& sat, double thetaRevs) const {
   double st, ct;
   fastSinCos(thetaRevs * kTwoPi - longWest_, st, ct);
   const double rx = sat.position.x - rc_ * cosLat_ * ct, ry = sat.position.y - rc_ * cosLat_ * st,
@@ -208,7 +216,7 @@ double SiteFrame::elevation(const OrbitStepper::Result& sat, double thetaRevs) c
   const double s = sinLat_ * h - cosLat_ * rz;
   const double e = -rx * st + ry * ct;
   const double z = cosLat_ * h + sinLat_ * rz;
-  return std::atan(z / std::sqrt(s * s + e * e));
+  return fastAtan2(z, std::sqrt(s * s + e * e));
 }
 
 void subSatellitePoint(const Vec3& position, double thetaRevs, double& latRads, double& longWestRads) {
@@ -301,7 +309,7 @@ OrbitStepper::OrbitStepper(const KepObject& kep, double raanPrecession, double p
       a0_(semiMajorAxisForMeanMotion(kep.epochMeanMotion)),
       h0_(std::sqrt(kMu / (a0_ * oneMinusE2_))) {}
 
-OrbitStepper::Result OrbitStepper::step(double t) const {
+ZM_FUSED_MATH OrbitStepper::Result OrbitStepper::step(double t) const {
   const double dt = t - kep_.epochDay;
   // The axis follows the decaying mean motion: a = a0 (1 + x)^(-2/3), x = 2 d dt / n0. x stays tiny
   // for real sets; the series is exact to double precision below 1e-4.
@@ -320,19 +328,26 @@ OrbitStepper::Result OrbitStepper::step(double t) const {
   Result r;
   r.meanAnomaly = an.M;
   const double denom = 1 - e_ * an.cosE;
+  r.radius = a * denom;
+  // The position in the orbit plane straight from E (r cos nu = a (cos E - e), r sin nu =
+  // a sqrt(1 - e^2) sin E), so the look angles need not wait for the division that gives nu.
+  double x, y;
   if (std::fabs(an.E - kPi) < kKeplerTolerance) {
     r.cosNu = -1;
     r.sinNu = 0;
+    x = -r.radius;
+    y = 0;
   } else {
-    r.cosNu = (an.cosE - e_) / denom;
-    r.sinNu = sqrtOneMinusE2_ * an.sinE / denom;
+    const double inverse = 1 / denom;
+    r.cosNu = (an.cosE - e_) * inverse;
+    r.sinNu = sqrtOneMinusE2_ * an.sinE * inverse;
+    x = a * (an.cosE - e_);
+    y = a * sqrtOneMinusE2_ * an.sinE;
   }
-  r.radius = a * denom;
   double so, co, sw, cw;
   fastSinCos(kep_.epochRAAN - dt * raanRate_, so, co);
   fastSinCos(kep_.epochArgPerigee + dt * perigeeRate_, sw, cw);
-  orient(so, co, sw, cw, cosI_, sinI_, r.radius * r.cosNu, r.radius * r.sinNu, -r.sinNu * h, (e_ + r.cosNu) * h,
-         r.position, r.velocity);
+  orient(so, co, sw, cw, cosI_, sinI_, x, y, -r.sinNu * h, (e_ + r.cosNu) * h, r.position, r.velocity);
   return r;
 }
 

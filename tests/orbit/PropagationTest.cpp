@@ -235,5 +235,35 @@ TEST(Propagation, FastSineAndCosineMatchTheLibrary) {
   EXPECT_LT(worst, 1e-14);
 }
 
+TEST(Propagation, FastAtan2MatchesTheLibrary) {
+  // Every octant, the table's seams (k/32 and halfway), and the values the estimate cannot take.
+  double worst = 0;
+  for (double angle = -kPi; angle <= kPi; angle += 0.000731) {
+    for (double scale : {1e-3, 1.0, 7000.0, 4e7}) {
+      const double y = scale * std::sin(angle), x = scale * std::cos(angle);
+      worst = std::max(worst, std::fabs(fastAtan2(y, x) - std::atan2(y, x)));
+    }
+  }
+  for (int k = 0; k <= 64; ++k) {
+    const double q = k / 64.0;
+    for (const double nudge : {-1e-12, 0.0, 1e-12}) {
+      worst = std::max(worst, std::fabs(fastAtan2(q + nudge, 1.0) - std::atan2(q + nudge, 1.0)));
+      worst = std::max(worst, std::fabs(fastAtan2(-1.0, -(q + nudge)) - std::atan2(-1.0, -(q + nudge))));
+    }
+  }
+  EXPECT_LT(worst, 1e-15);
+  struct Case {
+    double y, x;
+  };
+  for (const Case c : {Case{0.0, 1.0}, Case{-0.0, 1.0}, Case{0.0, -1.0}, Case{-0.0, -1.0}, Case{1.0, 0.0},
+                       Case{-1.0, 0.0}, Case{0.0, 0.0}, Case{1e-40, 1e-40}, Case{1e300, 1.0}, Case{5.0, 1e35}}) {
+    const double want = std::atan2(c.y, c.x);
+    EXPECT_EQ(std::signbit(fastAtan2(c.y, c.x)), std::signbit(want)) << c.y << " " << c.x;
+    EXPECT_NEAR(fastAtan2(c.y, c.x), want, 1e-15) << c.y << " " << c.x;
+  }
+  EXPECT_TRUE(std::isnan(fastAtan2(std::nan(""), 1.0)));
+  EXPECT_NEAR(fastAtan2(INFINITY, INFINITY), kPi / 4, 1e-15);
+}
+
 }  // namespace
 }  // namespace zm::orbit
