@@ -2,6 +2,7 @@
 // the "Satellite" menu, the editor's preferences tab, the outline's rows and cells, the Track List's
 // way into the editor, and a predictions run driven through the window's controls.
 
+#include "app/Locations.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
@@ -195,6 +196,40 @@ TEST_F(OrbitToolWindowsTest, PredictionsFromTheMenuThroughTheWindow) {
   const QByteArray text = f.readAll();
   EXPECT_TRUE(text.startsWith("Zelmora Predictions:\tAO-7 (25544)\n"));
   EXPECT_TRUE(text.contains("Rise: 2022/02/23 ")) << text.toStdString();
+}
+
+TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
+  const QString data = home.file("data");
+  QDir().mkpath(data);
+  QFile f(data + "/user_locations.dat");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Near\tPA\tUSA\t40.5\t-75.5\n"
+          "Far\t\tChile\t-40.0\t105.0\n");
+  f.close();
+  Locations locations(data, home.file("none"), *defaults, shell->app.getSiteRec());
+  ASSERT_TRUE(locations.loadLocations());
+  tools.reset();
+  tools = attachOrbitToolWindows(*shell, *window, &locations);
+  defaults->setValue("secondary_location", "far, chile");
+  defaults->setValue("use_secondary_location", true);
+  // Start-up's step sets the observer up from the saved choice.
+  shell->startUp.setupSecondObserver();
+  EXPECT_TRUE(tools->predictions.showCityOtherObserver());
+  EXPECT_EQ(tools->predictions.otherObserverIndex(), 1);
+
+  PassPredictionsWindow& w = *tools->predictionsWindow;
+  w.predictWin_activate();
+  ASSERT_EQ(w._secondLocationPopUp->count(), 2);
+  EXPECT_EQ(w._secondLocationPopUp->currentText(), "Far, Chile");
+  EXPECT_TRUE(w._useSecondLocation->isChecked());
+  // Each change of the two controls is saved and moves the observer.
+  w._secondLocationPopUp->setCurrentIndex(0);
+  EXPECT_EQ(defaults->stringForKey("secondary_location"), "Near, PA, USA");
+  EXPECT_EQ(tools->predictions.otherObserverIndex(), 0);
+  w._useSecondLocation->setChecked(false);
+  EXPECT_FALSE(defaults->boolForKey("use_secondary_location"));
+  EXPECT_FALSE(tools->predictions.showCityOtherObserver());
+  tools.reset();
 }
 
 TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
