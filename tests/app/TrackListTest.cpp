@@ -485,3 +485,28 @@ TEST_F(TrackListTest, ReloadFromAnotherThreadRebuildsRowsAndTrackedList) {
   EXPECT_TRUE(shell->state.findSatellite("B")->tracked);
   EXPECT_EQ(trackedNames(), QStringList{"B"});
 }
+
+TEST_F(TrackListTest, StartUpLoadsTheSavedListAndAddsFromTheCataloguePopUp) {
+  defaults->setValue("trackList_array_01", QStringList{"fo-29", "AO-7", "GONE-1"});
+  defaults->setValue("main_sat_name", "AO-7");
+  ASSERT_TRUE(shell->startUp.awakeFromNib());
+  shell->startUp.applicationDidFinishLaunching();
+  settle();
+  // Both shown (in the order of their next rise), the unknown name dropped.
+  QStringList names = shown();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"AO-7", "FO-29"}));
+  EXPECT_EQ(trackedNames(), (QStringList{"AO-7", "FO-29"}));
+
+  // The pop-up lists the catalogue under its title; choosing an entry adds it.
+  QComboBox* popUp = table->satellitePopUp();
+  ASSERT_GT(popUp->count(), 3);
+  EXPECT_TRUE(popUp->itemText(0).startsWith("Add Satellite - ")) << popUp->itemText(0).toStdString();
+  const int ao27 = popUp->findText("AO-27");
+  ASSERT_GT(ao27, 0);
+  emit popUp->activated(ao27);
+  EXPECT_EQ(table->rowNames().size(), 3);
+  EXPECT_TRUE(popUp->itemData(ao27, Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(mainName(), "AO-27");
+  shell->loop.stopTimers();
+}
