@@ -7,6 +7,7 @@
 #include "orbit/OrbitController.h"
 #include "orbit/ui/ModesEditorView.h"
 #include "orbit/ui/PassPredictionsWindow.h"
+#include "orbit/ui/TrackListAttach.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
@@ -67,6 +68,7 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locati
 }
 
 OrbitToolWindows::~OrbitToolWindows() {
+  if (trackList_) trackList_->modesEditorSelect = nullptr;
   shell.app.orbit().hooks.updateModeList = nullptr;
   shell.startUp.setupSecondObserver = nullptr;
   predictions.stop(false);
@@ -126,6 +128,17 @@ void OrbitToolWindows::deleteSatelliteModeFallback(const QString& name) {
 std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,
                                                          const Locations* locations) {
   return std::make_unique<OrbitToolWindows>(shell, window, locations);
+}
+
+void connectTrackList(OrbitToolWindows& tools, TrackListSubsystem& trackList) {
+  tools.trackList_ = &trackList;
+  tools.modesTable.updateSatelliteRecord = [&trackList](const QString& name) { trackList.updateSatelliteRecord(name); };
+  tools.modesTable.deleteSatelliteMode = [&trackList](const QString& name) { trackList.deleteSatelliteMode(name); };
+  // The Track List shows the preferences at the editor's tab itself, then asks for the row.
+  QPointer<ModesEditorView> editor = tools.modesEditor;
+  trackList.modesEditorSelect = [editor](const QString& name) {
+    if (editor) editor->selectSatelliteInModeTable(name);
+  };
 }
 
 }  // namespace zm

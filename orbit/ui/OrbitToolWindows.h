@@ -20,6 +20,7 @@ class AppShell;
 class Locations;
 class MainWindow;
 class PassPredictionsWindow;
+class TrackListSubsystem;
 
 class OrbitToolWindows {
  public:
@@ -53,6 +54,8 @@ class OrbitToolWindows {
 
  private:
   MainWindow& window_;
+  TrackListSubsystem* trackList_ = nullptr;  // set by connectTrackList
+  friend void connectTrackList(OrbitToolWindows&, TrackListSubsystem&);
 };
 
 // Creates the predictions window and the modes editor, adds "Predictions…" and "Modes Editor…" to the
@@ -61,5 +64,10 @@ class OrbitToolWindows {
 // locations: the saved locations for the second station (none: no second station).
 std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,
                                                          const Locations* locations = nullptr);
+
+// Joins the modes editor and the Track List: the editor's edits and deletions go through the Track
+// List's updateSatelliteRecord: and deleteSatelliteMode:, and the Track List's double click selects
+// the satellite's row in the editor. Attach the Track List first, so that the tools go first at the end.
+void connectTrackList(OrbitToolWindows& tools, TrackListSubsystem& trackList);
 
 }  // namespace zm

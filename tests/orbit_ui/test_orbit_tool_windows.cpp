@@ -11,6 +11,7 @@
 #include "orbit/ui/ModesEditorView.h"
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/PassPredictionsWindow.h"
+#include "orbit/ui/TrackListAttach.h"
 #include "tests/app/ShellFixture.h"
 
 #include <QAction>
@@ -230,6 +231,43 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
   EXPECT_FALSE(defaults->boolForKey("use_secondary_location"));
   EXPECT_FALSE(tools->predictions.showCityOtherObserver());
   tools.reset();
+}
+
+TEST_F(OrbitToolWindowsTest, JoinedWithTheTrackList) {
+  tools.reset();
+  auto trackList = attachTrackList(*shell, *window);
+  tools = attachOrbitToolWindows(*shell, *window);
+  connectTrackList(*tools, *trackList);
+  mainQueue().pump();
+  ModesTreeModel* model = tools->modesEditor->model();
+  const QModelIndex ao7 = model->index(0, 0, model->index(0, 0));
+  ASSERT_EQ(model->data(ao7).toString(), "AO-7");
+
+  // An edit goes through the Track List's update: the satellite takes the mode list again and the
+  // modes file is rewritten.
+  const QModelIndex priority = ao7.siblingAtColumn(ModesTreeModel::columnOf("priority"));
+  ASSERT_TRUE(model->setData(priority, 2));
+  EXPECT_EQ(int(sat->priority), 2);
+  QFile modesFile(shell->app.paths().userModesPath);
+  EXPECT_TRUE(modesFile.exists());
+
+  // The Track List's double click: the preferences at the editor, then the row selected.
+  trackList->table().openModesEditorFor("AO-7");
+  mainQueue().pump();
+  EXPECT_EQ(window->preferences()->tabs()->currentWidget(), tools->modesEditor.data());
+  EXPECT_EQ(tools->modesEditor->selectedNode(), model->nodeAt(ao7));
+
+  // Deleting the mode list goes through the Track List, which has the editor reload.
+  ui::setAlertResponder([](const QString&, const QString&) { return 0; });
+  tools->modesEditor->removeButton()->click();
+  ui::setAlertResponder(nullptr);
+  mainQueue().pump();
+  EXPECT_FALSE(shell->app.satelliteModes().findSatMode("AO-7"));
+  EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
+
+  tools.reset();
+  EXPECT_FALSE(trackList->modesEditorSelect) << "the Track List no longer reaches the editor";
+  trackList.reset();
 }
 
 TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
