@@ -1,0 +1,82 @@
+#include "station/ui/StationPreferences.h"
+
+#include "app/AppShell.h"
+#include "app/ui/PreferencesWindow.h"
+#include "platform/log.h"
+#include "station/StationController.h"
+#include "station/serial/SerialDiscovery.h"
+#include "station/ui/RadioPreferences.h"
+#include "station/ui/RotorPreferences.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace zm {
+
+namespace {
+
+// Keeps the hot-plug notifications for as long as the radio page lives.
+class PortWatch : public QObject {
+ public:
+  explicit PortWatch(QObject* parent) : QObject(parent) {}
+  SerialDeviceNotification notification;
+};
+
+void restore(RadioPreferences* radio, RotorPreferences* rotor) {
+  radio->setUIStateFromPrefs();
+  radio->setVarsFromUI();
+  radio->updateRadioPrefsPanel();
+  rotor->setUIStateFromPrefs();
+  rotor->setVarsFromUI();
+}
+
+}  // namespace
+
+StationPreferencePages attachStationPreferences(StationController& station, PreferencesWindow& window) {
+  AppShell& shell = station.shell();
+  if (!station.views.beep)
+    station.views.beep = [] {
+      if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+    };
+  auto* radio = new RadioPreferences(station, window.tabs());
+  auto* rotor = new RotorPreferences(station, window.tabs());
+  window.tabs()->addTab(radio, QObject::tr("Radio"));
+  window.tabs()->addTab(rotor, QObject::tr("Rotor"));
+  restore(radio, rotor);
+
+  // Start-up applies the settings after the window may have been attached: take them again then.
+  QPointer<RadioPreferences> radioPage(radio);
+  QPointer<RotorPreferences> rotorPage(rotor);
+  auto previousRestore = shell.startUp.updateRadioPrefsPanel;
+  shell.startUp.updateRadioPrefsPanel = [previousRestore, radioPage, rotorPage] {
+    if (previousRestore) previousRestore();
+    if (radioPage && rotorPage) restore(radioPage, rotorPage);
+  };
+  auto previousSave = shell.settings.saveOtherPrefs;
+  shell.settings.saveOtherPrefs = [previousSave, radioPage, rotorPage] {
+    if (previousSave) previousSave();
+    if (radioPage) radioPage->savePrefs();
+    if (rotorPage) rotorPage->savePrefs();
+  };
+
+  QObject::connect(radio->virtualPortTextField(), &QLineEdit::editingFinished, rotor,
+                   [rotor] { rotor->refreshPorts(); });
+  auto* watch = new PortWatch(radio);
+  watch->notification.startSerialDeviceNotification([radioPage, rotorPage](bool added, const QString& path) {
+    logLine(QString("portsChanged: %1 %2").arg(path, added ? "Added." : "Removed."));
+    if (!radioPage || !rotorPage) return;
+    radioPage->refreshPorts();
+    rotorPage->refreshPorts();
+    logLine(QString("portsChanged: Radio Port: %1 selected").arg(radioPage->radioPortPopUp()->currentText()));
+    logLine(QString("portsChanged: RotorPort 1: %1 selected").arg(rotorPage->rotorPortPopUp()->currentText()));
+    logLine(QString("portsChanged: RotorPort 2: %1 selected").arg(rotorPage->rotor2PortPopUp()->currentText()));
+  });
+  return {radio, rotor};
+}
+
+}  // namespace zm
