@@ -1,0 +1,20 @@
+#pragma once
+// The shell services' pages of the preferences window: the voice, and the repeater gateway with the
+// screenshot upload. The gateway switch of the shell's own page and the one here show one state, and
+// both open and close the gateway's port.
+
+namespace zm {
+
+class GatewayPreferences;
+class PreferencesWindow;
+class ShellServices;
+class VoicePreferences;
+
+struct ServicePreferencePages {
+  VoicePreferences* voice = nullptr;  // owned by the preferences window
+  GatewayPreferences* gateway = nullptr;
+};
+
+ServicePreferencePages attachServicePreferences(ShellServices& services, PreferencesWindow& window);
+
+}  // namespace zm
