@@ -115,7 +115,9 @@ void GatewayPreferences::setUIStateFromPrefs() {
   g.snapShot = checkGatewaySnapShotValues(values, nullptr);
   username_->setText(g.screenshotUser);
   url_->setText(g.screenshotServer);
-  keptPassword_ = g.screenshotPassword();
+  // The keychain is asked only once the upload has been set up, so that it never prompts otherwise.
+  const bool uploadSetUp = screenshotEnabled_->isChecked() || !g.screenshotUser.isEmpty();
+  keptPassword_ = uploadSetUp ? g.screenshotPassword() : QString();
   password_->setText(keptPassword_);
   showSnapShotValues();
   filling_ = false;

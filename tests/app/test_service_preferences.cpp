@@ -43,7 +43,10 @@ class ServicePreferencesTest : public ShellTest {
       ++secretWrites;
       return true;
     };
-    services.gateway.readSecret = [this](const QString& key) { return secrets.value(key); };
+    services.gateway.readSecret = [this](const QString& key) {
+      ++secretReads;
+      return secrets.value(key);
+    };
     services.gateway.beep = [this] { ++beeps; };
   }
   ServicePreferencePages attach() { return attachServicePreferences(services, window); }
@@ -52,6 +55,7 @@ class ServicePreferencesTest : public ShellTest {
   PreferencesWindow window;
   QMap<QString, QString> secrets;
   int secretWrites = 0;
+  int secretReads = 0;
   int beeps = 0;
 };
 
@@ -88,6 +92,7 @@ TEST_F(ServicePreferencesTest, ScreenshotSettingsAreClampedStoredAndThePasswordG
   EXPECT_EQ(g.screenshotSeconds()->text(), "60");
   EXPECT_EQ(g.screenshotCompression()->text(), "0.33");
   EXPECT_EQ(g.screenshotPassword()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(secretReads, 0);  // no upload set up: the keychain is not asked
 
   LogCapture log;
   const QString password = "s3cr3t-pw-zm";
