@@ -77,7 +77,11 @@ void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, c
   popUp->clear();
   QFont styled = popUp->font();
   styled.setItalic(true);
-  styled.setPointSize(std::max(1, styled.pointSize() - 2));
+  // Links and virtual ports are drawn smaller, like secondary items.
+  if (styled.pointSize() > 3)
+    styled.setPointSize(styled.pointSize() - 2);
+  else if (styled.pixelSize() > 3)
+    styled.setPixelSize(styled.pixelSize() - 2);
   for (const SerialPortItem& item : items) {
     popUp->addItem(item.title);
     const int i = popUp->count() - 1;
