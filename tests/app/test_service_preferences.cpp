@@ -4,6 +4,7 @@
 
 #include "app/ShellServices.h"
 #include "app/ui/GatewayPreferences.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "app/ui/ServicePreferences.h"
 #include "app/ui/VoicePreferences.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QTabWidget>
 
 namespace zm::test {
 namespace {
@@ -210,6 +212,26 @@ TEST_F(ServicePreferencesTest, GatewaySwitchesOpenAndCloseTheChosenPort) {
   shell->settings.savePrefs();
   EXPECT_EQ(defaults->stringForKey("gatewayport_name"), path);
   EXPECT_EQ(defaults->stringForKey("gatewaybaud"), "4800");
+}
+
+class ServicePagesStartUpTest : public ShellTest {};
+
+TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesTheGatewayPort) {
+  defaults->setValue("gatewaybaud", "4800");
+  ShellServices services(*shell);
+  services.gateway.readSecret = [](const QString&) { return QString(); };
+  ASSERT_TRUE(shell->startUp.awakeFromNib());
+  MainWindow window(shell.get());
+  const ServicePreferencePages pages = attachServicePreferences(services, *window.preferences());
+  QTabWidget* tabs = window.preferences()->tabs();
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(pages.voice)), "Voice");
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(pages.gateway)), "Gateway");
+  shell->startUp.applicationDidFinishLaunching();
+  EXPECT_EQ(pages.gateway->gatewayBaudPopUp()->currentText(), "4800");
+  choose(pages.gateway->gatewayBaudPopUp(), "19200");
+  EXPECT_EQ(services.gateway.gatewayBaud(), 19200);
+  shell->quit();
+  EXPECT_EQ(defaults->stringForKey("gatewaybaud"), "19200");
 }
 
 }  // namespace

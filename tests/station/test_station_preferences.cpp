@@ -2,6 +2,7 @@
 // the controller and the site record, controls reach them back and are written at quit, and the
 // changes that touch an open device close it (or, where the value is the same, do not).
 
+#include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "station/StationController.h"
 #include "station/radio/RadioModels.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -376,6 +378,37 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
   choose(rotor.rotorBaudPopUp(), "4800");
   EXPECT_FALSE(site.rotor_enabled);
   EXPECT_EQ(beeps, 2);
+}
+
+class StationPreferencesStartUpTest : public ShellTest {};
+
+TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWritesThem) {
+  defaults->setValue("radio_name", radioModelTitle(14));
+  defaults->setValue("rotor_name", rotorDriverTitle(17));
+  defaults->setValue("site_rotor_filter", "3.0");
+  StationController station(*shell);
+  ASSERT_TRUE(shell->startUp.awakeFromNib());
+  MainWindow window(shell.get());
+  const StationPreferencePages pages = attachStationPreferences(station, *window.preferences());
+  EXPECT_EQ(window.preferences()->tabs()->tabText(window.preferences()->tabs()->indexOf(pages.radio)), "Radio");
+  EXPECT_EQ(window.preferences()->tabs()->tabText(window.preferences()->tabs()->indexOf(pages.rotor)), "Rotor");
+  // A setting written after the window was attached is taken when start-up applies the settings.
+  defaults->setValue("siteParkAz", 90.0f);
+  shell->startUp.applicationDidFinishLaunching();
+  const SiteRec& site = shell->state.getSiteRec();
+  EXPECT_EQ(station.radioDriver(), 14);
+  EXPECT_EQ(station.rotorDriver(), 17);
+  EXPECT_DOUBLE_EQ(site.rotor_filter, 3.0);
+  EXPECT_DOUBLE_EQ(site.siteParkAz, 90.0);
+  EXPECT_EQ(pages.rotor->siteParkAz()->value(), 90.0);
+
+  pages.rotor->siteParkEl()->setValue(12.0);
+  choose(pages.radio->radioBaudPopUp(), "4800");
+  shell->quit();
+  EXPECT_DOUBLE_EQ(defaults->doubleForKey("siteParkEl"), 12.0);
+  EXPECT_EQ(defaults->stringForKey("radiobaud"), "4800");
+  EXPECT_EQ(defaults->stringForKey("radio_name"), radioModelTitle(14));
+  EXPECT_EQ(defaults->stringForKey("site_rotor_filter"), "3.0");
 }
 
 }  // namespace
