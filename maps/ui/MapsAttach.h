@@ -1,0 +1,87 @@
+#pragma once
+// Plugs the maps into the main program: the map controller over the shell, the 2D map and the globe
+// in the map tabs, the pass chart beside the Track List, the map options under each map, the Map
+// menu (full screen, normal screen, snapshots), the follow view's preferences, and the shell's map
+// slots (the map task, time sliding, the pass chart and sun updates, the start-up steps).
+
+#include "maps/MapController.h"
+#include "maps/ui/FullScreenMap.h"
+
+#include <QByteArray>
+#include <QPointer>
+
+#include <memory>
+#include <shared_mutex>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QObject;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+namespace zm {
+
+class AppShell;
+class MainWindow;
+class Quesa3DView;
+class horizon_view;
+class map_2D_view;
+
+struct MapsSubsystem {
+  MapsSubsystem(AppShell& shell, MainWindow& window);
+  ~MapsSubsystem();
+  MapsSubsystem(const MapsSubsystem&) = delete;
+  MapsSubsystem& operator=(const MapsSubsystem&) = delete;
+
+  // What the start-up step does: the 2D map, the 3D view, the zoom limits, the major-update flag.
+  void start();
+  // The shown map's PNG for the gateway's screenshot upload; from any thread (waits for the main
+  // thread at most 5 s). Empty when no map could be drawn.
+  QByteArray gatewayPngData(double compression);
+  // The menu's and Escape's actions.
+  void wantsFullScreen();
+  void wantsNormalScreen();
+  bool fullScreenWindowVisible() const;
+
+  AppShell& shell;
+  std::unique_ptr<MapController> controller;
+  std::unique_ptr<FullScreenMap> fullScreen;
+
+  // Widgets (owned by the main window's tabs; deleted here first so none outlives the controller).
+  QPointer<QWidget> page2D, page3D;
+  QPointer<QScrollArea> mapScrollView;
+  QPointer<map_2D_view> map2D;
+  QPointer<Quesa3DView> globe;
+  QPointer<horizon_view> passChart;
+  QPointer<QWidget> followPrefs;
+  QPointer<QMenu> mapMenu;
+  QPointer<QObject> resizeWatcher;
+  QPointer<QAction> fullScreenAction, normalScreenAction, snapshot2DAction, snapshot3DAction;
+  // Map option controls (also found by object name).
+  QPointer<QComboBox> numOrbitsPopUp, numOrbitsPopUp3D, label2DFontPopup, mapSetPopup, follow_sat_popup;
+  QPointer<QCheckBox> display2DTrackList, map2DBoundaries;
+  QPointer<QPushButton> zoomInButton, zoomOutButton;
+  QPointer<QProgressBar> map2D_progress;
+  QPointer<QComboBox> povPopUp, label3DFontPopup, resolutionPopUp, fontScaling;
+  QPointer<QCheckBox> sun_3D_enabled, mipmaps_enabled;
+  QPointer<QCheckBox> ge_enabledCB;
+  QPointer<QLineEdit> ge_distanceTF, ge_tiltTF, ge_update_secondsTF;
+
+  // The shell's slots reach the maps through this; it is emptied before the maps go.
+  struct HookGuard {
+    std::shared_mutex mutex;
+    MapsSubsystem* maps = nullptr;
+  };
+  std::shared_ptr<HookGuard> guard;
+};
+
+// Creates the map controller and the map widgets, fills the shell's map slots and puts the views
+// into the window. Call after the main window exists and before the start-up's second phase.
+std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, MainWindow& window);
+
+}  // namespace zm

@@ -1,0 +1,220 @@
+// The maps in a real main window (offscreen): the map tabs and the pass chart tab, the tab choice
+// the map task reads, the shell's slots and start-up steps, option controls writing their keys, the
+// full-screen map in and out, and the gateway's map image.
+
+#include "maps/ui/MapsAttach.h"
+
+#include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
+#include "maps/ui/Quesa3DView.h"
+#include "maps/ui/horizon_view.h"
+#include "maps/ui/map_2D_view.h"
+#include "tests/app/ShellFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace zm;
+
+namespace {
+
+class MapsAttachTest : public test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellHooks& h = shell->hooks;
+    h.fillChannelPopup = nullptr;
+    h.displayStatus = nullptr;
+    h.displaySatName = nullptr;
+    h.showMapStatus = nullptr;
+    window = std::make_unique<MainWindow>(shell.get());
+  }
+  void TearDown() override {
+    mainQueue().pump();
+    maps.reset();
+    window.reset();
+  }
+  void attach() { maps = attachMaps(*shell, *window); }
+  // Lets the 2D map load its image and build its composite (it waits 0.1 s for that).
+  void startMaps() {
+    maps->start();
+    clock.advance(0.2);
+    ASSERT_TRUE(mainQueue().pumpUntil([&] { return !maps->map2D->mapImageComposite().isNull(); }, 10.0));
+  }
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<MapsSubsystem> maps;
+};
+
+TEST_F(MapsAttachTest, MapsFillTheirTabsAndTheTabChoiceReachesTheTask) {
+  attach();
+  QTabWidget* tabs = window->mapTabs();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->widget(0), maps->page2D.data());
+  EXPECT_EQ(tabs->widget(1), maps->page3D.data());
+  EXPECT_EQ(maps->mapScrollView->widget(), maps->map2D.data());
+  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+  QTabWidget* lower = window->trackListHorizonTabs();
+  ASSERT_EQ(lower->count(), 1);
+  EXPECT_EQ(lower->widget(0), maps->passChart.data());
+  EXPECT_EQ(lower->tabText(0), "Pass Chart");
+  ASSERT_NE(window->preferences()->tabs()->findChild<QWidget*>("followViewPrefs"), nullptr);
+
+  EXPECT_EQ(shell->app._mapTab, 0);
+  EXPECT_TRUE(maps->snapshot2DAction->isEnabled());
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(shell->app._mapTab, 1);
+  EXPECT_FALSE(maps->snapshot2DAction->isEnabled());
+  EXPECT_TRUE(maps->snapshot3DAction->isEnabled());
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(shell->app._mapTab, 0);
+}
+
+TEST_F(MapsAttachTest, PassChartGoesAfterAnExistingTrackListTab) {
+  auto* trackList = new QWidget;
+  window->trackListHorizonTabs()->addTab(trackList, "Track List");
+  attach();
+  QTabWidget* lower = window->trackListHorizonTabs();
+  ASSERT_EQ(lower->count(), 2);
+  EXPECT_EQ(lower->widget(0), trackList);
+  EXPECT_EQ(lower->widget(1), maps->passChart.data());
+}
+
+TEST_F(MapsAttachTest, SlotsAndStartUpStepsReachTheMaps) {
+  int trackListStarted = 0;
+  shell->startUp.startMapsAndTrackList = [&] { ++trackListStarted; };
+  attach();
+  ASSERT_TRUE(shell->hooks.mapTask);
+  shell->hooks.timeSlidingStarted();
+  EXPECT_TRUE(maps->map2D->isTimeSliding());
+  shell->hooks.timeSlidingDone();
+  EXPECT_FALSE(maps->map2D->isTimeSliding());
+
+  shell->startUp.readCountryBoundaries();
+  ASSERT_TRUE(maps->controller->countryBoundaries());
+  EXPECT_FALSE(maps->controller->countryBoundaries()->empty());
+
+  shell->app.newSatellite = false;
+  shell->startUp.startMapsAndTrackList();
+  EXPECT_EQ(trackListStarted, 1);  // the step filled before keeps its work
+  EXPECT_TRUE(shell->app.newSatellite);
+  EXPECT_EQ(maps->map2D->frameWidth(), 1024);
+  EXPECT_FALSE(maps->zoomOutButton->isEnabled());
+  EXPECT_TRUE(maps->zoomInButton->isEnabled());
+
+  // The pass chart's update copies the Track List for the views.
+  auto sat = test::satWithChannel("AO-91");
+  {
+    std::lock_guard<Lock> lock(*shell->app.trackedSatsArrayLock());
+    shell->app.trackedSatsArray() = {sat};
+  }
+  shell->hooks.updateHorizonView();
+  ASSERT_EQ(maps->controller->trackedSatsArray()->size(), 1u);
+
+  // The settings save writes the map keys too.
+  shell->settings.savePrefs();
+  EXPECT_TRUE(defaults->contains("mapSet"));
+  EXPECT_TRUE(defaults->contains("labelfont2d"));
+
+  // Once the maps are gone the slots do nothing.
+  auto task = shell->hooks.mapTask;
+  maps.reset();
+  task();
+  mainQueue().pump();
+}
+
+TEST_F(MapsAttachTest, OptionControlsRunTheirActions) {
+  attach();
+  maps->mapSetPopup->setCurrentIndex(1);
+  emit maps->mapSetPopup->activated(1);
+  EXPECT_EQ(defaults->integerForKey("mapSet", -1), 1);
+  maps->map2DBoundaries->setChecked(!maps->map2DBoundaries->isChecked());
+  EXPECT_EQ(defaults->boolForKey("map_2D_boundaries"), maps->map2DBoundaries->isChecked());
+  maps->sun_3D_enabled->setChecked(false);
+  EXPECT_FALSE(defaults->boolForKey("want_3D_sun", true));
+  emit maps->numOrbitsPopUp3D->activated(4);
+  EXPECT_EQ(maps->numOrbitsPopUp->currentIndex(), 4);
+  EXPECT_DOUBLE_EQ(shell->app.getSiteRec().numOrbitsToTrack, 5.0);
+  auto* cities = window->findChild<QCheckBox*>("cityLights_enabled");
+  ASSERT_NE(cities, nullptr);
+  cities->setChecked(!cities->isChecked());
+  EXPECT_EQ(maps->controller->globeControls().cityLights, cities->isChecked());
+
+  // The follow interval typed as 0.5 becomes 2 in the field and the settings.
+  maps->ge_update_secondsTF->setText("0.5");
+  emit maps->ge_update_secondsTF->editingFinished();
+  EXPECT_EQ(maps->ge_update_secondsTF->text(), "2");
+  EXPECT_DOUBLE_EQ(defaults->doubleForKey("ge_update_seconds"), 2.0);
+}
+
+TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
+  attach();
+  EXPECT_FALSE(maps->fullScreenWindowVisible());
+  maps->wantsNormalScreen();  // not visible: nothing happens
+  EXPECT_EQ(maps->mapScrollView->parentWidget(), maps->page2D.data());
+  EXPECT_TRUE(maps->fullScreenAction->isEnabled());
+  EXPECT_FALSE(maps->normalScreenAction->isEnabled());
+
+  maps->fullScreenAction->trigger();
+  ASSERT_TRUE(maps->fullScreenWindowVisible());
+  QWidget* full = maps->fullScreen->fullScreenWindow();
+  EXPECT_TRUE(full->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(maps->mapScrollView->parentWidget(), full);
+  EXPECT_TRUE(maps->controller->fullScreenWindowVisible());
+  EXPECT_FALSE(maps->fullScreenAction->isEnabled());
+  EXPECT_TRUE(maps->normalScreenAction->isEnabled());
+
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(full, &escape);
+  mainQueue().pump();
+  EXPECT_FALSE(maps->fullScreenWindowVisible());
+  EXPECT_EQ(maps->mapScrollView->parentWidget(), maps->page2D.data());
+  EXPECT_EQ(window->mapTabs()->currentIndex(), 0);
+  EXPECT_EQ(window->mapTabs()->count(), 2);
+  EXPECT_TRUE(maps->fullScreenAction->isEnabled());
+
+  // The globe from its tab, back by the menu item.
+  window->mapTabs()->setCurrentIndex(1);
+  maps->wantsFullScreen();
+  EXPECT_EQ(maps->globe->window(), maps->fullScreen->fullScreenWindow());
+  EXPECT_EQ(maps->mapScrollView->parentWidget(), maps->page2D.data());
+  maps->normalScreenAction->trigger();
+  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+  EXPECT_EQ(window->mapTabs()->currentIndex(), 1);
+  EXPECT_EQ(shell->app._mapTab, 1);
+
+  // A refused capture leaves everything as it was.
+  maps->fullScreen->captureDisplay = [](QScreen*) { return false; };
+  maps->wantsFullScreen();
+  EXPECT_FALSE(maps->fullScreenWindowVisible());
+  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+}
+
+TEST_F(MapsAttachTest, GatewayTakesThePngOfTheShownMapFromAnyThread) {
+  attach();
+  startMaps();
+  const QByteArray png = maps->gatewayPngData(0.5);
+  ASSERT_FALSE(png.isEmpty());
+  EXPECT_TRUE(png.startsWith("\x89PNG"));
+  EXPECT_FALSE(maps->map2D->snapping());
+
+  QByteArray fromQueue;
+  std::atomic<bool> done{false};
+  std::thread gateway([&] {
+    fromQueue = maps->gatewayPngData(0.5);
+    done = true;
+  });
+  mainQueue().pumpUntil([&] { return done.load(); }, 10.0);
+  gateway.join();
+  EXPECT_TRUE(fromQueue.startsWith("\x89PNG"));
+}
+
+}  // namespace
