@@ -97,7 +97,10 @@ SatelliteTableController::SatelliteTableController(AppShell& shell, QTabWidget* 
   buildViews(windowParent);
   buildContextMenu();
   Defaults& defaults = shell_.defaults;
-  floatCB_->setChecked(defaults.boolForKey("floating_track_list", false));
+  {
+    const QSignalBlocker quiet(floatCB_);
+    floatCB_->setChecked(defaults.boolForKey("floating_track_list", false));
+  }
   setupFonts();
   deleteButton_->setEnabled(false);
   if (tracklistCB_) {

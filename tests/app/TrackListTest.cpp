@@ -7,6 +7,8 @@
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/OrbitController.h"
+#include "orbit/ui/ModesEditorView.h"
+#include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/TrackListAttach.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
@@ -509,4 +511,35 @@ TEST_F(TrackListTest, StartUpLoadsTheSavedListAndAddsFromTheCataloguePopUp) {
   EXPECT_TRUE(popUp->itemData(ao27, Qt::FontRole).value<QFont>().bold());
   EXPECT_EQ(mainName(), "AO-27");
   shell->loop.stopTimers();
+}
+
+TEST_F(TrackListTest, WiredToTheModesEditor) {
+  auto a = sat("A", 1, 100), b = sat("B", 2, 200);
+  catalogue({a, b});
+  ModePtr modeA = addMode("A", 2);
+  addMode("B", 4);
+  shell->app.orbit().setSatObjectWithModes(*a);
+  defaults->setValue("trackList_array_01", QStringList{"A", "B"});
+  startTable();
+  auto tools = attachOrbitToolWindows(*shell, *window);
+  tools->modesTable.updateSatelliteRecord = [this](const QString& n) { sub->updateSatelliteRecord(n); };
+  tools->modesTable.deleteSatelliteMode = [this](const QString& n) { sub->deleteSatelliteMode(n); };
+  sub->modesEditorSelect = [&tools](const QString& n) { tools->selectSatelliteInModeTable(n); };
+  mainQueue().pump();
+
+  // A double click shows the editor's tab with the satellite's row selected.
+  table->selectRow(1);
+  table->doubleClick();
+  mainQueue().pump();
+  mainQueue().pump();
+  EXPECT_EQ(window->preferences()->tabs()->currentWidget(), tools->modesEditor.data());
+  ASSERT_NE(tools->modesEditor->selectedNode(), nullptr);
+  EXPECT_EQ(tools->modesEditor->selectedNode()->satellitename, "B");
+
+  // The editor's record update reaches the row.
+  modeA->priority = 6;
+  tools->modesTable.updateSatelliteRecord("A");
+  EXPECT_EQ(table->model()->objectValue(0, "pri").toInt(), 5);
+  mainQueue().pump();
+  tools.reset();
 }
