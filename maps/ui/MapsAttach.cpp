@@ -243,6 +243,7 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   mapTabs->insertTab(1, page3D, QObject::tr("3D Map"));
   passChart = new horizon_view(&ctl);
   passChart->setObjectName("horizonView");
+  passChart->setMinimumHeight(120);
   QTabWidget* lower = window.trackListHorizonTabs();
   if (lower->count() == 0) lower->addTab(passChart, QObject::tr("Pass Chart"));
   else lower->insertTab(1, passChart, QObject::tr("Pass Chart"));

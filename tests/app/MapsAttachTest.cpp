@@ -198,6 +198,26 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
 }
 
+TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
+  if (!Quesa3DView::assureQD3DInit()) GTEST_SKIP() << "no OpenGL 3.3 context";
+  attach();
+  startMaps();
+  window->mapTabs()->setCurrentIndex(1);
+  maps->globe->resize(300, 300);
+  shell->app._startUpComplete = true;
+  shell->app.setMainSatObj(test::satWithChannel("AO-91"));
+  shell->hooks.mapTask();
+  mainQueue().pump();
+  ASSERT_TRUE(maps->controller->globeScene().record().inited);
+  EXPECT_EQ(maps->controller->preCalcText(), "");
+  EXPECT_NE(maps->controller->globeScene().record().fEarthModel, nullptr);
+  shell->hooks.mapTask();
+  mainQueue().pump();
+  maps->globe->drawQD3D();
+  EXPECT_GT(maps->globe->lastUpdate().toMSecsSinceEpoch(), 0);
+  EXPECT_TRUE(maps->gatewayPngData(0.5).startsWith("\x89PNG"));
+}
+
 TEST_F(MapsAttachTest, GatewayTakesThePngOfTheShownMapFromAnyThread) {
   attach();
   startMaps();
