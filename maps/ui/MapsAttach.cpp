@@ -395,13 +395,20 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   h.timeSlidingDone = guarded(guard, [](MapsSubsystem& m) {
     if (m.map2D) m.map2D->timeSlidingDone();
   });
-  h.updateHorizonView = guarded(guard, [](MapsSubsystem& m) {
-    m.controller->refreshTrackedSnapshot(QStringLiteral("updateHorizon"));
-    if (m.passChart) m.passChart->updateHorizon();
-  });
-  h.sunCalculated = guarded(guard, [](MapsSubsystem& m) {
-    if (m.map2D) m.map2D->sunCalculated();
-  });
+  // The pass chart's and the sun's notices may have other observers: they keep theirs.
+  h.updateHorizonView = [prev = h.updateHorizonView, g = guard] {
+    if (prev) prev();
+    guarded(g, [](MapsSubsystem& m) {
+      m.controller->refreshTrackedSnapshot(QStringLiteral("updateHorizon"));
+      if (m.passChart) m.passChart->updateHorizon();
+    })();
+  };
+  h.sunCalculated = [prev = h.sunCalculated, g = guard] {
+    if (prev) prev();
+    guarded(g, [](MapsSubsystem& m) {
+      if (m.map2D) m.map2D->sunCalculated();
+    })();
+  };
   StartUp& up = shell.startUp;
   up.readCountryBoundaries = [prev = up.readCountryBoundaries, g = guard] {
     if (prev) prev();

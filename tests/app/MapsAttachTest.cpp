@@ -118,6 +118,7 @@ TEST_F(MapsAttachTest, SlotsAndStartUpStepsReachTheMaps) {
   }
   shell->hooks.updateHorizonView();
   ASSERT_EQ(maps->controller->trackedSatsArray()->size(), 1u);
+  EXPECT_TRUE(calls.has("updateHorizonView"));  // the observer filled before keeps its notice
 
   // The settings save writes the map keys too.
   shell->settings.savePrefs();
