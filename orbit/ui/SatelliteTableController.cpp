@@ -145,8 +145,6 @@ void SatelliteTableController::buildViews(QWidget* windowParent) {
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionsMovable(true);  // the operator may reorder columns
   table_->horizontalHeader()->setHighlightSections(false);
-  table_->horizontalHeader()->resizeSection(model_->columnOf("checkbox"), 32);
-  table_->horizontalHeader()->resizeSection(model_->columnOf("pri"), 40);
   column->addWidget(table_, 1);
 
   auto* bar = new QHBoxLayout;
@@ -307,6 +305,7 @@ void SatelliteTableController::setupFonts() {
 void SatelliteTableController::applyTableFont() {
   ui::setTableFont(table_, &satTableFont_);
   model_->setTableFont(satTableFont_);
+  fitColumns();
 }
 
 void SatelliteTableController::changeFont(const QFont& font) {
@@ -389,6 +388,23 @@ void SatelliteTableController::updateTrackList() {
   model_->refreshRows(std::move(rows));
   updateSatellitePopupColor();
   updateTrackListCB();
+}
+
+void SatelliteTableController::fitColumns() {
+  // Wide enough for a typical value in bold (the main satellite's row) and the title; after that
+  // the widths are the operator's until the font changes.
+  QFont bold = satTableFont_;
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  QHeaderView* header = table_->horizontalHeader();
+  const auto& columns = trackListColumns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int column = static_cast<int>(i);
+    int width = metrics.horizontalAdvance(QString::fromUtf8(columns[i].sample)) + 16;
+    if (model_->keyOf(column) == QLatin1String("checkbox")) width = metrics.height() + 16;
+    width = std::max(width, header->sectionSizeHint(column));
+    header->resizeSection(column, width);
+  }
 }
 
 void SatelliteTableController::updateTrackListCB() {

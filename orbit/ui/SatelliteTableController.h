@@ -109,6 +109,7 @@ class SatelliteTableController : public QObject {
   void applyWindowLevel(bool floating);
   void placeViewInTab();
   void refreshLook();
+  void fitColumns();
   bool fillRow(TrackListRow& row, const SatellitePtr& sat);
   void doBeep();
 

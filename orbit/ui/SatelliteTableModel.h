@@ -21,6 +21,7 @@ struct TrackListColumn {
   const char* title;
   const char* toolTip;  // empty: none
   Qt::Alignment alignment;
+  const char* sample;   // a wide typical value, for the column's first width
 };
 
 // Every column in its initial order.
