@@ -53,17 +53,17 @@ TrackListSubsystem::TrackListSubsystem(AppShell& shell, MainWindow& window) : sh
   shell.hooks.updateTrackList = [table] { table->updateTrackList(); };
   // Start-up loads the rows after the catalogue, then rebuilds the tracked list itself.
   shell.startUp.loadTrackList = [table] { table->loadTableTracklist(); };
-  previousStartMaps_ = shell.startUp.startMapsAndTrackList;
-  shell.startUp.startMapsAndTrackList = [this, table] {
-    if (previousStartMaps_) previousStartMaps_();
-    table->startUp();
-    if (shell_.defaults.boolForKey("detached_track_list", false)) table->detachTrackList();
+  // Slots that other subsystems may share are chained; the chain outlives this subsystem safely.
+  std::weak_ptr<int> alive = alive_;
+  shell.startUp.startMapsAndTrackList = [this, alive, previous = shell.startUp.startMapsAndTrackList] {
+    if (previous) previous();
+    if (!alive.lock()) return;
+    table_->startUp();
+    if (shell_.defaults.boolForKey("detached_track_list", false)) table_->detachTrackList();
   };
   orbit.hooks.loadTableTracklist = [this] { reloadTrackList(); };
-  previousPopUpChanged_ = orbit.hooks.satellitePopUpChanged;
-  std::weak_ptr<int> alive = alive_;
-  orbit.hooks.satellitePopUpChanged = [this, alive] {
-    if (previousPopUpChanged_) previousPopUpChanged_();
+  orbit.hooks.satellitePopUpChanged = [this, alive, previous = orbit.hooks.satellitePopUpChanged] {
+    if (previous) previous();
     mainQueue().post([this, alive] {
       if (alive.lock()) table_->fillSatellitePopUp();
     });
@@ -74,10 +74,9 @@ TrackListSubsystem::~TrackListSubsystem() {
   alive_.reset();
   shell_.hooks.updateTrackList = nullptr;
   shell_.startUp.loadTrackList = nullptr;
-  shell_.startUp.startMapsAndTrackList = previousStartMaps_;
-  OrbitHooks& orbitHooks = shell_.app.orbit().hooks;
-  orbitHooks.loadTableTracklist = nullptr;
-  orbitHooks.satellitePopUpChanged = previousPopUpChanged_;
+  // The shared start-up and pop-up slots stay chained: another subsystem may have wrapped them, and
+  // this subsystem's part does nothing once it is gone.
+  shell_.app.orbit().hooks.loadTableTracklist = nullptr;
 }
 
 void TrackListSubsystem::reloadTrackList() {

@@ -52,8 +52,6 @@ class TrackListSubsystem {
   MainWindow& window_;
   std::unique_ptr<SatelliteTableController> table_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  std::function<void()> previousStartMaps_;
-  std::function<void()> previousPopUpChanged_;
 };
 
 // Creates the Track List and fills the shell's Track List slots. Call after the main window exists
