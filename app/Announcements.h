@@ -99,8 +99,10 @@ class Announcements {
   // UTC wall-clock seconds (the overhead warning's minute).
   std::function<double()> wallNow;
 
- private:
+  // The synthesizer is speaking (the termination request waits for it).
   bool speaking() const;
+
+ private:
   bool playing() const;
   void waitUntil(const std::function<bool()>& done);
 

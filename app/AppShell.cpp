@@ -5,8 +5,8 @@
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
 
-#include <chrono>
-#include <future>
+#include <cmath>
+
 
 namespace zm {
 
@@ -26,7 +26,20 @@ AppShell::AppShell(AppPaths paths)
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)) {
+      startUp(state, hooks, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
+      shutDown(state, hooks, settings, app.satelliteModes(),
+               ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
+      network(state, hooks) {
+  shutDown.upTimeString = [this] { return upTimeString(); };
+  shutDown.stopNetNotifications = [this] { network.stopNetNotifications(); };
+  startUp.startNetNotifications = [this] { network.startNetNotifications(); };
+  startUp.observeSleepAndWake = [this] { sleepWatch.start(); };
+  // The "System" appearance follows the desktop: known at once from the palette, then from the portal.
+  startUp.observeAppearance = [this] {
+    appearance.changed = [this](bool dark) { settings.interfaceModeChanged(dark); };
+    appearance.start();
+    settings.interfaceModeChanged(appearance.systemDarkStyle());
+  };
   tick.endSat = [this](const SatellitePtr& ended, const SatellitePtr& next, bool byTrackList) {
     selection.endSat(ended, next, byTrackList);
   };
@@ -69,6 +82,7 @@ AppShell::AppShell(AppPaths paths)
 }
 
 AppShell::~AppShell() {
+  appearance.changed = nullptr;
   loop.stopTimers();
   drainQueues();
 }
@@ -78,41 +92,25 @@ void AppShell::drainQueues() {
 }
 
 QString AppShell::upTimeString() const {
-  const qint64 total = startUp.startupTime().isValid()
-                           ? static_cast<qint64>(scheduler().wallNow() - startUp.startupTime().toMSecsSinceEpoch() / 1000.0)
-                           : 0;
-  const qint64 days = total / 86400;
-  const qint64 rest = total % 86400;
-  return QString::asprintf(days == 1 ? "%lld day, %02lld:%02lld:%02lld" : "%lld days, %02lld:%02lld:%02lld",
-                           static_cast<long long>(days), static_cast<long long>(rest / 3600),
-                           static_cast<long long>((rest % 3600) / 60), static_cast<long long>(rest % 60));
+  const QDateTime start = startUp.startupTime();
+  return upTimeText(start.isValid() ? scheduler().wallNow() - start.toMSecsSinceEpoch() / 1000.0 : 0.0);
 }
 
-void AppShell::quit() {
-  if (quitDone_) return;
+QString AppShell::kepTimeString() {
+  const QDateTime now =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(scheduler().wallNow() * 1000.0)));
+  return kepTimeText(now, hooks.callOr(false, "autoUpdateKepsEnabled", hooks.autoUpdateKepsEnabled),
+                     loop.midnightActionScheduled());
+}
+
+bool AppShell::quit() {
+  if (quitDone_) return true;
+  if (!shutDown.terminate()) return false;
   quitDone_ = true;
-  logLine("applicationShouldTerminate");
-  state.setProgramQuitting(true);
-  if (state.startUpComplete()) {
-    settings.savePrefs();
-    settings.tabsChanged();
-    defaults.sync();
-    // The shut-down thread: no devices are open in this build, so it only ends the run.
-    std::promise<void> done;
-    auto finished = done.get_future();
-    app.queue(Q::shutdown).post([this, &done] {
-      logLine("shutDown");
-      state.setProgramRunning(false);
-      done.set_value();
-    });
-    if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-      logLine("shutDownThread:timed out [000]");
-  }
+  defaults.sync();
   state.setProgramRunning(false);
   loop.stopTimers();
-  logLine("applicationWillTerminate");
-  logLine("cleanUpAndGo");
-  logLine(QStringLiteral("Uptime: %1").arg(upTimeString()));
+  return true;
 }
 
 }  // namespace zm

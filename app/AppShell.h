@@ -8,9 +8,14 @@
 #include "app/CalculationCycle.h"
 #include "app/ControllerContext.h"
 #include "app/MainLoop.h"
+#include "app/NetworkStatus.h"
 #include "app/SatelliteSelection.h"
+#include "app/SleepWatch.h"
 #include "app/Settings.h"
 #include "app/ShellHooks.h"
+#include "app/ShutDown.h"
+#include "app/StatusLine.h"
+#include "app/SystemAppearance.h"
 #include "app/StartUp.h"
 #include "app/TrackingTick.h"
 
@@ -24,11 +29,15 @@ class AppShell {
   AppShell& operator=(const AppShell&) = delete;
 
   // The termination request and the shut-down, in order: the settings are saved (once start-up has
-  // completed), the shut-down thread runs on its queue, and the up-time is logged. Returns once done
-  // or after the 10 s bound.
-  void quit();
+  // completed), the shut-down thread parks, tunes and closes the devices on their queues while the
+  // main queue keeps running, and the up-time is logged. Returns once done, after the devices' 10 s
+  // bound or the 30 s safety reply: true. False when the request was cancelled (the full-screen globe
+  // only went back to the main window); a later call asks again.
+  bool quit();
   // "%d days, %02d:%02d:%02d" since start-up.
   QString upTimeString() const;
+  // displayKepTime: the countdown to the midnight element update, "" while none is due.
+  QString kepTimeString();
   // Waits until everything posted to the controller's queues so far has run.
   void drainQueues();
 
@@ -42,6 +51,11 @@ class AppShell {
   Settings settings;
   MainLoop loop;
   StartUp startUp;
+  ShutDown shutDown;
+  CpuLoad cpuLoad;  // displayCPU
+  NetworkStatus network;
+  SystemAppearance appearance;  // the desktop's light or dark preference
+  SleepWatch sleepWatch;
 
  private:
   bool quitDone_ = false;

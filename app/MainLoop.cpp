@@ -77,18 +77,49 @@ void MainLoop::startTimers(double drawIntervalSeconds, double satIntervalSeconds
 
   const uint64_t satNs = toNs(satIntervalSeconds);
   satTimer_ = bw_create_dispatch_timer(satNs, satNs / 10, queues_.sat, [this] { cycle_.satCalcTask(true); });
-  if (hooks_.mapTask) {
-    const uint64_t drawNs = toNs(drawIntervalSeconds);
-    mapTimer_ = bw_create_dispatch_timer(drawNs, drawNs / 10, queues_.map, [this] {
-      if (!context_.startUpComplete() || context_.programQuitting() || context_.programReloading()) return;
-      hooks_.mapTask();
-    });
+  {
+    std::lock_guard<std::mutex> lock(timersMutex_);
+    timersStarted_ = true;
+    drawIntervalSeconds_ = drawIntervalSeconds;
+    if (hooks_.mapTask) startMapTimer();
   }
   scheduler().after(queues_.maintenance, 900.0, [this, alive] {
     if (!*alive) return;
     keepTimer(maintenanceTimer_, bw_create_dispatch_timer(7200 * kNsPerSecond, 720 * kNsPerSecond,
                                                           queues_.maintenance, [this] { maintenanceTask(); }));
   });
+}
+
+void MainLoop::startMapTimer() {
+  if (mapTimer_ || !*alive_) return;
+  const uint64_t drawNs = toNs(drawIntervalSeconds_);
+  if (!drawNs) return;
+  mapTimer_ = bw_create_dispatch_timer(drawNs, drawNs / 10, queues_.map, [this] {
+    if (!context_.startUpComplete() || context_.programQuitting() || context_.programReloading()) return;
+    if (hooks_.mapTask) hooks_.mapTask();
+  });
+}
+
+void MainLoop::registerMapTask(std::function<void()> task) {
+  // The running timer reads the slot on its queue: stop it before the slot changes.
+  std::shared_ptr<RepeatingTimer> old;
+  {
+    std::lock_guard<std::mutex> lock(timersMutex_);
+    old = std::move(mapTimer_);
+    mapTimer_.reset();
+  }
+  if (old) {
+    old->cancel();
+    queues_.map.drain();
+  }
+  hooks_.mapTask = std::move(task);
+  std::lock_guard<std::mutex> lock(timersMutex_);
+  if (hooks_.mapTask && timersStarted_) startMapTimer();
+}
+
+bool MainLoop::mapTimerRunning() const {
+  std::lock_guard<std::mutex> lock(timersMutex_);
+  return mapTimer_ != nullptr;
 }
 
 void MainLoop::keepTimer(std::shared_ptr<RepeatingTimer>& field, std::shared_ptr<RepeatingTimer> timer) {
@@ -149,6 +180,8 @@ void MainLoop::setDrawInterval(double drawIntervalSeconds, double satIntervalSec
   const uint64_t satNs = toNs(satIntervalSeconds);
   const uint64_t drawNs = toNs(drawIntervalSeconds);
   if (satTimer_ && satNs) satTimer_->setInterval(satNs, satNs / 10);
+  std::lock_guard<std::mutex> lock(timersMutex_);
+  if (drawNs) drawIntervalSeconds_ = drawIntervalSeconds;
   if (mapTimer_ && drawNs) mapTimer_->setInterval(drawNs, drawNs / 10);
 }
 

@@ -40,6 +40,11 @@ class MainLoop {
   void startTimers(double drawIntervalSeconds, double satIntervalSeconds);
   // Cancels every timer (tests and benchmarks; the program leaves them running until it ends).
   void stopTimers();
+  // The map's task: fills the mapTask slot and runs the map timer at the draw interval, from the
+  // loop's start on, or at once when the loop already runs. A null task stops the timer and empties
+  // the slot (the map went away). Main thread.
+  void registerMapTask(std::function<void()> task);
+  bool mapTimerRunning() const;
 
   // mainTimerTasks: the heartbeat's work (heartbeat queue).
   void mainTimerTasks();
@@ -81,6 +86,7 @@ class MainLoop {
  private:
   void postMain(Task task);  // dropped once the loop is gone
   void keepTimer(std::shared_ptr<RepeatingTimer>& field, std::shared_ptr<RepeatingTimer> timer);
+  void startMapTimer();  // under timersMutex_
 
   ShellContext& context_;
   ShellHooks& hooks_;
@@ -95,8 +101,10 @@ class MainLoop {
   std::shared_ptr<RepeatingTimer> satTimer_;
   std::shared_ptr<RepeatingTimer> mapTimer_;
   std::shared_ptr<RepeatingTimer> maintenanceTimer_;
-  std::mutex timersMutex_;                     // the delayed starts set their timer from their queue
+  mutable std::mutex timersMutex_;                     // the delayed starts set their timer from their queue
   std::shared_ptr<std::atomic<bool>> alive_;  // delayed and main-queue work checks it
+  bool timersStarted_ = false;                 // under timersMutex_
+  double drawIntervalSeconds_ = 0.1;           // under timersMutex_
 
   std::atomic<uint64_t> heartBeatInterval_{1000000000ULL};
   std::atomic<long> heartBeatRearms_{0};

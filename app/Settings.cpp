@@ -74,6 +74,10 @@ void Settings::refreshDerivedControls() {
 void Settings::setUIStateFromPrefs() {
   PrefsControls& c = controls_;
   if (defaults_.contains("prefs_tab")) c.prefsTab = static_cast<int>(defaults_.integerForKey("prefs_tab"));
+  if (defaults_.contains("map2D_3D_tab")) c.mapTab = static_cast<int>(defaults_.integerForKey("map2D_3D_tab"));
+  if (defaults_.contains("track_Horizon_tab"))
+    c.trackHorizonTab = static_cast<int>(defaults_.integerForKey("track_Horizon_tab"));
+  if (defaults_.contains("radio_rotor_tab")) c.radioRotorTab = static_cast<int>(defaults_.integerForKey("radio_rotor_tab"));
 
   // The warning lead time: a stored 0 means the default minute.
   const double minutes = defaults_.doubleForKey("site_rotor_warning_minutes", 1.0);
@@ -182,7 +186,13 @@ void Settings::savePrefs() {
   defaults_.sync();
 }
 
-void Settings::tabsChanged() { defaults_.setValue("prefs_tab", controls_.prefsTab); }
+void Settings::tabsChanged() {
+  const PrefsControls& c = controls_;
+  if (c.mapTab >= 0) defaults_.setValue("map2D_3D_tab", c.mapTab);
+  if (c.trackHorizonTab >= 0) defaults_.setValue("track_Horizon_tab", c.trackHorizonTab);
+  if (c.radioRotorTab >= 0) defaults_.setValue("radio_rotor_tab", c.radioRotorTab);
+  defaults_.setValue("prefs_tab", c.prefsTab);
+}
 
 void Settings::debugPrefsChanged() {
   defaults_.setValue("debug", controls_.debug);

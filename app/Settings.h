@@ -53,6 +53,10 @@ struct PrefsControls {
   MenuChoice overHorizon;  // titles are degrees
   MenuChoice appearance;   // "Light", "Dark", "System"
   int prefsTab = 0;
+  // The selected tab of the maps, Track List and radio-rotor tab views; -1 until a window shows them.
+  int mapTab = -1;
+  int trackHorizonTab = -1;
+  int radioRotorTab = -1;
 
   PrefsControls();
 };

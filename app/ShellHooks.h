@@ -37,6 +37,29 @@ class ShellHooks {
   std::function<void(SatelliteObject& sat)> updateRotorPanel;
   std::function<void(bool parkNow)> parkRotorTask;
 
+  // Shut-down (the shut-down thread; each descriptor is -1 when closed, 9932 for a device reached
+  // over the network rather than a port).
+  std::function<int()> radioPortFileDescriptor;
+  std::function<int()> rotorPortFileDescriptor;                                // the first rotor port
+  // The SDR program's and the UDP radio's hand-over (up, down in MHz, mode kind, tone, ctone).
+  std::function<void(double up, double down, int mode, double tone, double ctone, bool changed)> bwsdrVFO;
+  std::function<void(double up, double down, int mode, double tone, double ctone)> broadcastVFO;
+  std::function<void(const QString& where)> radioError;                        // radioError:
+  std::function<void()> flashRadioBulbGreen;
+  // Run on the radio queue: the radio driver's stop commands and the port's close.
+  std::function<void(int radioDriver, bool debug)> stopRadioDriver;
+  // Run on the rotor queue: the rotor driver's stop, the read sources cancelled, the ports (both for
+  // the two-port driver) or the rotor-server connection closed, the descriptors -1.
+  std::function<void(int rotorDriver, bool debug)> closeRotorPorts;
+  std::function<int()> rotorDriver;
+  // The full-screen globe window: whether it shows, and its return to the main window.
+  std::function<bool()> fullScreenGlobeVisible;
+  std::function<void()> wantsNormalScreen;
+  // The speech synthesizer is speaking (the termination request waits for it).
+  std::function<bool()> speaking;
+  // The serial-device hot-plug notifications stop (the last call before the process ends).
+  std::function<void()> stopSerialNotifications;
+
   // Speech and warnings.
   std::function<void(SatelliteObject& sat)> visibleWarning;
   std::function<void(SatelliteObject& sat)> overheadWarning;
@@ -54,6 +77,7 @@ class ShellHooks {
   std::function<void()> updateTrackList;
   std::function<void()> updateHorizonView;                                     // "ZMFC_UPDATE_HORIZON_VIEW"
   std::function<void()> sunCalculated;                                         // "ZMFC_SUN_CALCULATED"
+  std::function<void(bool active)> appActive;                                  // the program became (in)active
   // The map's status text; arrowRed / arrowGreen colour the arrow, "Sat?" is shown red.
   std::function<void(const QString& text, bool arrowRed, bool arrowGreen)> showMapStatus;
 

@@ -114,6 +114,7 @@ void attachShellServices(AppShell& shell, ShellServices& s) {
   h.noLongerVisibleWarning = [&a](SatelliteObject& sat) { a.noLongerVisibleWarning(sat); };
   h.nextSatelliteAnnouncement = [&a](SatelliteObject& sat) { a.nextSatelliteAnnouncement(sat); };
   h.dumpSpeechBuffer = [&a] { a.dumpSpeechBuffer(); };
+  h.speaking = [&a] { return a.speaking(); };
   h.announce = [&a](const QString& text) { a.announce(text, kAnnounceSound); };
   h.notify = [&s](const QString& title, const QString& text) { s.notifications.showNotificationWithTitle(title, text); };
 

@@ -2,6 +2,7 @@
 
 #include "app/DebugLog.h"
 #include "app/SiteRec.h"
+#include "app/SystemServices.h"
 #include "app/UdpReports.h"
 #include "foundation/AdifModeTables.h"
 #include "orbit/model/ProgramTime.h"
@@ -95,9 +96,11 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   }
 
   setupCache();
-  // The network: the broadcast address of the reports ("broadcast_ip_address" overrides the interface's).
+  // The network: the broadcast address of the reports ("broadcast_ip_address" overrides the interface's),
+  // and the watch that tells of changes.
   QString address, mask, broadcast;
   getNetInterface(&address, &mask, &broadcast, true);
+  if (startNetNotifications) startNetNotifications();
 
   logLine(kSeparator);
   const QString arch = QSysInfo::currentCpuArchitecture();
@@ -114,6 +117,8 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   context_.setProgramRunning(true);
   context_.setProgramQuitting(false);
   context_.setStartUpComplete(false);
+
+  if (observeSleepAndWake) observeSleepAndWake();
 
   // The launch flags stand for the modifier keys held at launch; either ends this start.
   if (options.emptyTrackList) {
@@ -144,6 +149,7 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   settings_.readEarlySettings();
   initialiseSiteRecState(context_.getSiteRec());
   SiteRec& site = context_.getSiteRec();
+  if (observeAppearance) observeAppearance();
   settings_.chooseAppearance();
   step("refreshSerialPorts", refreshSerialPorts);
   step("setupSpeechAndSounds", setupSpeechAndSounds);
@@ -167,6 +173,7 @@ void StartUp::systemReport() {
       const ProcessResult r = runProcess(argv, 10.0, {}, true);
       logOutput(r.out);
     }
+    logLine(QStringLiteral("User is admin: %1").arg(yesNo(hasAdminPrivileges())));
     logLine(kSeparator);
     QStringList devices;
     for (const QFileInfo& f : QDir("/dev").entryInfoList({"ttyUSB*", "ttyACM*", "ttyS*"}, QDir::System | QDir::Files))
@@ -185,13 +192,7 @@ void StartUp::applicationDidFinishLaunching() {
   SiteRec& site = context_.getSiteRec();
 
   // The data folder's element file: a missing one is only logged.
-  const QString dataKeps = paths_.dataPath + "/kepler.dat";
-  const QFileInfo dataKepsInfo(dataKeps);
-  if (!dataKepsInfo.exists()) {
-    logLine(QStringLiteral("fileAndFolderAlert:missing file %1").arg(dataKeps));
-  } else if (!dataKepsInfo.isReadable() && runAlert) {
-    runAlert(QStringLiteral("Zelmora cannot read its data folder."), dataKeps, {QStringLiteral("OK")});
-  }
+  fileAndFolderAlert(paths_.dataPath + "/kepler.dat", runAlert);
   step("loadRejectedPrefixes", loadRejectedPrefixes);
   step("bringWindowToFront", bringWindowToFront);
   logLine(kSeparator);

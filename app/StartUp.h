@@ -78,6 +78,9 @@ class StartUp {
   std::function<void()> refreshSerialPorts;
   std::function<void()> setupSpeechAndSounds;
   std::function<void()> registerDistributedNotifications;
+  std::function<void()> startNetNotifications;              // the network watch and the addresses
+  std::function<void()> observeSleepAndWake;
+  std::function<void()> observeAppearance;                  // the desktop's dark preference, followed
   std::function<void(bool inhibit)> inhibitSunShadow;
   std::function<void()> bringWindowToFront;
   // Alerts (message, informative text, buttons; the index of the button chosen).

@@ -3,6 +3,7 @@
 #include "app/AppShell.h"
 #include "app/TrackingTick.h"
 #include "app/ui/PreferencesWindow.h"
+#include "app/Settings.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -20,6 +22,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimeZone>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -38,6 +41,13 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   quit->setObjectName("quitAction");
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  QAction* webSite = help->addAction(tr("Zelmora Web Site"));
+  webSite->setObjectName("launchWebSiteAction");
+  connect(webSite, &QAction::triggered, this, [this] { launchWebPage("launchWebSite", "Zelmora.html"); });
+  QAction* manual = help->addAction(tr("Zelmora Manual"));
+  manual->setObjectName("launchOnlineManualAction");
+  connect(manual, &QAction::triggered, this, [this] { launchWebPage("launchOnlineManual", "ZelmoraManual.pdf"); });
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -111,6 +121,7 @@ MainWindow::~MainWindow() {
   h.displaySatName = nullptr;
   h.showMapStatus = nullptr;
   h.leftMouseButtonDown = nullptr;
+  h.showAutoUpdateText = nullptr;
 }
 
 void MainWindow::attach() {
@@ -123,7 +134,13 @@ void MainWindow::attach() {
     filling_ = false;
   };
   h.displaySatName = [this](SatelliteObject* sat) { satName_->setText(sat ? sat->name() : QString()); };
-  h.displayStatus = [this](SatelliteObject* sat, bool) { displayStatus(sat); };
+  h.displayStatus = [this](SatelliteObject* sat, bool prefsWork) {
+    displayStatus(sat);
+    if (prefsWork && prefs_ && prefs_->isVisible()) displayPrefsStatus();
+  };
+  h.showAutoUpdateText = [this](const QString& text) {
+    if (prefs_) prefs_->autoUpdateKepsField()->setText(text);
+  };
   h.showMapStatus = [this](const QString& text, bool red, bool green) {
     QString html = text.toHtmlEscaped();
     const QString arrows[] = {QStringLiteral("\u2B06\uFE0E"), QStringLiteral("\u2B07\uFE0E")};
@@ -145,6 +162,81 @@ void MainWindow::attach() {
   connect(timeSlider_, &QSlider::sliderPressed, this, [this] { sliderAction(0); });
   connect(timeSlider_, &QSlider::sliderMoved, this, [this] { sliderAction(1); });
   connect(timeSlider_, &QSlider::sliderReleased, this, [this] { sliderAction(2); });
+
+  // applicationDidBecomeActive / applicationWillResignActive: the Track List hears of it.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (shell_->hooks.appActive) shell_->hooks.appActive(state == Qt::ApplicationActive);
+  });
+
+  // The tab views' selections are logged and kept for the quit.
+  connect(mapTabs_, &QTabWidget::currentChanged, this, [this](int index) { tabSelected(mapTabs_, index); });
+  connect(trackListHorizon_, &QTabWidget::currentChanged, this,
+          [this](int index) { tabSelected(trackListHorizon_, index); });
+  connect(prefs_->tabs(), &QTabWidget::currentChanged, this, [this](int index) { tabSelected(prefs_->tabs(), index); });
+  // windowWillClose: for the preferences: the controls into the site record and the settings saved.
+  connect(prefs_, &QDialog::finished, this, [this] {
+    if (shell_->state.programQuitting()) return;
+    if (const SatellitePtr main = shell_->state.mainSatObj())
+      shell_->hooks.call("updateVFOPanel:", shell_->hooks.updateVFOPanel, *main);
+    shell_->settings.setVarsFromUI();
+    shell_->settings.savePrefs();
+  });
+}
+
+void MainWindow::tabSelected(QTabWidget* tabs, int index) {
+  if (index < 0) return;
+  const QString label = tabs->tabText(index);
+  PrefsControls& c = shell_->settings.controls();
+  if (tabs == mapTabs_) {
+    logLine(QStringLiteral("didSelectTabViewItem:2D3D tabView:label:[%1]").arg(label));
+    shell_->app._mapTab = index;
+    c.mapTab = index;
+  } else if (tabs == trackListHorizon_) {
+    logLine(QStringLiteral("didSelectTabViewItem:SatelliteHorizon tabView:label:[%1]").arg(label));
+    shell_->app._satHorizonTab = index;
+    c.trackHorizonTab = index;
+  } else {
+    logLine(QStringLiteral("didSelectTabViewItem:tabView:label:[%1]").arg(label));
+  }
+}
+
+void MainWindow::restoreSelectedTabs() {
+  if (!shell_) return;
+  // From the store: adding the first tab to a view already selected tab 0.
+  const auto restore = [this](QTabWidget* tabs, const char* key) {
+    if (!shell_->defaults.contains(key)) return;
+    const long long index = shell_->defaults.integerForKey(key);
+    if (index >= 0 && index < tabs->count()) tabs->setCurrentIndex(static_cast<int>(index));
+  };
+  restore(mapTabs_, "map2D_3D_tab");
+  restore(trackListHorizon_, "track_Horizon_tab");
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (shell_ && shell_->hooks.mapTask) shell_->hooks.mapTask();
+}
+
+void MainWindow::launchWebPage(const char* action, const QString& page) {
+  QString base = shell_ ? shell_->defaults.stringForKey("web_site_url") : QString();
+  if (base.isEmpty()) {
+    logLine(QStringLiteral("%1:no web site address (setting web_site_url)").arg(action));
+    return;
+  }
+  if (!base.endsWith('/')) base += '/';
+  const QUrl url(base + page);
+  // Only web addresses go to the browser.
+  if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) {
+    logLine(QStringLiteral("%1:not a web address: %2").arg(action, base));
+    return;
+  }
+  QDesktopServices::openUrl(url);
+}
+
+void MainWindow::displayPrefsStatus() {
+  prefs_->cpuUsageField()->setText(shell_->cpuLoad.displayCPU());
+  prefs_->upTimeField()->setText(shell_->upTimeString());
+  prefs_->autoUpdateKepsField()->setText(shell_->kepTimeString());
 }
 
 void MainWindow::modeChanged(int index) {

@@ -38,10 +38,19 @@ class MainWindow : public QMainWindow {
   QCheckBox* trackListCheckBox() const { return trackList_; }
   QTabWidget* mapTabs() const { return mapTabs_; }
   QTabWidget* trackListHorizonTabs() const { return trackListHorizon_; }
+  // Selects the tabs saved at the last quit; call once the subsystems have filled the tab views.
+  void restoreSelectedTabs();
+
+ protected:
+  // windowDidResize: one map task.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void attach();
   void displayStatus(SatelliteObject* mainSat);
+  void displayPrefsStatus();
+  void tabSelected(QTabWidget* tabs, int index);
+  void launchWebPage(const char* action, const QString& page);
   void modeChanged(int index);
   void sliderAction(int event);
 

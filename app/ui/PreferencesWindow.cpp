@@ -99,6 +99,15 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
     generalForm->addRow(QString(), box);
   generalForm->addRow(tr("Map frames per second:"), drawRate_);
   generalForm->addRow(tr("Appearance:"), appearance_);
+  cpuUsage_ = new QLabel(general);
+  cpuUsage_->setObjectName("cpuUsage");
+  upTime_ = new QLabel(general);
+  upTime_->setObjectName("stationUptimeTextField");
+  autoUpdateKeps_ = new QLabel(general);
+  autoUpdateKeps_->setObjectName("autoUpdateKepsText");
+  generalForm->addRow(tr("CPU:"), cpuUsage_);
+  generalForm->addRow(tr("Up-time:"), upTime_);
+  generalForm->addRow(tr("Element update in:"), autoUpdateKeps_);
   tabs_->addTab(general, tr("General"));
 
   settings_.controlsChanged = [this] { showControls(); };

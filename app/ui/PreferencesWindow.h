@@ -31,6 +31,10 @@ class PreferencesWindow : public QDialog {
   QLabel* gridField() const { return grid_; }
   QComboBox* overHorizonPopup() const { return overHorizon_; }
   QTabWidget* tabs() const { return tabs_; }
+  // The program's CPU load, its up-time and the countdown to the midnight element update.
+  QLabel* cpuUsageField() const { return cpuUsage_; }
+  QLabel* upTimeField() const { return upTime_; }
+  QLabel* autoUpdateKepsField() const { return autoUpdateKeps_; }
 
  private:
   void siteEdited();
@@ -62,6 +66,9 @@ class PreferencesWindow : public QDialog {
   QComboBox* drawRate_ = nullptr;
   QComboBox* overHorizon_ = nullptr;
   QComboBox* appearance_ = nullptr;
+  QLabel* cpuUsage_ = nullptr;
+  QLabel* upTime_ = nullptr;
+  QLabel* autoUpdateKeps_ = nullptr;
 };
 
 }  // namespace zm

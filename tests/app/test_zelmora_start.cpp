@@ -39,7 +39,11 @@ QByteArray runOnce(int runMs, std::string* datagrams = nullptr) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
   p.start(QString::fromStdString(zm::test::programPath("zelmora")), {});
-  EXPECT_TRUE(p.waitForStarted(5000));
+  // Without a process there is nobody to signal (kill(0) would end the test runner's whole group).
+  if (!p.waitForStarted(5000) || p.processId() <= 0) {
+    ADD_FAILURE() << "zelmora did not start: " << zm::test::programPath("zelmora");
+    return {};
+  }
   QByteArray console;
   EXPECT_TRUE(waitFor(p, "window shown", 15000, &console)) << console.constData();
   QThread::msleep(static_cast<unsigned long>(runMs));

@@ -1,0 +1,26 @@
+#pragma once
+// The shell's small system services: the administrator test, the long version text, the check that a
+// data file can be read (with its alert), and the logging of a command's output line by line.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zm {
+
+// Whether the user may administer the machine: root, or a member of "admin", "sudo" or "wheel".
+// A missing group counts as no.
+bool hasAdminPrivileges();
+bool userInGroups(const QString& userName, const QStringList& groups);
+// "v%@" with the build version.
+QString displayLongVersionString();
+// Each line feed ends one logged line.
+void displayOutput(const QString& text);
+
+using AlertRunner = std::function<int(const QString& message, const QString& informative, const QStringList& buttons)>;
+// An empty path: false. A missing file: logged, false. Readable: logged, true. Unreadable: logged, the
+// access alert shown through the runner (when there is one), false.
+bool fileAndFolderAlert(const QString& path, const AlertRunner& runAlert);
+
+}  // namespace zm

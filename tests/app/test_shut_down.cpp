@@ -1,0 +1,328 @@
+// The quit: the termination request's three replies, the shut-down thread's park request, the "OnExit"
+// tuning through each kind of radio (a serial one on a pseudo terminal), the stable links, the
+// devices closed on their own queues within the 10 s bound, and the safety reply.
+
+#include "app/ui/MainWindow.h"
+#include "orbit/model/ModeObject.h"
+#include "station/serial/SerialPort.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PtyDevice.h"
+
+#include <QTabWidget>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+class ShutDownTest : public ShellTest {
+ protected:
+  ShutDownTest() {
+    ShutDown& s = shell->shutDown;
+    s.appIsRunning = [this](const QString& name) {
+      calls.add("appIsRunning:" + name.toStdString());
+      return lorvexRunning;
+    };
+    s.removeStableLinks = [this] { calls.add("removeStableLinks"); };
+    ShellHooks& h = shell->hooks;
+    h.radioPortFileDescriptor = [this] { return radioFd.load(); };
+    h.rotorPortFileDescriptor = [this] { return rotorFd.load(); };
+    h.rotorDriver = [] { return 16; };
+    h.bwsdrVFO = [this](double up, double down, int, double, double, bool changed) {
+      calls.add("bwsdrVFO:" + std::to_string(up) + ":" + std::to_string(down) + (changed ? ":YES" : ":NO"));
+    };
+    h.broadcastVFO = [this](double up, double down, int, double, double) {
+      calls.add("broadcastVFO:" + std::to_string(up) + ":" + std::to_string(down));
+    };
+    h.radioError = [this](const QString& where) { calls.add("radioError:" + where.toStdString()); };
+    h.flashRadioBulbGreen = [this] { calls.add("flashRadioBulbGreen"); };
+    h.stopRadioDriver = [this](int driver, bool) {
+      calls.add("stopRadioDriver:" + std::to_string(driver));
+      radioFd = -1;
+    };
+    h.closeRotorPorts = [this](int driver, bool) {
+      calls.add("closeRotorPorts:" + std::to_string(driver));
+      rotorFd = -1;
+    };
+    h.stopSerialNotifications = [this] { calls.add("stopSerialNotifications"); };
+    shell->state.setStartUpComplete(true);
+  }
+
+  // An "OnExit" mode with one channel.
+  void addOnExit(bool enabled, double up = 435.1, double down = 145.5) {
+    auto mode = std::make_shared<ModeObject>("OnExit");
+    auto channel = std::make_shared<ChannelObject>("Rest");
+    channel->uplink = up;
+    channel->downlink = down;
+    channel->cMode = QString("FM");
+    mode->channels = {channel};  // in place of the new mode's default channel
+    mode->enabled = enabled;
+    shell->app.satelliteModes().add(mode);
+  }
+
+  ~ShutDownTest() override { release = true; }
+
+  // Holds the busy tasks of a test until it ends.
+  std::atomic<bool> release{false};
+  LogCapture log;
+  bool lorvexRunning = false;
+  std::atomic<int> radioFd{-1};
+  std::atomic<int> rotorFd{-1};
+};
+
+TEST_F(ShutDownTest, BeforeStartUpCompleteTheRequestEndsAtOnceWithoutTheThread) {
+  shell->state.setStartUpComplete(false);
+  radioFd = 7;
+  EXPECT_EQ(shell->shutDown.applicationShouldTerminate(), ShutDown::Reply::Now);
+  EXPECT_TRUE(shell->state.programQuitting());
+  settle();
+  EXPECT_FALSE(log.contains("shutDown"));
+  EXPECT_FALSE(calls.has("stopRadioDriver:0"));
+  EXPECT_FALSE(defaults->contains("prefs_tab"));  // nothing saved
+}
+
+TEST_F(ShutDownTest, TheFullScreenGlobeOnlyLeavesFullScreenAndASecondQuitProceeds) {
+  bool fullScreen = true;
+  shell->hooks.fullScreenGlobeVisible = [&fullScreen] { return fullScreen; };
+  shell->hooks.wantsNormalScreen = [&] {
+    calls.add("wantsNormalScreen");
+    fullScreen = false;
+  };
+  EXPECT_FALSE(shell->quit());
+  EXPECT_TRUE(calls.has("wantsNormalScreen"));
+  EXPECT_TRUE(log.contains("applicationShouldTerminate:full screen window is visible"));
+  EXPECT_FALSE(shell->state.programQuitting());
+
+  EXPECT_TRUE(shell->quit());
+  EXPECT_TRUE(shell->state.programQuitting());
+  EXPECT_FALSE(shell->state.programRunning());
+  const auto lines = log.lines();
+  std::vector<std::string> order;
+  for (const char* key : {"applicationShouldTerminate", "shutDown", "applicationWillTerminate", "cleanUpAndGo", "Uptime: "})
+    for (const auto& l : lines)
+      if (l.find(key) != std::string::npos && l.find("full screen") == std::string::npos) {
+        order.push_back(key);
+        break;
+      }
+  EXPECT_EQ(order, (std::vector<std::string>{"applicationShouldTerminate", "shutDown", "applicationWillTerminate",
+                                              "cleanUpAndGo", "Uptime: "}));
+  EXPECT_TRUE(calls.has("stopSerialNotifications"));
+}
+
+TEST_F(ShutDownTest, TheRotorIsParkedOnlyWithParkingOnAndTheRotorEnabled) {
+  struct Case {
+    bool park, rotorEnabled, parked;
+  };
+  for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+    AppShell fresh;
+    recordHooks(fresh.hooks, calls);
+    calls.clear();
+    fresh.state.setStartUpComplete(true);
+    fresh.shutDown.removeStableLinks = [] {};
+    fresh.state.getSiteRec().park = c.park;
+    fresh.state.getSiteRec().rotor_enabled = c.rotorEnabled;
+    EXPECT_TRUE(fresh.quit());
+    mainQueue().pump();
+    EXPECT_EQ(calls.has("parkRotorTask:YES"), c.parked) << c.park << c.rotorEnabled;
+    fresh.drainQueues();
+    mainQueue().pump();
+  }
+}
+
+TEST_F(ShutDownTest, OnExitTuningGoesToTheSdrProgramOrTheUdpRadioAndThenTheRadioCloses) {
+  addOnExit(true);
+  struct Case {
+    int driver;
+    bool vfoEnabled;
+    const char* expected;  // nullptr: no tuning
+  };
+  for (const Case c : {Case{23, true, "bwsdrVFO:435.100000:145.500000:YES"},
+                       Case{22, true, "broadcastVFO:435.100000:145.500000"}, Case{22, false, nullptr}}) {
+    calls.clear();
+    radioFd = c.driver == 23 ? 100 : 9932;
+    shell->state.setRadioDriver(c.driver);
+    shell->state.getSiteRec().vfo_enabled = c.vfoEnabled;
+    ShutDown& s = shell->shutDown;
+    // The thread alone, as the request runs it.
+    shell->app.queue(AppController::Queue::shutdown).post(
+        [&s, c, ch = s.onExitChannel()] { s.shutDownThread(c.driver, false, 0, false, ch); });
+    shell->drainQueues();
+    if (c.expected) {
+      EXPECT_TRUE(calls.has(c.expected)) << c.driver;
+    } else {
+      EXPECT_FALSE(calls.has("broadcastVFO:435.100000:145.500000"));
+    }
+    // The SDR program's marker is closed through its driver; the network marker is not.
+    EXPECT_EQ(calls.has("stopRadioDriver:" + std::to_string(c.driver)), c.driver == 23) << c.driver;
+    EXPECT_FALSE(shell->shutDown.pendingTuneOperation());
+  }
+}
+
+TEST_F(ShutDownTest, NoOnExitTuningWithoutAnEnabledModeOrWithTheRadioPortClosed) {
+  shell->state.setRadioDriver(22);
+  shell->state.getSiteRec().vfo_enabled = true;
+  EXPECT_EQ(shell->shutDown.onExitChannel(), nullptr);  // no mode
+  addOnExit(false);
+  EXPECT_EQ(shell->shutDown.onExitChannel(), nullptr);  // disabled
+
+  shell->app.satelliteModes().clear();
+  addOnExit(true);
+  ASSERT_NE(shell->shutDown.onExitChannel(), nullptr);
+  radioFd = -1;
+  EXPECT_TRUE(shell->quit());
+  EXPECT_FALSE(calls.has("broadcastVFO:435.100000:145.500000"));
+  EXPECT_FALSE(calls.has("stopRadioDriver:22"));
+}
+
+TEST_F(ShutDownTest, OnExitTunesASerialRadioOnItsPortBeforeItCloses) {
+  PtyDevice radio;
+  ASSERT_TRUE(radio.ok());
+  const int fd = openSerialPort(QString::fromStdString(radio.slavePath()), 9600, stopBitsIndexForBaud(9600), false,
+                                false, false);
+  ASSERT_GE(fd, 0);
+  radioFd = fd;
+  addOnExit(true, 435.1, 145.5);
+  shell->state.setRadioDriver(18);  // a text CAT radio
+  shell->state.getSiteRec().vfo_enabled = true;
+  shell->settings.controls().debug = true;  // the radio debug switch
+  shell->settings.debugPrefsChanged();
+  shell->state.setRadioErrors(3);
+  EXPECT_TRUE(shell->quit());
+  const auto start = std::chrono::steady_clock::now();
+  std::string sent;
+  while (seconds(start) < 3.0) {
+    sent = radio.writtenText();
+    if (sent.find("00145500000") != std::string::npos && sent.find("00435100000") != std::string::npos) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_NE(sent.find("00145500000"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("00435100000"), std::string::npos) << sent;
+  EXPECT_TRUE(log.contains("shutDownThread:onExitMode: mode: FM uplink: 435.100000 downlink: 145.500000"));
+  EXPECT_TRUE(calls.has("flashRadioBulbGreen"));
+  EXPECT_EQ(shell->state.radioErrors(), 0);
+  EXPECT_TRUE(calls.has("stopRadioDriver:18"));  // closed after the tuning
+  ::close(fd);
+}
+
+TEST_F(ShutDownTest, RotorPortsCloseOnTheRotorQueueUnlessTheRotorIsReachedOverTheNetwork) {
+  rotorFd = 12;
+  EXPECT_TRUE(shell->quit());
+  EXPECT_TRUE(calls.has("closeRotorPorts:16"));
+  EXPECT_FALSE(log.contains("ports timed out"));
+
+  AppShell udp;
+  recordHooks(udp.hooks, calls);
+  calls.clear();
+  udp.hooks.rotorPortFileDescriptor = [] { return 9932; };
+  udp.hooks.closeRotorPorts = [this](int, bool) { calls.add("closeRotorPorts"); };
+  udp.shutDown.removeStableLinks = [] {};
+  udp.state.setStartUpComplete(true);
+  EXPECT_TRUE(udp.quit());
+  EXPECT_FALSE(calls.has("closeRotorPorts"));
+}
+
+TEST_F(ShutDownTest, StableLinksAreRemovedOnlyWhileTheSiblingLoggerIsNotRunning) {
+  lorvexRunning = true;
+  EXPECT_TRUE(shell->quit());
+  EXPECT_TRUE(calls.has("appIsRunning:Lorvex"));
+  EXPECT_FALSE(calls.has("removeStableLinks"));
+
+  AppShell other;
+  other.state.setStartUpComplete(true);
+  bool removed = false;
+  other.shutDown.appIsRunning = [](const QString&) { return false; };
+  other.shutDown.removeStableLinks = [&removed] { removed = true; };
+  EXPECT_TRUE(other.quit());
+  EXPECT_TRUE(removed);
+}
+
+TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
+  shell->shutDown.deviceBoundSeconds = 0.3;
+  radioFd = 5;
+  shell->hooks.stopRadioDriver = [this](int, bool) {
+    while (!release) std::this_thread::sleep_for(5ms);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(shell->quit());
+  const double took = seconds(start);
+  EXPECT_GE(took, 0.28);
+  EXPECT_LT(took, 3.0);
+  EXPECT_TRUE(log.contains("shutDownThread:ports timed out radioOpen:1 rotorOpen:0"));
+  EXPECT_FALSE(shell->state.programRunning());
+  release = true;
+}
+
+TEST_F(ShutDownTest, AHungOnExitTuningIsReportedAsTimedOut) {
+  shell->shutDown.deviceBoundSeconds = 0.3;
+  addOnExit(true);
+  radioFd = 5;
+  shell->state.setRadioDriver(18);
+  shell->state.getSiteRec().vfo_enabled = true;
+  // The radio queue is busy with an earlier command that does not come back in time.
+  shell->app.queue(AppController::Queue::tuneRadio).post([this] {
+    while (!release) std::this_thread::sleep_for(5ms);
+  });
+  EXPECT_TRUE(shell->quit());
+  EXPECT_TRUE(log.contains("shutDownThread:timed out [100]"));
+  EXPECT_TRUE(log.contains("shutDownThread:ports timed out radioOpen:1 rotorOpen:0"));
+  radioFd = -1;  // the late tuning finds the port closed
+  release = true;
+}
+
+TEST_F(ShutDownTest, TheSafetyReplyEndsARunWhoseShutDownThreadNeverAnswers) {
+  shell->shutDown.safetyReplySeconds = 0.3;
+  shell->app.queue(AppController::Queue::shutdown).post([this] {
+    while (!release) std::this_thread::sleep_for(5ms);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(shell->quit());
+  EXPECT_LT(seconds(start), 3.0);
+  EXPECT_TRUE(log.contains("applicationShouldTerminate:waited 30 seconds before replyToApplicationShouldTerminate"));
+  EXPECT_TRUE(log.contains("applicationWillTerminate"));
+  release = true;
+}
+
+TEST_F(ShutDownTest, TheReplyWaitsForTheSynthesizerToStopSpeaking) {
+  int asked = 0;
+  shell->hooks.speaking = [&asked] { return ++asked < 4; };
+  EXPECT_TRUE(shell->quit());
+  EXPECT_EQ(asked, 4);
+}
+
+TEST_F(ShutDownTest, TheSelectedTabsAreStoredAtQuit) {
+  MainWindow window(shell.get());
+  window.mapTabs()->addTab(new QWidget, "2D Map");
+  window.mapTabs()->addTab(new QWidget, "3D Globe");
+  window.trackListHorizonTabs()->addTab(new QWidget, "Track List");
+  window.mapTabs()->setCurrentIndex(1);
+  EXPECT_TRUE(log.contains("didSelectTabViewItem:2D3D tabView:label:[3D Globe]"));
+  EXPECT_EQ(shell->app._mapTab, 1);
+  EXPECT_TRUE(shell->quit());
+  EXPECT_EQ(defaults->integerForKey("map2D_3D_tab"), 1);
+  EXPECT_EQ(defaults->integerForKey("track_Horizon_tab"), 0);
+  EXPECT_TRUE(defaults->contains("prefs_tab"));
+  EXPECT_FALSE(defaults->contains("radio_rotor_tab"));  // no such tab view shown
+
+  // The next start selects them again once the tabs are there.
+  AppShell next;
+  next.settings.setUIStateFromPrefs();
+  MainWindow again(&next);
+  again.mapTabs()->addTab(new QWidget, "2D Map");
+  again.mapTabs()->addTab(new QWidget, "3D Globe");
+  again.restoreSelectedTabs();
+  EXPECT_EQ(again.mapTabs()->currentIndex(), 1);
+}
+
+}  // namespace
+}  // namespace zm::test
