@@ -18,6 +18,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
@@ -41,6 +42,11 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   quit->setObjectName("quitAction");
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  fullScreenItem_ = view->addAction(tr("Enter Full Screen"));
+  fullScreenItem_->setObjectName("lionFullScreenMenuItem");
+  fullScreenItem_->setShortcut(QKeySequence::FullScreen);
+  connect(fullScreenItem_, &QAction::triggered, this, &MainWindow::toggleFullScreen);
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   QAction* webSite = help->addAction(tr("Zelmora Web Site"));
   webSite->setObjectName("launchWebSiteAction");
@@ -210,6 +216,34 @@ void MainWindow::restoreSelectedTabs() {
   };
   restore(mapTabs_, "map2D_3D_tab");
   restore(trackListHorizon_, "track_Horizon_tab");
+}
+
+void MainWindow::toggleFullScreen() {
+  if (isFullScreen())
+    showNormal();
+  else
+    showFullScreen();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const bool full = isFullScreen();
+  fullScreenItem_->setText(full ? tr("Exit Full Screen") : tr("Enter Full Screen"));
+  // windowDidEnterFullScreen / windowDidExitFullScreen
+  if (shell_ && shownOnce_ && full != fullScreenStored_) {
+    fullScreenStored_ = full;
+    shell_->defaults.setValue("macos_full_screen", full);
+  }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (!shell_) return;
+  fullScreenStored_ = shell_->defaults.boolForKey("macos_full_screen", false);
+  if (fullScreenStored_ && !isFullScreen()) showFullScreen();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

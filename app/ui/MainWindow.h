@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -40,10 +41,16 @@ class MainWindow : public QMainWindow {
   QTabWidget* trackListHorizonTabs() const { return trackListHorizon_; }
   // Selects the tabs saved at the last quit; call once the subsystems have filled the tab views.
   void restoreSelectedTabs();
+  // toggleFullScreen: the main window into or out of full screen ("Enter Full Screen" / "Exit Full
+  // Screen" in the View menu; stored under "macos_full_screen" and restored at the next start).
+  void toggleFullScreen();
+  QAction* fullScreenMenuItem() const { return fullScreenItem_; }
 
  protected:
   // windowDidResize: one map task.
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void attach();
@@ -65,6 +72,9 @@ class MainWindow : public QMainWindow {
   QTabWidget* mapTabs_ = nullptr;
   QTabWidget* trackListHorizon_ = nullptr;
   PreferencesWindow* prefs_ = nullptr;
+  QAction* fullScreenItem_ = nullptr;
+  bool shownOnce_ = false;
+  bool fullScreenStored_ = false;
   bool filling_ = false;
 };
 

@@ -1,0 +1,88 @@
+// The main window's shell duties: closing the preferences saves them, full screen is stored and its
+// menu item retitled, a resize draws the map once, and the web links open only web addresses.
+
+#include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenuBar>
+
+namespace zm::test {
+namespace {
+
+class MainWindowExtrasTest : public ShellTest {};
+
+QAction* findAction(MainWindow& window, const char* name) { return window.findChild<QAction*>(name); }
+
+TEST_F(MainWindowExtrasTest, ClosingThePreferencesSavesThemUnlessQuitting) {
+  MainWindow window(shell.get());
+  shell->state.setMainSatObj(satWithChannel("AO-91"));
+  PreferencesWindow* prefs = window.preferences();
+  prefs->show();
+  shell->settings.controls().callSign = "DL1ABC";
+  prefs->reject();  // the window closes
+  EXPECT_TRUE(calls.has("updateVFOPanel"));
+  EXPECT_EQ(defaults->stringForKey("userCallSign"), "DL1ABC");
+
+  shell->state.setProgramQuitting(true);
+  calls.clear();
+  prefs->show();
+  shell->settings.controls().callSign = "DL9XYZ";
+  prefs->reject();
+  EXPECT_FALSE(calls.has("updateVFOPanel"));
+  EXPECT_EQ(defaults->stringForKey("userCallSign"), "DL1ABC");
+}
+
+TEST_F(MainWindowExtrasTest, FullScreenIsStoredRetitledAndRestoredAtTheNextStart) {
+  {
+    MainWindow window(shell.get());
+    window.show();
+    QAction* item = window.fullScreenMenuItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Enter Full Screen");
+    window.toggleFullScreen();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(item->text(), "Exit Full Screen");
+    EXPECT_TRUE(defaults->boolForKey("macos_full_screen"));
+  }
+  MainWindow next(shell.get());
+  next.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(next.isFullScreen());
+  next.toggleFullScreen();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(defaults->boolForKey("macos_full_screen", true));
+  EXPECT_EQ(next.fullScreenMenuItem()->text(), "Enter Full Screen");
+}
+
+TEST_F(MainWindowExtrasTest, AResizeRunsTheMapTaskOnce) {
+  MainWindow window(shell.get());
+  int runs = 0;
+  shell->hooks.mapTask = [&runs] { ++runs; };
+  window.show();
+  QCoreApplication::processEvents();
+  runs = 0;
+  window.resize(900, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(runs, 1);
+  shell->hooks.mapTask = nullptr;
+}
+
+TEST_F(MainWindowExtrasTest, WebLinksNeedAWebAddressSetting) {
+  LogCapture log;
+  MainWindow window(shell.get());
+  QAction* site = findAction(window, "launchWebSiteAction");
+  ASSERT_NE(site, nullptr);
+  site->trigger();
+  EXPECT_TRUE(log.contains("launchWebSite:no web site address (setting web_site_url)"));
+  defaults->setValue("web_site_url", "file:///etc");
+  findAction(window, "launchOnlineManualAction")->trigger();
+  EXPECT_TRUE(log.contains("launchOnlineManual:not a web address: file:///etc"));
+}
+
+}  // namespace
+}  // namespace zm::test
