@@ -41,7 +41,11 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   QAction* quit = file->addAction(tr("Quit Zelmora"));
   quit->setObjectName("quitAction");
   quit->setShortcut(QKeySequence::Quit);
-  connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+  // The termination request runs while the program still runs; a cancelled one (the full-screen globe
+  // only went back to the window) leaves the program running.
+  connect(quit, &QAction::triggered, this, [this] {
+    if (!shell_ || shell_->quit()) QApplication::quit();
+  });
   QMenu* view = menuBar()->addMenu(tr("&View"));
   fullScreenItem_ = view->addAction(tr("Enter Full Screen"));
   fullScreenItem_->setObjectName("lionFullScreenMenuItem");

@@ -84,5 +84,15 @@ TEST_F(MainWindowExtrasTest, WebLinksNeedAWebAddressSetting) {
   EXPECT_TRUE(log.contains("launchOnlineManual:not a web address: file:///etc"));
 }
 
+TEST_F(MainWindowExtrasTest, TheQuitItemAsksTheShellAndACancelledRequestKeepsTheProgram) {
+  MainWindow window(shell.get());
+  bool fullScreen = true;
+  shell->hooks.fullScreenGlobeVisible = [&fullScreen] { return fullScreen; };
+  shell->hooks.wantsNormalScreen = [&fullScreen] { fullScreen = false; };
+  findAction(window, "quitAction")->trigger();
+  EXPECT_FALSE(fullScreen);
+  EXPECT_FALSE(shell->state.programQuitting());
+}
+
 }  // namespace
 }  // namespace zm::test
