@@ -18,6 +18,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QSlider>
 #include <QSplitter>
@@ -26,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zm {
@@ -107,6 +110,14 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   versionLine_ = new QLabel(central);
   versionLine_->setObjectName("versionTextLine");
   auto* lines = new QHBoxLayout;
+  disclosure_ = new QToolButton(central);
+  disclosure_->setObjectName("disclosure_triangle");
+  disclosure_->setCheckable(true);
+  disclosure_->setChecked(true);
+  disclosure_->setArrowType(Qt::DownArrow);
+  disclosure_->setAutoRaise(true);
+  connect(disclosure_, &QToolButton::toggled, this, &MainWindow::disclosureClicked);
+  lines->addWidget(disclosure_);
   lines->addWidget(statusLine_);
   lines->addStretch(1);
   lines->addWidget(versionLine_);
@@ -220,6 +231,33 @@ void MainWindow::restoreSelectedTabs() {
   };
   restore(mapTabs_, "map2D_3D_tab");
   restore(trackListHorizon_, "track_Horizon_tab");
+}
+
+void MainWindow::disclosureClicked(bool show) {
+  if (disclosure_->isChecked() != show) {
+    const QSignalBlocker block(disclosure_);
+    disclosure_->setChecked(show);
+  }
+  disclosure_->setArrowType(show ? Qt::DownArrow : Qt::RightArrow);
+  if (show == trackListHorizon_->isVisibleTo(this)) return;
+  QRect frame = geometry();
+  if (!show) {
+    additionsHeight_ = trackListHorizon_->height() + timeSlider_->height() + 15;
+    disclosedMinimumSize_ = minimumSize();
+    trackListHorizon_->hide();
+    timeSlider_->hide();
+    setMinimumSize(disclosedMinimumSize_.width(), std::max(0, disclosedMinimumSize_.height() - additionsHeight_));
+    frame.setHeight(std::max(minimumHeight(), frame.height() - additionsHeight_));
+  } else {
+    trackListHorizon_->show();
+    timeSlider_->show();
+    setMinimumSize(disclosedMinimumSize_);
+    // The top edge stays; a window that would pass the screen's height takes that height instead.
+    int height = frame.height() + additionsHeight_;
+    if (const QScreen* s = screen()) height = std::min(height, s->availableGeometry().height());
+    frame.setHeight(height);
+  }
+  setGeometry(frame);
 }
 
 void MainWindow::toggleFullScreen() {

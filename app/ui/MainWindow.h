@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QSlider;
 class QTabWidget;
+class QToolButton;
 
 namespace zm {
 
@@ -45,6 +46,10 @@ class MainWindow : public QMainWindow {
   // Screen" in the View menu; stored under "macos_full_screen" and restored at the next start).
   void toggleFullScreen();
   QAction* fullScreenMenuItem() const { return fullScreenItem_; }
+  // disclosureClicked: shows or hides the lower half (the Track List tabs and the time slider); the
+  // window grows or shrinks by its height, within the screen's height.
+  void disclosureClicked(bool show);
+  QToolButton* disclosureTriangle() const { return disclosure_; }
 
  protected:
   // windowDidResize: one map task.
@@ -73,6 +78,9 @@ class MainWindow : public QMainWindow {
   QTabWidget* trackListHorizon_ = nullptr;
   PreferencesWindow* prefs_ = nullptr;
   QAction* fullScreenItem_ = nullptr;
+  QToolButton* disclosure_ = nullptr;
+  QSize disclosedMinimumSize_;
+  int additionsHeight_ = 0;
   bool shownOnce_ = false;
   bool fullScreenStored_ = false;
   bool filling_ = false;

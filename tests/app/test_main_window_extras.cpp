@@ -9,6 +9,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
 
 namespace zm::test {
 namespace {
@@ -92,6 +96,36 @@ TEST_F(MainWindowExtrasTest, TheQuitItemAsksTheShellAndACancelledRequestKeepsThe
   findAction(window, "quitAction")->trigger();
   EXPECT_FALSE(fullScreen);
   EXPECT_FALSE(shell->state.programQuitting());
+}
+
+TEST_F(MainWindowExtrasTest, TheDisclosureTriangleHidesAndShowsTheLowerHalfWithinTheScreen) {
+  MainWindow window(shell.get());
+  window.setMinimumSize(400, 420);
+  window.resize(1000, 700);
+  window.show();
+  QCoreApplication::processEvents();
+  const int fullHeight = window.height();
+
+  window.disclosureTriangle()->click();  // hide
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window.trackListHorizonTabs()->isVisible());
+  EXPECT_FALSE(window.timeSlider()->isVisible());
+  EXPECT_LT(window.height(), fullHeight);
+  EXPECT_LT(window.minimumHeight(), 420);
+
+  window.disclosureTriangle()->click();  // show again: the minimum size in force before hiding
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.trackListHorizonTabs()->isVisible());
+  EXPECT_EQ(window.minimumSize(), QSize(400, 420));
+  EXPECT_EQ(window.height(), fullHeight);
+
+  // A window that fills the screen stays within its height.
+  const int screenHeight = window.screen()->availableGeometry().height();
+  window.disclosureClicked(false);
+  window.resize(1000, screenHeight);
+  window.disclosureClicked(true);
+  QCoreApplication::processEvents();
+  EXPECT_LE(window.height(), screenHeight);
 }
 
 }  // namespace
