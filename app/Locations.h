@@ -6,6 +6,8 @@
 // Threads: everything runs on the main thread. Readers on other queues (the globe, the predictions
 // window) take snapshot(), an immutable set that a reload replaces whole.
 
+#include "maps/MapRecords.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -33,13 +35,6 @@ struct Location {
   double lonRads = 0;
 
   void setPosition(double latitudeDegs, double longitudeDegsEast);
-};
-
-struct GridSquare {
-  QString gridSquareName;  // upper case, four characters
-  QString description;
-  double latitude = 0;     // south-west corner, degrees North
-  double longitude = 0;    // degrees East
 };
 
 struct GlobeMarker {

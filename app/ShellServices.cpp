@@ -15,7 +15,8 @@
 namespace zm {
 
 namespace {
-const char* const kSoundFiles[5] = {"announce.wav", "aos.wav", "los.wav", "rotor.wav", "park.wav"};
+// The announce, AOS, LOS, rotor and park sounds, in the order of the announcement sound numbers.
+const char* const kSoundFiles[5] = {"announce.wav", "AOS.wav", "LOS.wav", "rotor.wav", "g.wav"};
 }
 
 ShellServices::ShellServices(AppShell& s)

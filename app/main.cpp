@@ -3,12 +3,19 @@
 #include "app/AppShell.h"
 #include "app/ShellServices.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ServicePreferences.h"
 #include "contacts/LogWindowController.h"
 #include "contacts/ui/ContactsAttach.h"
+#include "maps/ui/MapsAttach.h"
 #include "orbit/ElementDownloadController.h"
+#include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/OrbitWindows.h"
+#include "orbit/ui/TrackListAttach.h"
 #include "station/StationController.h"
+#include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPanel.h"
+#include "station/ui/RotorPreferences.h"
+#include "station/ui/StationPreferences.h"
 #include "station/ui/VFOPanel.h"
 #include "foundation/ui/Alerts.h"
 #include "platform/bus.h"
@@ -26,6 +33,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -87,9 +95,11 @@ int main(int argc, char* argv[]) {
     zm::ElementDownloadController downloads(shell);
     zm::attachOrbitWindows(shell, downloads);
     services.announcements.prepRotorTask = [&station] { station.prepRotorTask(); };
-    shell.startUp.openRadioAndRotor = [&station] {
-      station.openCloseRadio(true);
-      station.openCloseRotor(true);
+    // The radio and the rotor open as they were left: their stored switches, read by the pages.
+    zm::StationPreferencePages stationPrefs;
+    shell.startUp.openRadioAndRotor = [&station, &stationPrefs] {
+      if (stationPrefs.radio && stationPrefs.radio->storedRadioEnabled()) station.openCloseRadio(true);
+      if (stationPrefs.rotor && stationPrefs.rotor->storedRotorEnabled()) station.openCloseRotor(true);
       station.startReadBackTimer();
     };
     std::unique_ptr<zm::ContactsSubsystem> contacts;
@@ -101,6 +111,29 @@ int main(int argc, char* argv[]) {
       return 0;
     }
     zm::MainWindow window(&shell);
+    stationPrefs = zm::attachStationPreferences(station, *window.preferences());
+    zm::attachServicePreferences(services, *window.preferences());
+    // The Track List takes the first lower tab, the pass chart (with the maps) the second.
+    std::unique_ptr<zm::TrackListSubsystem> trackList = zm::attachTrackList(shell, window);
+    std::unique_ptr<zm::OrbitToolWindows> orbitTools = zm::attachOrbitToolWindows(shell, window, &services.locations);
+    zm::connectTrackList(*orbitTools, *trackList);
+    std::unique_ptr<zm::MapsSubsystem> maps = zm::attachMaps(shell, window);
+    maps->controller->setLocations(&services.locations);
+    maps->controller->setCountryLabelSource([&contacts]() -> zm::MapController::CountryRowsPtr {
+      return contacts && contacts->dxcc ? contacts->dxcc->countryArray() : nullptr;
+    });
+    services.gateway.pngData = [&maps](double compression) {
+      return maps ? maps->gatewayPngData(compression) : QByteArray();
+    };
+    orbitTools->predictions.secondaryObserverChanged = [&maps, tools = orbitTools.get()](bool show, int index) {
+      const auto location = tools->predictions.secondaryLocation();
+      std::optional<zm::MapLocation> second;
+      if (location) second = zm::MapLocation{location->key, location->latDegs, location->lonDegs};
+      maps->controller->setSecondObserver(second, tools->predictions.useSecondLocation());
+      auto& record = maps->controller->globeScene().record();
+      record.showCityOtherObserver = show;
+      record.otherObserverIndex = index;
+    };
     zm::VFOPanel vfoPanel;
     zm::RotorPanel rotorPanel;
     zm::attachVFOPanel(station, vfoPanel);
@@ -122,16 +155,20 @@ int main(int argc, char* argv[]) {
       window.show();
       window.raise();
     };
+    window.restoreSelectedTabs();
     shell.startUp.applicationDidFinishLaunching();
     window.show();
     if (shell.startUp.standardErrorRedirected())
       consoleLine("debug log: " + shell.startUp.paths().debugLogFilePath.toStdString());
     consoleLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
     rc = app.exec();
-    shell.quit();
+    // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their
+    // stored switches stay as the operator left them.
     station.stopReadBackTimer();
-    station.openCloseRadio(false);
-    station.openCloseRotor(false);
+    shell.quit();
+    services.gateway.stopScreenshotTimer();
+    services.gateway.pngData = nullptr;
+    maps.reset();
   }
   zm::bus::releaseProgramName("Zelmora");
   consoleLine("zelmora: quit");

@@ -1,6 +1,6 @@
 #pragma once
 // The saved locations and grid squares as the maps take them, read from the shell's location list.
-// Kept apart from the map records because the shell names its own grid-square record alike.
+// The maps take plain rows, so that their controller needs no part of the shell's list.
 
 #include <QString>
 #include <QStringList>

@@ -716,6 +716,24 @@ void StationController::closeRotorPorts(int driverForRelease) {
   rotor2Fd_ = -1;
 }
 
+void StationController::closeRotorsForShutDown(int driver, bool debug) {
+  if (driver == kRotorDriverServer) {
+    if (debug) logLine("closeRotorsForShutDown:Close Hamlib NET rotctld");
+    rotorServer_->closeHamlibNETrigctlRotor();
+    rotorDriverStarted_ = false;
+    rotor1Fd_ = -1;
+    rotor2Fd_ = -1;
+    return;
+  }
+  if (driver == kRotorDriverUdp) {
+    if (rotor1Fd_ != -1) closeUdpPort();
+    rotor1Fd_ = -1;
+    rotor2Fd_ = -1;
+    return;
+  }
+  closeRotorPorts(driver);
+}
+
 void StationController::openCloseRotor(bool on) {
   SiteRec& site = shell_.state.getSiteRec();
   const int driver = rotorDriver_;
@@ -1243,6 +1261,20 @@ void attachStationControl(AppShell& shell, StationController& station) {
     if (station.views.rotorPanel) station.views.rotorPanel(sat);
   };
   h.parkRotorTask = [&station](bool evenIfVisible) { station.parkRotorTask(evenIfVisible); };
+  // The shut-down thread's calls.
+  h.radioPortFileDescriptor = [&station] { return station.radioPortFileDescriptor(); };
+  h.rotorPortFileDescriptor = [&station] { return station.rotorPortFileDescriptor(); };
+  h.rotorDriver = [&station] { return station.rotorDriver(); };
+  h.bwsdrVFO = [&station](double up, double down, int mode, double tone, double ctone, bool changed) {
+    station.bwsdrVFO(up, down, mode, tone, ctone, changed);
+  };
+  h.broadcastVFO = [&station](double up, double down, int mode, double tone, double ctone) {
+    station.broadcastVFO(up, down, mode, tone, ctone);
+  };
+  h.radioError = [&station](const QString& where) { station.radioError(where); };
+  h.flashRadioBulbGreen = [&station] { station.flashRadioBulb(StationLight::green); };
+  h.stopRadioDriver = [&station](int driver, bool debug) { station.stopRadioDriver(driver, debug); };
+  h.closeRotorPorts = [&station](int driver, bool debug) { station.closeRotorsForShutDown(driver, debug); };
   station.observeNotifications();
 }
 

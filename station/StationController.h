@@ -119,6 +119,10 @@ class StationController {
   int rotorDriver() const { return rotorDriver_; }
   void setRotorPorts(const QString& port1, const QString& port2, int baud);
   bool rotorDriverStarted() const { return rotorDriverStarted_; }
+  int rotorPortFileDescriptor() const { return rotor1Fd_; }
+  // The shut-down thread's close, on the rotor queue: the driver's stop and the ports, or the
+  // rotor-server connection. The stored switch state stays, so the rotor opens again next time.
+  void closeRotorsForShutDown(int driver, bool debug);
   int rotorErrors() const { return rotorErrors_; }
   RotorDriverContext& rotorContext() { return rotorCtx_; }
 

@@ -45,6 +45,15 @@ std::function<void()> guarded(const std::shared_ptr<MapsSubsystem::HookGuard>& g
   };
 }
 
+// The same for a call with an answer; the fallback once the maps are going or gone.
+template <typename R, typename F>
+std::function<R()> guardedOr(const std::shared_ptr<MapsSubsystem::HookGuard>& guard, R fallback, F fn) {
+  return [guard, fallback, fn] {
+    std::shared_lock<std::shared_mutex> lock(guard->mutex);
+    return guard->maps ? fn(*guard->maps) : fallback;
+  };
+}
+
 // A resize of the main window redraws the map at once.
 class ResizeWatcher : public QObject {
  public:
@@ -388,7 +397,9 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   // ---- The shell's slots.
   guard->maps = this;
   ShellHooks& h = shell.hooks;
-  h.mapTask = guarded(guard, [](MapsSubsystem& m) { m.controller->mapTask(); });
+  shell.loop.registerMapTask(guarded(guard, [](MapsSubsystem& m) { m.controller->mapTask(); }));
+  h.fullScreenGlobeVisible = guardedOr(guard, false, [](MapsSubsystem& m) { return m.fullScreenWindowVisible(); });
+  h.wantsNormalScreen = guarded(guard, [](MapsSubsystem& m) { m.wantsNormalScreen(); });
   h.timeSlidingStarted = guarded(guard, [](MapsSubsystem& m) {
     if (m.map2D) m.map2D->timeSlidingStarted();
   });
@@ -434,6 +445,7 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
 }
 
 MapsSubsystem::~MapsSubsystem() {
+  shell.loop.registerMapTask(nullptr);  // the map timer stops with the maps
   {
     // Waits for a map task in flight; the slots stay filled but do nothing from now on.
     std::unique_lock<std::shared_mutex> lock(guard->mutex);

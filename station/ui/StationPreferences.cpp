@@ -76,6 +76,10 @@ StationPreferencePages attachStationPreferences(StationController& station, Pref
     logLine(QString("portsChanged: RotorPort 1: %1 selected").arg(rotorPage->rotorPortPopUp()->currentText()));
     logLine(QString("portsChanged: RotorPort 2: %1 selected").arg(rotorPage->rotor2PortPopUp()->currentText()));
   });
+  // The shut-down's last step stops the hot-plug notifications.
+  shell.hooks.stopSerialNotifications = [w = QPointer<PortWatch>(watch)] {
+    if (w) w->notification.stopSerialDeviceNotification();
+  };
   return {radio, rotor};
 }
 

@@ -88,11 +88,11 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   EXPECT_TRUE(console.contains("debug log: ")) << console.constData();
 
   // The folders.
-  for (const QString& folder :
+  for (const char* folder :
        {".local/share/brambleworks/Zelmora/data_files", ".local/state/brambleworks/Zelmora/debug_log_files",
         "Documents/Zelmora_Files/scripts", "Documents/Zelmora_Files/log_files", "Documents/Zelmora_Files/snap_shots",
         ".cache/com.brambleworks.Lorvex/Cached QRZ XML", ".cache/com.brambleworks.Lorvex/Cached Data"})
-    EXPECT_TRUE(QDir(home.file(folder)).exists()) << folder.toStdString();
+    EXPECT_TRUE(QDir(home.file(folder)).exists()) << folder;
 
   // One debug log, named by the start time, holding what went to standard error.
   QDir logs(home.file(".local/state/brambleworks/Zelmora/debug_log_files"));
