@@ -59,6 +59,9 @@ void StartUp::setupFolders() {
   for (const QString* folder : {&paths_.dataPath, &paths_.debugPath, &paths_.scriptsPath, &paths_.logPath,
                                 &paths_.snapShotPath})
     paths::ensureFolder(*folder);
+  // The user copies of the element and modes files live beside the settings, whose folder a new
+  // account does not have until the settings are first written.
+  paths::ensureFolder(paths::settingsFolder());
 }
 
 void StartUp::setupCache() {

@@ -12,6 +12,7 @@
 #include "orbit/ui/OrbitWindows.h"
 #include "orbit/ui/TrackListAttach.h"
 #include "station/StationController.h"
+#include "station/serial/SerialDiscovery.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/RotorPreferences.h"
@@ -104,6 +105,14 @@ int main(int argc, char* argv[]) {
     };
     std::unique_ptr<zm::ContactsSubsystem> contacts;
     shell.startUp.startReferenceData = [&shell, &contacts] { contacts = zm::attachContacts(shell); };
+    shell.startUp.refreshSerialPorts = [] {
+      zm::updateSymLinks();
+      zm::serialDevicePaths(true);
+    };
+    // The station observes the moon companion's and the SDR program's messages from its attach on.
+    shell.startUp.registerDistributedNotifications = [] {
+      zm::logLine("registerDistributedNotifications: moon and SDR observers in place");
+    };
 
     if (!shell.startUp.awakeFromNib(options)) {
       consoleLine("zelmora: quit after the launch option");

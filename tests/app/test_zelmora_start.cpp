@@ -134,3 +134,21 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   EXPECT_EQ(s.value("userCallSign").toString(), "g4xyz");
   EXPECT_DOUBLE_EQ(s.value("site_latitude").toDouble(), 51.5);
 }
+
+TEST(ZelmoraProgram, AFreshAccountGetsItsOwnElementFile) {
+  // Nothing at all under the home: the settings folder is made before the catalogue writes the
+  // operator's copy of the shipped elements into it.
+  ZM_REQUIRE_SESSION_BUS();
+  zm::test::TempHome home;
+  runOnce(300);
+  const QString keps = home.path() + "/.config/brambleworks/com.brambleworks.Zelmora.Kepler.dat";
+  QFile file(keps);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << keps.toStdString();
+  EXPECT_TRUE(file.readAll().contains("\n1 25544U")) << "the shipped catalogue holds the ISS";
+  QDir logs(home.file(".local/state/brambleworks/Zelmora/debug_log_files"));
+  const QStringList files = logs.entryList(QDir::Files);
+  ASSERT_EQ(files.size(), 1);
+  QFile log(logs.filePath(files[0]));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(log.readAll().contains("writeKepsFile: Error"));
+}
