@@ -13,6 +13,7 @@
 #include "orbit/ui/TrackListAttach.h"
 #include "station/StationController.h"
 #include "station/serial/SerialDiscovery.h"
+#include "station/ui/BearingPanel.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/RotorPreferences.h"
@@ -98,10 +99,12 @@ int main(int argc, char* argv[]) {
     services.announcements.prepRotorTask = [&station] { station.prepRotorTask(); };
     // The radio and the rotor open as they were left: their stored switches, read by the pages.
     zm::StationPreferencePages stationPrefs;
-    shell.startUp.openRadioAndRotor = [&station, &stationPrefs] {
+    zm::BearingPanel* bearingPanel = nullptr;
+    shell.startUp.openRadioAndRotor = [&shell, &station, &stationPrefs, &bearingPanel] {
       if (stationPrefs.radio && stationPrefs.radio->storedRadioEnabled()) station.openCloseRadio(true);
       if (stationPrefs.rotor && stationPrefs.rotor->storedRotorEnabled()) station.openCloseRotor(true);
       station.startReadBackTimer();
+      if (bearingPanel && shell.defaults.boolForKey("bearing_panel_visible")) bearingPanel->openBearingHUD();
     };
     std::unique_ptr<zm::ContactsSubsystem> contacts;
     shell.startUp.startReferenceData = [&shell, &contacts] { contacts = zm::attachContacts(shell); };
@@ -147,6 +150,17 @@ int main(int argc, char* argv[]) {
     zm::RotorPanel rotorPanel;
     zm::attachVFOPanel(station, vfoPanel);
     zm::attachRotorPanel(station, rotorPanel);
+    // The bearing window follows the rotor tab's updates.
+    zm::BearingPanel bearing(shell.defaults, &window);
+    zm::attachBearingPanel(station, bearing, stationPrefs.rotor);
+    bearingPanel = &bearing;
+    for (QAction* menu : window.menuBar()->actions()) {
+      if (!menu->menu() || menu->text().remove('&') != QLatin1String("View")) continue;
+      QAction* open = menu->menu()->addAction(QObject::tr("Bearing"));
+      open->setObjectName("openBearingHUDAction");
+      QObject::connect(open, &QAction::triggered, &bearing, [&bearing] { bearing.openBearingHUD(); });
+      break;
+    }
     auto addDock = [&window](QWidget* panel, const QString& title, const QString& name) {
       auto* dock = new QDockWidget(title, &window);
       dock->setObjectName(name);
@@ -173,6 +187,7 @@ int main(int argc, char* argv[]) {
     rc = app.exec();
     // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their
     // stored switches stay as the operator left them.
+    bearing.setQuitting(true);
     station.stopReadBackTimer();
     shell.quit();
     services.gateway.stopScreenshotTimer();
