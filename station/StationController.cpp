@@ -3,6 +3,7 @@
 #include "app/AppShell.h"
 #include "foundation/TimedLock.h"
 #include "foundation/ui/Alerts.h"
+#include "orbit/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/Propagation.h"
 #include "platform/bus.h"
@@ -27,6 +28,16 @@
 
 namespace zm {
 
+// Mode kinds whose dial is never read back: FM, packet and digital voice.
+bool dialReadAllowedForKind(int kind) {
+  switch (kind) {
+    case 1: case 2: case 6: case 7: case 11: case 13: case 20: case 21: case 23: case 24: case 25:
+      return false;
+    default:
+      return true;
+  }
+}
+
 namespace {
 
 constexpr int kSdrMarker = 100;
@@ -38,15 +49,6 @@ double nowWall() { return scheduler().wallNow(); }
 
 long long wholeHz(double mhz) { return std::llround(mhz * 1e6); }
 
-// Mode kinds whose dial is never read back: FM, packet and digital voice.
-bool dialReadAllowedForKind(int kind) {
-  switch (kind) {
-    case 1: case 2: case 6: case 7: case 11: case 13: case 20: case 21: case 23: case 24: case 25:
-      return false;
-    default:
-      return true;
-  }
-}
 
 // A descriptor that is open and whose device has not gone away.
 bool descriptorLinked(int fd) {
@@ -1253,6 +1255,11 @@ void attachStationControl(AppShell& shell, StationController& station) {
   };
   h.loadTweaksForSat = [&shell](SatelliteObject& sat) { loadTweaksForSat(sat, shell.app.defaults()); };
   h.saveTweaksForSat = [&shell](SatelliteObject& sat) { saveTweaksForSat(sat, shell.app.defaults()); };
+  // Restoring the default modes clears every satellite's offsets.
+  shell.app.orbit().hooks.zeroAndSaveTweaks = [&shell] {
+    if (const auto all = shell.app.allSatellitesArray("zeroAndSaveTweaks"))
+      zeroAndSaveTweaks(*all, shell.app.defaults());
+  };
   h.updateVFOPanel = [&station](SatelliteObject& sat) {
     if (station.views.vfoPanel) station.views.vfoPanel(sat);
   };

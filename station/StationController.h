@@ -58,6 +58,9 @@ RotorCommand rotorCommandFiltered(double azimuth, double elevation, double lastA
 std::optional<double> rotorElevationForSlider(int sliderValue);
 int sliderForRotorElevation(double elevation);
 
+// Mode kinds whose tuning dial is read back (not FM, packet or digital voice).
+bool dialReadAllowedForKind(int kind);
+
 class StationController {
  public:
   explicit StationController(AppShell& shell);

@@ -1,6 +1,7 @@
 #include "station/ui/RotorPanel.h"
 
 #include "app/AppShell.h"
+#include "app/StatusLine.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/log.h"
 
@@ -9,7 +10,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <cmath>
 
@@ -44,6 +47,21 @@ RotorPanelState rotorPanelState(const QString& satName, const SiteRec& site, boo
   return s;
 }
 
+RotorTaskTexts rotorTaskTexts(const SatelliteObject* sat, const SiteRec& site, bool flipped, int rotorErrors) {
+  RotorTaskTexts t;
+  t.errors = QString::number(rotorErrors);
+  if (!sat) return t;
+  t.hasSatellite = true;
+  const bool km = site.displayKM;
+  t.altitude = QString("Altitude: %1").arg(distanceString(sat->satAltitude, km));
+  t.velocity = km ? QString::asprintf("Velocity: %0.2f km/sec", static_cast<double>(sat->satVelocity))
+                  : QString::asprintf("Velocity: %0.2f mi/sec", sat->satVelocity * 0.6214);
+  t.maxElevation = QString::asprintf("Max Elevation: %0.2f", static_cast<double>(sat->maxElevation));
+  t.range = QString("Range: %1").arg(distanceString(sat->satRange, km));
+  t.flipped = site.rotor_manual ? QStringLiteral("Manual") : flipped ? QStringLiteral("Flipped") : QStringLiteral("Not Flipped");
+  return t;
+}
+
 RotorPanel::RotorPanel(QWidget* parent)
     : QWidget(parent),
       azCalc_(new QLabel(this)),
@@ -54,7 +72,36 @@ RotorPanel::RotorPanel(QWidget* parent)
       elDial_(new QDial(this)),
       parkNow_(new QPushButton("Park Now", this)),
       connect_(new QCheckBox("Rotor", this)),
-      light_(new QLabel(this)) {
+      light_(new QLabel(this)),
+      manual_(new QCheckBox(tr("Manual"), this)),
+      park_(new QCheckBox(tr("Park at the end of a pass"), this)),
+      stop_(new QPushButton(tr("Stop"), this)),
+      flip_(new QPushButton(tr("Flip"), this)),
+      maxElevation_(new QLabel(this)),
+      altitude_(new QLabel(this)),
+      velocity_(new QLabel(this)),
+      range_(new QLabel(this)),
+      flippedText_(new QLabel(this)),
+      errorTotal_(new QLabel(QStringLiteral("0"), this)),
+      satName_(new QLabel(QStringLiteral("Sat?"), this)),
+      taskTimer_(new QTimer(this)) {
+  manual_->setObjectName("rotor_manual");
+  park_->setObjectName("park");
+  park_->setEnabled(false);
+  stop_->setObjectName("stopNow");
+  flip_->setObjectName("flipped_button");
+  flip_->setCheckable(true);
+  parkNow_->setObjectName("parkNowButton");
+  parkNow_->setEnabled(false);
+  connect_->setObjectName("rotor_enabled");
+  maxElevation_->setObjectName("max_elevation");
+  altitude_->setObjectName("sat_altitude");
+  velocity_->setObjectName("sat_velocity");
+  range_->setObjectName("sat_range");
+  flippedText_->setObjectName("flipped_text");
+  errorTotal_->setObjectName("rotorErrorTotal");
+  satName_->setObjectName("rotor_panel_sat_name");
+  taskTimer_->setInterval(1000);
   azDial_->setRange(0, 359);
   azDial_->setWrapping(true);
   elDial_->setRange(0, 359);
@@ -63,8 +110,19 @@ RotorPanel::RotorPanel(QWidget* parent)
   light_->setFixedSize(12, 12);
   setLight(StationLight::grey);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(connect_, 0, 0);
-  grid->addWidget(light_, 0, 1);
+  grid->addWidget(satName_, 0, 0);
+  grid->addWidget(errorTotal_, 0, 1);
+  grid->addWidget(connect_, 6, 0);
+  grid->addWidget(light_, 6, 1);
+  grid->addWidget(manual_, 7, 0);
+  grid->addWidget(flip_, 7, 1);
+  grid->addWidget(stop_, 8, 0);
+  grid->addWidget(park_, 8, 1);
+  grid->addWidget(altitude_, 9, 0);
+  grid->addWidget(velocity_, 9, 1);
+  grid->addWidget(range_, 10, 0);
+  grid->addWidget(maxElevation_, 10, 1);
+  grid->addWidget(flippedText_, 11, 0);
   grid->addWidget(azCalc_, 1, 0);
   grid->addWidget(elCalc_, 1, 1);
   grid->addWidget(azRead_, 2, 0);
@@ -80,6 +138,7 @@ void RotorPanel::showState(const RotorPanelState& s) {
   azRead_->setText(s.azimuthReported);
   elRead_->setText(s.elevationReported);
   parkNow_->setEnabled(s.parkEnabled);
+  park_->setEnabled(s.parkEnabled);
   if (s.moveSliders) {
     // Following the target is no operator move.
     const QSignalBlocker a(azDial_), e(elDial_);
@@ -106,7 +165,79 @@ void RotorPanel::setConnected(bool on, const QString& toolTip) {
   connect_->setToolTip(toolTip);
 }
 
+void RotorPanel::showTaskTexts(const RotorTaskTexts& t) {
+  errorTotal_->setText(t.errors);
+  if (!t.hasSatellite) return;
+  altitude_->setText(t.altitude);
+  velocity_->setText(t.velocity);
+  maxElevation_->setText(t.maxElevation);
+  range_->setText(t.range);
+  flippedText_->setText(t.flipped);
+}
+
+void RotorPanel::displaySatName(SatelliteObject* sat) {
+  satName_->setText(sat ? sat->name() : QStringLiteral("Sat?"));
+  satName_->setStyleSheet(sat && sat->aos ? QStringLiteral("color:#d32f2f;") : QString());
+}
+
+void RotorPanel::rotorTask() {
+  if (!station_) return;
+  AppShell& shell = station_->shell();
+  if (shell.state.programQuitting() || shell.state.programReloading()) return;
+  const SatellitePtr sat = shell.state.mainSatObj();
+  const SiteRec& site = shell.state.getSiteRec();
+  showTaskTexts(rotorTaskTexts(sat.get(), site, station_->rotorsFlipped(), station_->rotorErrors()));
+  // The dead-spot choice owns the manual flip: it is usable only without automatic handling.
+  const QSignalBlocker b(flip_), m(manual_), p(park_);
+  flip_->setEnabled(site.deadSpotState == 0);
+  flip_->setChecked(site.flip_manual);
+  manual_->setChecked(site.rotor_manual);
+  park_->setChecked(site.park);
+}
+
+void RotorPanel::az_el_Moved() {
+  if (!station_) return;
+  const bool manual = manual_->isChecked();
+  station_->az_el_Moved(manual, azDial_->value(), elDial_->value());
+  if (!manual) return;
+  // A value in the dead range snaps back to the horizon.
+  if (!rotorElevationForSlider(elDial_->value())) {
+    const QSignalBlocker b(elDial_);
+    elDial_->setValue(270);
+  }
+}
+
+void RotorPanel::manualFlipChanged() {
+  if (!station_) return;
+  AppShell& shell = station_->shell();
+  shell.state.getSiteRec().flip_manual = flip_->isChecked();
+  // Before the pass the rotor is pointed again for the chosen side.
+  const SatellitePtr sat = shell.state.mainSatObj();
+  if (sat && !sat->aos) station_->prepRotorTask();
+  rotorTask();
+}
+
+void RotorPanel::parkChanged() {
+  if (!station_) return;
+  AppShell& shell = station_->shell();
+  shell.state.getSiteRec().park = park_->isChecked();
+  shell.app.defaults().setValue("park", park_->isChecked());
+}
+
+void RotorPanel::setUIStateFromPrefs() {
+  if (!station_) return;
+  const Defaults& d = station_->shell().app.defaults();
+  SiteRec& site = station_->shell().state.getSiteRec();
+  if (d.contains("rotor_manual")) site.rotor_manual = d.boolForKey("rotor_manual");
+  site.park = d.boolForKey("park", false);
+  const QSignalBlocker m(manual_), p(park_);
+  manual_->setChecked(site.rotor_manual);
+  park_->setChecked(site.park);
+}
+
 void attachRotorPanel(StationController& station, RotorPanel& panel) {
+  panel.station_ = &station;
+  panel.setUIStateFromPrefs();
   station.views.rotorLight = [&panel](StationLight l) { panel.setLight(l); };
   station.views.rotorSwitch = [&panel](bool on, const QString& tip) { panel.setConnected(on, tip); };
   station.views.rotorPanel = [&station, &panel](SatelliteObject& sat) {
@@ -119,19 +250,21 @@ void attachRotorPanel(StationController& station, RotorPanel& panel) {
     logLine("parkNow");
     station.parkRotorTask(false);
   });
-  const auto moved = [&station, &panel] {
-    // The sliders point the rotor only in manual mode; otherwise the satellite keeps it.
-    const bool manual = station.shell().state.getSiteRec().rotor_manual;
-    station.az_el_Moved(manual, panel.azimuthSlider()->value(), panel.elevationSlider()->value());
-    if (!manual) return;
-    // A value in the dead range snaps back to the horizon.
-    if (!rotorElevationForSlider(panel.elevationSlider()->value())) {
-      const QSignalBlocker b(panel.elevationSlider());
-      panel.elevationSlider()->setValue(270);
-    }
+  QObject::connect(panel.stopButton(), &QPushButton::clicked, &panel, [&station] { station.stopNow(); });
+  QObject::connect(panel.manualBox(), &QCheckBox::clicked, &panel, [&panel] { panel.az_el_Moved(); });
+  QObject::connect(panel.azimuthSlider(), &QDial::valueChanged, &panel, [&panel] { panel.az_el_Moved(); });
+  QObject::connect(panel.elevationSlider(), &QDial::valueChanged, &panel, [&panel] { panel.az_el_Moved(); });
+  QObject::connect(panel.flipButton(), &QPushButton::clicked, &panel, [&panel] { panel.manualFlipChanged(); });
+  QObject::connect(panel.parkBox(), &QCheckBox::clicked, &panel, [&panel] { panel.parkChanged(); });
+  QObject::connect(panel.taskTimer(), &QTimer::timeout, &panel, [&panel] { panel.rotorTask(); });
+  panel.taskTimer()->start();
+  ShellHooks& h = station.shell().hooks;
+  QPointer<RotorPanel> p(&panel);
+  // The main window (and the radio panel) show the name too: the rotor panel's label follows.
+  h.displaySatName = [p, previous = h.displaySatName](SatelliteObject* sat) {
+    if (previous) previous(sat);
+    if (p) p->displaySatName(sat);
   };
-  QObject::connect(panel.azimuthSlider(), &QDial::valueChanged, &panel, moved);
-  QObject::connect(panel.elevationSlider(), &QDial::valueChanged, &panel, moved);
 }
 
 }  // namespace zm

@@ -1,6 +1,7 @@
 #pragma once
-// The rotor tab: target and read-back positions, the manual sliders, the park controls, the
-// connect switch and the activity light.
+// The rotor tab: target and read-back positions, the manual switch and sliders, the manual flip, the
+// stop and park controls, the pass texts (altitude, velocity, range, maximum elevation, flip state),
+// the error count, the satellite's name, the connect switch and the activity light.
 
 #include "station/StationController.h"
 
@@ -12,6 +13,7 @@ class QCheckBox;
 class QDial;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace zm {
 
@@ -29,6 +31,14 @@ struct RotorPanelState {
 };
 RotorPanelState rotorPanelState(const QString& satName, const SiteRec& site, bool flipped, bool readBackActive);
 
+// The once-a-second texts (rotorTask); the satellite texts stay empty without a main satellite.
+struct RotorTaskTexts {
+  QString errors;
+  bool hasSatellite = false;
+  QString altitude, velocity, maxElevation, range, flipped;
+};
+RotorTaskTexts rotorTaskTexts(const SatelliteObject* sat, const SiteRec& site, bool flipped, int rotorErrors);
+
 class RotorPanel : public QWidget {
  public:
   explicit RotorPanel(QWidget* parent = nullptr);
@@ -36,6 +46,16 @@ class RotorPanel : public QWidget {
   void showState(const RotorPanelState& state);
   void setLight(StationLight light);
   void setConnected(bool on, const QString& toolTip);
+  void showTaskTexts(const RotorTaskTexts& texts);
+  void displaySatName(SatelliteObject* sat);
+
+  // Controller operations (attachRotorPanel wires them).
+  void rotorTask();            // the once-a-second texts
+  void az_el_Moved();
+  void manualFlipChanged();
+  void parkChanged();
+  // The stored switches (manual, park) into the boxes.
+  void setUIStateFromPrefs();
 
   QLabel* azimuthCalculated() const { return azCalc_; }
   QLabel* elevationCalculated() const { return elCalc_; }
@@ -45,9 +65,23 @@ class RotorPanel : public QWidget {
   QDial* elevationSlider() const { return elDial_; }
   QPushButton* parkNowButton() const { return parkNow_; }
   QCheckBox* connectBox() const { return connect_; }
+  QCheckBox* manualBox() const { return manual_; }
+  QCheckBox* parkBox() const { return park_; }
+  QPushButton* stopButton() const { return stop_; }
+  QPushButton* flipButton() const { return flip_; }
+  QLabel* maxElevation() const { return maxElevation_; }
+  QLabel* altitude() const { return altitude_; }
+  QLabel* velocity() const { return velocity_; }
+  QLabel* range() const { return range_; }
+  QLabel* flippedText() const { return flippedText_; }
+  QLabel* rotorErrorTotal() const { return errorTotal_; }
+  QLabel* satName() const { return satName_; }
+  QTimer* taskTimer() const { return taskTimer_; }
   QLabel* light() const { return light_; }
 
  private:
+  friend void attachRotorPanel(StationController& station, RotorPanel& panel);
+  StationController* station_ = nullptr;
   QLabel* azCalc_;
   QLabel* elCalc_;
   QLabel* azRead_;
@@ -57,10 +91,23 @@ class RotorPanel : public QWidget {
   QPushButton* parkNow_;
   QCheckBox* connect_;
   QLabel* light_;
+  QCheckBox* manual_;
+  QCheckBox* park_;
+  QPushButton* stop_;
+  QPushButton* flip_;
+  QLabel* maxElevation_;
+  QLabel* altitude_;
+  QLabel* velocity_;
+  QLabel* range_;
+  QLabel* flippedText_;
+  QLabel* errorTotal_;
+  QLabel* satName_;
+  QTimer* taskTimer_;
 };
 
-// Shows the station's rotor state on the panel and wires its controls (connect, manual sliders,
-// park now) to the controller.
+// Shows the station's rotor state on the panel, wires its controls (connect, manual switch and
+// sliders, manual flip, stop, park, park now) to the controller, starts the once-a-second texts and
+// adds the rotor panel's part of displaySatName after the main window's.
 void attachRotorPanel(StationController& station, RotorPanel& panel);
 
 }  // namespace zm

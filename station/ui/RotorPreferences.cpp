@@ -91,8 +91,6 @@ RotorPreferences::RotorPreferences(StationController& station, QWidget* parent)
   rotctlName_ = new QLineEdit(this);
   rotctlName_->setObjectName("rotctl_rotor_name_text_field");
   rotctlName_->setReadOnly(true);
-  park_ = new QCheckBox(tr("Park at the end of a pass"), this);
-  park_->setObjectName("park");
   parkAz_ = degreesField(this, "siteParkAz", 0, 450);
   parkEl_ = degreesField(this, "siteParkEl", 0, 180);
   azOffset_ = degreesField(this, "siteAzOffset", -360, 360);
@@ -116,7 +114,6 @@ RotorPreferences::RotorPreferences(StationController& station, QWidget* parent)
   form_->addRow(baudTitle, rotorBaudPopUp_);
   form_->addRow(tr("Rotor server:"), rotctlUrl_);
   form_->addRow(tr("Server's rotor:"), rotctlName_);
-  form_->addRow(QString(), park_);
   form_->addRow(tr("Park azimuth:"), parkAz_);
   form_->addRow(tr("Park elevation:"), parkEl_);
   form_->addRow(tr("Azimuth offset:"), azOffset_);
@@ -131,7 +128,6 @@ RotorPreferences::RotorPreferences(StationController& station, QWidget* parent)
   connect(rotor2PortPopUp_, &QComboBox::activated, this, [this] { rotorPrefsChanged(rotor2PortPopUp_); });
   connect(rotorBaudPopUp_, &QComboBox::activated, this, [this] { rotorPrefsChanged(rotorBaudPopUp_); });
   connect(rotctlUrl_, &QLineEdit::editingFinished, this, [this] { rotorPrefsChanged(rotctlUrl_); });
-  connect(park_, &QCheckBox::clicked, this, [this] { rotorPrefsSilentChange(); });
   for (QDoubleSpinBox* box : {parkAz_, parkEl_, azOffset_, elOffset_})
     connect(box, &QDoubleSpinBox::valueChanged, this, [this] { rotorPrefsSilentChange(); });
   connect(passAdvance_, &QLineEdit::editingFinished, this, [this] { rotorPassAdvanceChanged(); });
@@ -180,9 +176,9 @@ void RotorPreferences::setUIStateFromPrefs() {
   filling_ = true;
   Defaults& d = station_.shell().app.defaults();
   SiteRec& site = station_.shell().state.getSiteRec();
-  // The panel's manual switch keeps its running copy in the site record.
+  // The panel's manual and park switches keep their running copies in the site record.
   if (d.contains("rotor_manual")) site.rotor_manual = d.boolForKey("rotor_manual");
-  park_->setChecked(d.boolForKey("park", false));
+  site.park = d.boolForKey("park", false);
   const QSignalBlocker b1(parkAz_), b2(parkEl_), b3(azOffset_), b4(elOffset_);
   parkAz_->setValue(d.doubleForKey("siteParkAz", 0));
   parkEl_->setValue(d.doubleForKey("siteParkEl", 0));
@@ -210,7 +206,6 @@ void RotorPreferences::setVarsFromUI() {
   station_.setRotorDriver(driver, rotorPopUp_->currentText());
   station_.setRotorPorts(rotorPortPopUp_->currentText(), rotor2PortPopUp_->currentText(),
                          popupBaudRate(rotorBaudPopUp_->currentText()));
-  site.park = park_->isChecked();
   // The position fields are kept at single precision, like the stored floats.
   site.siteParkAz = static_cast<float>(parkAz_->value());
   site.siteParkEl = static_cast<float>(parkEl_->value());
@@ -236,7 +231,7 @@ void RotorPreferences::savePrefs() {
   d.setValue("rotctl_url", rotctlUrl_->text());
   d.setValue("rotor_enabled", static_cast<bool>(site.rotor_enabled));
   d.setValue("rotor_manual", static_cast<bool>(site.rotor_manual));
-  d.setValue("park", park_->isChecked());
+  d.setValue("park", static_cast<bool>(site.park));
   d.setValue("siteParkAz", static_cast<float>(site.siteParkAz));
   d.setValue("siteParkEl", static_cast<float>(site.siteParkEl));
   d.setValue("siteAzOffset", static_cast<float>(site.siteAzOffset));

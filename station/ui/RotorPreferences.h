@@ -59,7 +59,6 @@ class RotorPreferences : public QWidget {
   QDoubleSpinBox* siteAzOffset() const { return azOffset_; }
   QDoubleSpinBox* siteElOffset() const { return elOffset_; }
   QLineEdit* rotorPassAdvance() const { return passAdvance_; }
-  QCheckBox* park() const { return park_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -85,7 +84,6 @@ class RotorPreferences : public QWidget {
   QDoubleSpinBox* azOffset_;
   QDoubleSpinBox* elOffset_;
   QLineEdit* passAdvance_;
-  QCheckBox* park_;
   QTimer* nameTimer_;
 };
 

@@ -5,16 +5,47 @@
 #include "station/radio/FrequencyRules.h"
 #include "station/radio/VFORecord.h"
 
-#include <QGridLayout>
+#include "platform/dispatch/MainQueue.h"
+#include "platform/log.h"
+#include "station/radio/FrequencyTweaks.h"
+#include "station/radio/RadioModels.h"
 
-#include <algorithm>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zm {
 
 namespace {
+// The highlight colour of a satellite in view.
+constexpr const char* kHighlightRed = "color:#d32f2f;";
+
+// Widget work from another thread goes to the main queue; a panel gone by then is skipped.
+void onMain(QWidget* widget, std::function<void()> fn) {
+  if (QThread::currentThread() == widget->thread()) {
+    fn();
+    return;
+  }
+  QPointer<QWidget> guard(widget);
+  mainQueue().post([guard, fn = std::move(fn)] {
+    if (guard) fn();
+  });
+}
+
 QString toneText(double hz) { return hz != 0.0 ? QString::asprintf("%0.1f", hz) : QString(); }
 }  // namespace
 
@@ -58,36 +89,133 @@ VFOPanelTexts vfoPanelTexts(const ChannelObject& channel, const VFORecord& vfo, 
   return t;
 }
 
+
+void applyDownlinkStep(ChannelObject& ch, double delta, bool beacon, bool locked, bool inverting) {
+  if (beacon) {
+    ch.beOffset = ch.beOffset + delta;
+    return;
+  }
+  ch.rxOffset = ch.rxOffset + delta;
+  if (locked) ch.txOffset = ch.txOffset + (inverting ? -delta : delta);
+}
+
+void applyUplinkStep(ChannelObject& ch, double delta, bool locked, bool inverting) {
+  ch.txOffset = ch.txOffset + delta;
+  if (locked) ch.rxOffset = ch.rxOffset + (inverting ? -delta : delta);
+}
+
+void applySliderDelta(ChannelObject& ch, double delta, bool beacon, bool locked, bool inverting) {
+  if (beacon) {
+    ch.beOffset = ch.beOffset + delta;
+  } else if (!locked) {
+    ch.txOffset = ch.txOffset + delta;
+  } else {
+    ch.rxOffset = ch.rxOffset + delta;
+    ch.txOffset = ch.txOffset + (inverting ? -delta : delta);
+  }
+}
+
+namespace {
+QSpinBox* makeStepper(QWidget* parent, const char* name) {
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(name);
+  s->setRange(-1000, 1000);
+  s->setValue(0);
+  s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  s->setFixedWidth(40);
+  return s;
+}
+QCheckBox* makeBox(QWidget* parent, const QString& title, const char* name) {
+  auto* b = new QCheckBox(title, parent);
+  b->setObjectName(name);
+  return b;
+}
+}  // namespace
+
 VFOPanel::VFOPanel(QWidget* parent)
     : QWidget(parent),
       downlink_(new QLineEdit(this)),
       uplink_(new QLineEdit(this)),
+      downStepper_(makeStepper(this, "downlink_stepper")),
+      upStepper_(makeStepper(this, "uplink_stepper")),
       downTweak_(new QLineEdit(this)),
       upTweak_(new QLineEdit(this)),
+      slider_(new QSlider(Qt::Horizontal, this)),
+      clearTweaks_(new QPushButton(tr("zero tweaks"), this)),
+      beacon_(makeBox(this, tr("Beacon"), "beacon_enabled")),
+      vfoLocked_(makeBox(this, tr("VFO Lock"), "vfo_locked")),
+      vfoLockedMenuItem_(new QAction(tr("VFO Lock"), this)),
+      fullDoppler_(makeBox(this, tr("Full Doppler"), "full_doppler_tuning")),
+      showHzCB_(makeBox(this, tr("Show Hz"), "showHzCB")),
       downLabel_(new QLabel(this)),
       upLabel_(new QLabel(this)),
       description_(new QLabel(this)),
       mode_(new QLabel(this)),
+      satName_(new QLabel(QStringLiteral("Sat?"), this)),
+      modeName_(new QLabel(this)),
+      errors_(new QLabel(QStringLiteral("0"), this)),
       sMeter_(new QProgressBar(this)),
       light_(new QLabel(this)),
       rate_(new QLabel("00.00", this)) {
+  downlink_->setObjectName("downlink_frequency");
+  uplink_->setObjectName("uplink_frequency");
+  downTweak_->setObjectName("downlink_tweak");
+  upTweak_->setObjectName("uplink_tweak");
+  slider_->setObjectName("vfo_slider");
+  clearTweaks_->setObjectName("clear_tweaks");
+  satName_->setObjectName("radio_panel_sat_name");
+  modeName_->setObjectName("radio_panel_mode_name");
+  errors_->setObjectName("radioErrorTotal");
+  vfoLockedMenuItem_->setObjectName("vfo_locked_menu_item");
+  vfoLockedMenuItem_->setCheckable(true);
+  // The frequencies follow the offsets; the steppers, the slider and the tweaks change them.
+  for (QLineEdit* f : {downlink_, uplink_, downTweak_, upTweak_}) f->setReadOnly(true);
   tweakFormatter_.setShowHz(true);
+  slider_->setRange(-kSliderScale, kSliderScale);
+  slider_->setValue(0);
   sMeter_->setRange(0, 20);
   sMeter_->setTextVisible(false);
   light_->setFixedSize(12, 12);
   setLight(StationLight::grey);
+  stepHz = [] { return getFrequencyKeyModifier(QGuiApplication::queryKeyboardModifiers(), false); };
+
   auto* grid = new QGridLayout(this);
-  grid->addWidget(downlink_, 0, 0);
-  grid->addWidget(downTweak_, 0, 1);
-  grid->addWidget(downLabel_, 1, 0, 1, 2);
-  grid->addWidget(uplink_, 2, 0);
-  grid->addWidget(upTweak_, 2, 1);
-  grid->addWidget(upLabel_, 3, 0, 1, 2);
-  grid->addWidget(description_, 4, 0);
-  grid->addWidget(mode_, 4, 1);
-  grid->addWidget(sMeter_, 5, 0);
-  grid->addWidget(light_, 5, 1);
-  grid->addWidget(rate_, 6, 0);
+  grid->addWidget(satName_, 0, 0);
+  grid->addWidget(modeName_, 0, 1);
+  grid->addWidget(downlink_, 1, 0);
+  grid->addWidget(downStepper_, 1, 1);
+  grid->addWidget(downTweak_, 1, 2);
+  grid->addWidget(downLabel_, 2, 0, 1, 3);
+  grid->addWidget(uplink_, 3, 0);
+  grid->addWidget(upStepper_, 3, 1);
+  grid->addWidget(upTweak_, 3, 2);
+  grid->addWidget(upLabel_, 4, 0, 1, 3);
+  grid->addWidget(slider_, 5, 0, 1, 2);
+  grid->addWidget(clearTweaks_, 5, 2);
+  grid->addWidget(beacon_, 6, 0);
+  grid->addWidget(vfoLocked_, 6, 1);
+  grid->addWidget(fullDoppler_, 6, 2);
+  grid->addWidget(description_, 7, 0);
+  grid->addWidget(mode_, 7, 1);
+  grid->addWidget(showHzCB_, 7, 2);
+  grid->addWidget(sMeter_, 8, 0);
+  grid->addWidget(light_, 8, 1);
+  grid->addWidget(errors_, 8, 2);
+  grid->addWidget(rate_, 9, 0);
+
+  connect(downStepper_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+    if (v != 0) downlinkClicked(v);
+  });
+  connect(upStepper_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+    if (v != 0) uplinkClicked(v);
+  });
+  connect(slider_, &QSlider::valueChanged, this, [this] { vfoSliderMoved(); });
+  connect(clearTweaks_, &QPushButton::clicked, this, [this] { tweaksClicked(); });
+  connect(beacon_, &QCheckBox::clicked, this, [this] { beaconChanged(); });
+  connect(vfoLocked_, &QCheckBox::clicked, this, [this] { vfoLockChanged(false); });
+  connect(vfoLockedMenuItem_, &QAction::triggered, this, [this] { vfoLockChanged(true); });
+  connect(fullDoppler_, &QCheckBox::clicked, this, [this] { fullDopplerTuningChanged(); });
+  connect(showHzCB_, &QCheckBox::clicked, this, [this] { showHzCBChanged(); });
 }
 
 void VFOPanel::showTexts(const VFOPanelTexts& t) {
@@ -96,7 +224,9 @@ void VFOPanel::showTexts(const VFOPanelTexts& t) {
   downTweak_->setText(tweakFormatter_.stringForObjectValue(t.downTweak));
   upTweak_->setText(tweakFormatter_.stringForObjectValue(t.upTweak));
   uplink_->setVisible(!t.uplinkHidden);
-  upTweak_->setVisible(!t.uplinkHidden);
+  upStepper_->setVisible(!t.uplinkHidden);
+  // A blinking tweak field comes back when its blink ends.
+  if (!flashing_) upTweak_->setVisible(!t.uplinkHidden);
   downLabel_->setText(t.downlinkLabel);
   upLabel_->setText(t.uplinkLabel);
   description_->setText(t.description);
@@ -119,25 +249,306 @@ void VFOPanel::setLight(StationLight light) {
 
 void VFOPanel::setRate(const QString& text) { rate_->setText(text); }
 
-void attachVFOPanel(StationController& station, VFOPanel& panel) {
-  station.views.radioLight = [&panel](StationLight l) { panel.setLight(l); };
-  station.views.sMeter = [&panel](int v) { panel.setSMeter(v); };
-  station.views.updateRate = [&panel](const QString& t) { panel.setRate(t); };
-  station.views.vfoPanel = [&station, &panel](SatelliteObject& sat) {
-    const ChannelPtr ch = sat.selectedChannel();
-    if (!ch) return;
-    AppShell& shell = station.shell();
-    VFORecord& vfo = shell.state.mVFO();
-    if (vfo.squelched) panel.setSMeter(0);
-    const bool betweenPasses =
-        !sat.aos && shell.hooks.callOr(false, "betweenPassesEnabled", shell.hooks.betweenPassesEnabled);
-    const ChannelPtr bp = betweenPasses && station.betweenPassesChannel ? station.betweenPassesChannel() : nullptr;
-    SiteRec& site = shell.state.getSiteRec();
-    if (betweenPasses && site.listenForBeacon) {
-      site.listenForBeacon = false;
-      shell.hooks.call("turnBeaconSwitchOff", shell.hooks.turnBeaconSwitchOff);
+double VFOPanel::sliderValue() const { return static_cast<double>(slider_->value()) / kSliderScale; }
+
+void VFOPanel::beep() {
+  if (station_ && station_->views.beep) station_->views.beep();
+  else QApplication::beep();
+}
+
+void VFOPanel::updateVFOPanel(SatelliteObject& sat) {
+  if (!station_) return;
+  const ChannelPtr ch = sat.selectedChannel();
+  if (!ch) return;
+  AppShell& shell = station_->shell();
+  VFORecord& vfo = shell.state.mVFO();
+  SiteRec& site = shell.state.getSiteRec();
+  if (vfo.squelched) setSMeter(0);
+  {
+    const QSignalBlocker b(fullDoppler_);
+    if (vfo.inverting) {
+      fullDoppler_->setChecked(site.fullDopplerTuning);
+      fullDoppler_->setEnabled(true);
+    } else {
+      fullDoppler_->setChecked(true);
+      fullDoppler_->setEnabled(false);
     }
-    panel.showTexts(vfoPanelTexts(*ch, vfo, site.listenForBeacon, bp.get()));
+  }
+  const bool betweenPasses =
+      !sat.aos && shell.hooks.callOr(false, "betweenPassesEnabled", shell.hooks.betweenPassesEnabled);
+  const ChannelPtr bp = betweenPasses && station_->betweenPassesChannel ? station_->betweenPassesChannel() : nullptr;
+  if (betweenPasses && (site.listenForBeacon || beacon_->isChecked())) {
+    site.listenForBeacon = false;
+    shell.hooks.call("turnBeaconSwitchOff", shell.hooks.turnBeaconSwitchOff);
+  }
+  const VFOPanelTexts texts = vfoPanelTexts(*ch, vfo, site.listenForBeacon, bp.get());
+  showTexts(texts);
+  {
+    const QSignalBlocker b(beacon_), l(vfoLocked_);
+    beacon_->setEnabled(!betweenPasses && texts.beaconEnabled);
+    beacon_->setChecked(site.listenForBeacon);
+    vfoLocked_->setChecked(site.vfo_locked);
+    vfoLockedMenuItem_->setChecked(site.vfo_locked);
+  }
+  // Green while the radio's dial is read back for this channel.
+  const bool dialTracking = !betweenPasses && site.dial_tracking_enabled &&
+                            dialReadAllowedForKind(static_cast<int>(ch->cModeInt())) &&
+                            radioCanReadTuningDial(station_->radioDriver());
+  clearTweaks_->setStyleSheet(dialTracking ? QStringLiteral("background:#2e7d32;") : QString());
+  clearTweaks_->setProperty("dialTracking", dialTracking);
+  VFORecord scratch = vfo;
+  fullDoppler_->setToolTip(QString::fromUtf8(calculateFrequencies(*ch, site.fullDopplerTuning,
+                                                                  site.listenForBeacon, scratch)));
+  modeName_->setText(ch->channelName.get());
+}
+
+void VFOPanel::displaySatName(SatelliteObject* sat) {
+  satName_->setText(sat ? sat->name() : QStringLiteral("Sat?"));
+  satName_->setStyleSheet(sat && sat->aos ? QString::fromLatin1(kHighlightRed) : QString());
+}
+
+void VFOPanel::showFrequencies() {
+  if (!station_) return;
+  const VFORecord& vfo = station_->shell().state.mVFO();
+  downlink_->setText(formatter_.stringForObjectValue(vfo.down));
+  uplink_->setText(formatter_.stringForObjectValue(vfo.up));
+}
+
+bool VFOPanel::mainChannel(SatellitePtr* sat, ChannelPtr* ch) const {
+  if (!station_) return false;
+  *sat = station_->shell().state.mainSatObj();
+  *ch = *sat ? (*sat)->selectedChannel() : nullptr;
+  return *sat && *ch;
+}
+
+void VFOPanel::afterOffsetChange(SatelliteObject& sat) {
+  AppShell& shell = station_->shell();
+  station_->updateVFO(sat, false);
+  shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, sat);
+  showFrequencies();
+  shell.hooks.call("saveTweaksForSat:", shell.hooks.saveTweaksForSat, sat);
+}
+
+void VFOPanel::flashTweaksText() {
+  if (!station_) return;
+  const bool beacon = station_->shell().state.getSiteRec().listenForBeacon;
+  downTweak_->setVisible(false);
+  if (!beacon) upTweak_->setVisible(false);
+  flashing_ = true;
+  QPointer<VFOPanel> self(this);
+  mainQueue().postAfter(0.2, [self] {
+    if (!self) return;
+    self->flashing_ = false;
+    self->downTweak_->setVisible(true);
+    self->upTweak_->setVisible(!self->uplink_->isHidden());
+  });
+}
+
+void VFOPanel::tweaksClicked() {
+  if (!station_) return;
+  flashTweaksText();
+  AppShell& shell = station_->shell();
+  const SatellitePtr sat = shell.state.mainSatObj();
+  if (!sat) {
+    beep();
+    logLine("tweaksClicked:Error:no satellite selected");
+    return;
+  }
+  const ChannelPtr ch = sat->selectedChannel();
+  if (!ch) {
+    beep();
+    logLine(QString("tweaksClicked:zero tweaks for:%1 Error:no selected channel").arg(sat->name()));
+    return;
+  }
+  logLine(QString("tweaksClicked:zero tweaks for:%1").arg(sat->name()));
+  zeroTweaks(*ch);
+  shell.hooks.call("saveTweaksForSat:", shell.hooks.saveTweaksForSat, *sat);
+  station_->updateVFO(*sat, true);
+  shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, *sat);
+}
+
+void VFOPanel::vfoSliderMoved() {
+  SatellitePtr sat;
+  ChannelPtr ch;
+  if (!mainChannel(&sat, &ch)) return;
+  const SiteRec& site = station_->shell().state.getSiteRec();
+  const double value = sliderValue();
+  const double delta = (value - lastPosition_) / 100.0;
+  applySliderDelta(*ch, delta, site.listenForBeacon, site.vfo_locked, modeKindInverts(ch->cModeInt()));
+  afterOffsetChange(*sat);
+  lastPosition_ = value;
+}
+
+void VFOPanel::resetVFOSlider() {
+  const QSignalBlocker b(slider_);
+  slider_->setValue(0);
+  lastPosition_ = 0;
+}
+
+void VFOPanel::downlinkClicked(int stepperValue) {
+  SatellitePtr sat;
+  ChannelPtr ch;
+  const bool ok = mainChannel(&sat, &ch);
+  downStepper_->setFocus();
+  if (!ok) {
+    const QSignalBlocker b(downStepper_);
+    downStepper_->setValue(0);
+    return;
+  }
+  const SiteRec& site = station_->shell().state.getSiteRec();
+  const double delta = stepperValue * static_cast<double>(stepHz ? stepHz() : 100) / 1e6;
+  applyDownlinkStep(*ch, delta, site.listenForBeacon, site.vfo_locked, modeKindInverts(ch->cModeInt()));
+  {
+    const QSignalBlocker a(downStepper_), b(upStepper_);
+    downStepper_->setValue(0);
+    upStepper_->setValue(0);
+  }
+  afterOffsetChange(*sat);
+}
+
+void VFOPanel::uplinkClicked(int stepperValue) {
+  SatellitePtr sat;
+  ChannelPtr ch;
+  const bool ok = mainChannel(&sat, &ch);
+  upStepper_->setFocus();
+  const auto back = [this] {
+    const QSignalBlocker a(downStepper_), b(upStepper_);
+    downStepper_->setValue(0);
+    upStepper_->setValue(0);
+  };
+  if (!ok) {
+    back();
+    return;
+  }
+  const SiteRec& site = station_->shell().state.getSiteRec();
+  if (site.listenForBeacon) {
+    // No uplink while listening to the beacon.
+    beep();
+    back();
+    return;
+  }
+  const double delta = stepperValue * static_cast<double>(stepHz ? stepHz() : 100) / 1e6;
+  applyUplinkStep(*ch, delta, site.vfo_locked, modeKindInverts(ch->cModeInt()));
+  back();
+  afterOffsetChange(*sat);
+}
+
+void VFOPanel::beaconChanged() {
+  if (!station_) return;
+  AppShell& shell = station_->shell();
+  SiteRec& site = shell.state.getSiteRec();
+  const bool on = beacon_->isChecked();
+  site.listenForBeacon = on;
+  logf("beaconChanged:%d", on ? 1 : 0);
+  const SatellitePtr sat = shell.state.mainSatObj();
+  const ChannelPtr ch = sat ? sat->selectedChannel() : nullptr;
+  if (on && (!ch || ch->beacon == 0.0)) {
+    logLine("beaconChanged:beacon requested with no beacon frequency");
+    return;
+  }
+  if (sat) {
+    station_->updateVFO(*sat, true);
+    shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, *sat);
+  }
+  shell.app.defaults().setValue("beacon_enabled", on ? 1 : 0);
+}
+
+void VFOPanel::vfoLockChanged(bool fromMenuItem) {
+  if (!station_) return;
+  SiteRec& site = station_->shell().state.getSiteRec();
+  if (fromMenuItem) {
+    site.vfo_locked = !site.vfo_locked;
+    const QSignalBlocker b(vfoLocked_);
+    vfoLocked_->setChecked(site.vfo_locked);
+    logf("vfoLockChanged:menuitem:%d", site.vfo_locked ? 1 : 0);
+  } else {
+    site.vfo_locked = vfoLocked_->isChecked();
+    logf("vfoLockChanged:checkbox:%d", site.vfo_locked ? 1 : 0);
+  }
+  vfoLockedMenuItem_->setChecked(site.vfo_locked);
+  station_->shell().app.defaults().setValue("vfo_locked", site.vfo_locked ? 1 : 0);
+}
+
+void VFOPanel::fullDopplerTuningChanged() {
+  if (!station_) return;
+  AppShell& shell = station_->shell();
+  SiteRec& site = shell.state.getSiteRec();
+  site.fullDopplerTuning = fullDoppler_->isChecked();
+  logf("fullDopplerTuningChanged:%d", site.fullDopplerTuning ? 1 : 0);
+  if (const SatellitePtr sat = shell.state.mainSatObj()) {
+    station_->updateVFO(*sat, false);
+    shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, *sat);
+  }
+  shell.app.defaults().setValue("full_doppler_tuning", site.fullDopplerTuning ? 1 : 0);
+}
+
+void VFOPanel::showHzCBChanged() {
+  if (!station_) return;
+  const bool on = showHzCB_->isChecked();
+  station_->shell().app.defaults().setValue("show_hertz", on);
+  setShowHz(on);  // setVFOFormatter
+  showFrequencies();
+}
+
+void VFOPanel::turnBeaconSwitchOff() {
+  {
+    const QSignalBlocker b(beacon_);
+    beacon_->setChecked(false);
+  }
+  if (!station_) return;
+  station_->shell().state.getSiteRec().listenForBeacon = false;
+  station_->shell().app.defaults().setValue("beacon_enabled", 0);
+}
+
+void VFOPanel::showRadioErrors(int errors) { errors_->setText(QString::number(errors)); }
+
+void VFOPanel::setUIStateFromPrefs() {
+  if (!station_) return;
+  const Defaults& d = station_->shell().app.defaults();
+  SiteRec& site = station_->shell().state.getSiteRec();
+  if (d.contains("vfo_locked")) site.vfo_locked = d.integerForKey("vfo_locked") != 0;
+  if (d.contains("beacon_enabled")) site.listenForBeacon = d.integerForKey("beacon_enabled") != 0;
+  if (d.contains("full_doppler_tuning")) site.fullDopplerTuning = d.integerForKey("full_doppler_tuning") != 0;
+  const bool showHz = d.boolForKey("show_hertz", false);
+  const QSignalBlocker a(beacon_), b(vfoLocked_), c(fullDoppler_), e(showHzCB_);
+  beacon_->setChecked(site.listenForBeacon);
+  vfoLocked_->setChecked(site.vfo_locked);
+  vfoLockedMenuItem_->setChecked(site.vfo_locked);
+  fullDoppler_->setChecked(site.fullDopplerTuning);
+  showHzCB_->setChecked(showHz);
+  setShowHz(showHz);  // setVFOFormatter
+}
+
+void attachVFOPanel(StationController& station, VFOPanel& panel) {
+  panel.station_ = &station;
+  panel.setUIStateFromPrefs();
+  QPointer<VFOPanel> p(&panel);
+  station.views.radioLight = [p](StationLight l) {
+    if (p) p->setLight(l);
+  };
+  station.views.sMeter = [p](int v) {
+    if (p) p->setSMeter(v);
+  };
+  station.views.updateRate = [p](const QString& t) {
+    if (p) p->setRate(t);
+  };
+  station.views.vfoPanel = [p](SatelliteObject& sat) {
+    if (p) p->updateVFOPanel(sat);
+  };
+  ShellHooks& h = station.shell().hooks;
+  h.resetVFOSlider = [p] {
+    if (p) onMain(p, [p] { p->resetVFOSlider(); });
+  };
+  h.showRadioErrors = [p](int errors) {
+    if (p) onMain(p, [p, errors] { p->showRadioErrors(errors); });
+  };
+  h.turnBeaconSwitchOff = [p] {
+    if (p) onMain(p, [p] { p->turnBeaconSwitchOff(); });
+  };
+  // The main window shows the name too: the panel's labels follow after it.
+  h.displaySatName = [p, previous = h.displaySatName](SatelliteObject* sat) {
+    if (previous) previous(sat);
+    if (p) p->displaySatName(sat);
   };
 }
 

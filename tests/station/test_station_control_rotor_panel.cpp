@@ -38,7 +38,9 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   // The operator's slider moves in manual mode: 300 is 30 degrees up, 180 snaps back to the horizon.
   int beeps = 0;
   station.views.beep = [&] { ++beeps; };
-  site.rotor_manual = true;
+  panel.manualBox()->click();
+  EXPECT_TRUE(site.rotor_manual);
+  EXPECT_TRUE(defaults->boolForKey("rotor_manual"));
   panel.elevationSlider()->setValue(300);
   EXPECT_DOUBLE_EQ(site.rotor_el, 30.0);
   panel.elevationSlider()->setValue(180);

@@ -344,8 +344,6 @@ TEST_F(StationPreferencesTest, RatePortsAndRotorChoices) {
   EXPECT_DOUBLE_EQ(site.rotor_filter, 0.5);
   choose(pages.rotor->rotorReadbackPopUp(), "0.0");
   EXPECT_DOUBLE_EQ(site.rotor_readback_interval, 0.0);
-  pages.rotor->park()->click();
-  EXPECT_TRUE(site.park);
 }
 
 TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoesNot) {
