@@ -5,6 +5,7 @@
 #include "orbit/model/SiteRec.h"
 #include "platform/log.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDial>
 #include <QGridLayout>
@@ -84,7 +85,13 @@ RotorPanel::RotorPanel(QWidget* parent)
       flippedText_(new QLabel(this)),
       errorTotal_(new QLabel(QStringLiteral("0"), this)),
       satName_(new QLabel(QStringLiteral("Sat?"), this)),
-      taskTimer_(new QTimer(this)) {
+      taskTimer_(new QTimer(this)),
+      rotorMenuItem_(new QAction(tr("Rotor"), this)),
+      parkMenuItem_(new QAction(tr("Park Rotor"), this)) {
+  rotorMenuItem_->setObjectName("rotor_menuItem");
+  rotorMenuItem_->setCheckable(true);
+  parkMenuItem_->setObjectName("parkMI");
+  parkMenuItem_->setEnabled(false);
   manual_->setObjectName("rotor_manual");
   park_->setObjectName("park");
   park_->setEnabled(false);
@@ -139,6 +146,7 @@ void RotorPanel::showState(const RotorPanelState& s) {
   elRead_->setText(s.elevationReported);
   parkNow_->setEnabled(s.parkEnabled);
   park_->setEnabled(s.parkEnabled);
+  parkMenuItem_->setEnabled(s.parkEnabled);
   if (s.moveSliders) {
     // Following the target is no operator move.
     const QSignalBlocker a(azDial_), e(elDial_);
@@ -163,6 +171,7 @@ void RotorPanel::setConnected(bool on, const QString& toolTip) {
   const QSignalBlocker b(connect_);
   connect_->setChecked(on);
   connect_->setToolTip(toolTip);
+  rotorMenuItem_->setChecked(on);
 }
 
 void RotorPanel::showTaskTexts(const RotorTaskTexts& t) {
@@ -250,6 +259,9 @@ void attachRotorPanel(StationController& station, RotorPanel& panel) {
     logLine("parkNow");
     station.parkRotorTask(false);
   });
+  // The menu command clicks the switch, so it toggles the connection.
+  QObject::connect(panel.rotorMenuItem(), &QAction::triggered, &panel, [&panel] { panel.connectBox()->click(); });
+  QObject::connect(panel.parkMenuItem(), &QAction::triggered, panel.parkNowButton(), &QPushButton::click);
   QObject::connect(panel.stopButton(), &QPushButton::clicked, &panel, [&station] { station.stopNow(); });
   QObject::connect(panel.manualBox(), &QCheckBox::clicked, &panel, [&panel] { panel.az_el_Moved(); });
   QObject::connect(panel.azimuthSlider(), &QDial::valueChanged, &panel, [&panel] { panel.az_el_Moved(); });

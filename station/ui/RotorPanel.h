@@ -9,6 +9,7 @@
 
 #include <climits>
 
+class QAction;
 class QCheckBox;
 class QDial;
 class QLabel;
@@ -77,6 +78,9 @@ class RotorPanel : public QWidget {
   QLabel* rotorErrorTotal() const { return errorTotal_; }
   QLabel* satName() const { return satName_; }
   QTimer* taskTimer() const { return taskTimer_; }
+  // Menu commands for the main window's menus: connect/disconnect (rotorChanged:) and park now.
+  QAction* rotorMenuItem() const { return rotorMenuItem_; }
+  QAction* parkMenuItem() const { return parkMenuItem_; }
   QLabel* light() const { return light_; }
 
  private:
@@ -103,6 +107,8 @@ class RotorPanel : public QWidget {
   QLabel* errorTotal_;
   QLabel* satName_;
   QTimer* taskTimer_;
+  QAction* rotorMenuItem_;
+  QAction* parkMenuItem_;
 };
 
 // Shows the station's rotor state on the panel, wires its controls (connect, manual switch and

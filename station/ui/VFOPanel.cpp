@@ -7,12 +7,14 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"
+#include "platform/sound.h"
 #include "station/radio/FrequencyTweaks.h"
 #include "station/radio/RadioModels.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -131,6 +133,8 @@ QCheckBox* makeBox(QWidget* parent, const QString& title, const char* name) {
   return b;
 }
 }  // namespace
+
+VFOPanel::~VFOPanel() = default;
 
 VFOPanel::VFOPanel(QWidget* parent)
     : QWidget(parent),
@@ -331,7 +335,14 @@ void VFOPanel::afterOffsetChange(SatelliteObject& sat) {
 
 void VFOPanel::flashTweaksText() {
   if (!station_) return;
-  const bool beacon = station_->shell().state.getSiteRec().listenForBeacon;
+  const SiteRec& site = station_->shell().state.getSiteRec();
+  const bool beacon = site.listenForBeacon;
+  if (site.wants_sounds) {
+    // The click plays only where the resources hold one.
+    const QString path = station_->shell().app.paths().resourcesPath + "/sounds/click.wav";
+    if (!clickSound_ && QFileInfo::exists(path)) clickSound_ = std::make_unique<Sound>(path);
+    if (clickSound_) clickSound_->play();
+  }
   downTweak_->setVisible(false);
   if (!beacon) upTweak_->setVisible(false);
   flashing_ = true;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -23,6 +24,7 @@ class QSpinBox;
 namespace zm {
 
 class ChannelObject;
+class Sound;
 struct VFORecord;
 
 // What the panel shows for a channel (updateVFOPanel:), computed without widgets.
@@ -48,6 +50,7 @@ void applySliderDelta(ChannelObject& ch, double deltaMHz, bool beacon, bool lock
 class VFOPanel : public QWidget {
  public:
   explicit VFOPanel(QWidget* parent = nullptr);
+  ~VFOPanel() override;
 
   // The slider's value units per slider unit (the slider runs over -1..1 in steps of 0.001).
   static constexpr int kSliderScale = 1000;
@@ -119,6 +122,7 @@ class VFOPanel : public QWidget {
   BWMegahertzFormatter tweakFormatter_;
   double lastPosition_ = 0;
   bool flashing_ = false;
+  std::unique_ptr<Sound> clickSound_;
   QLineEdit* downlink_;
   QLineEdit* uplink_;
   QSpinBox* downStepper_;

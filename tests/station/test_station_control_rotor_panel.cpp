@@ -2,8 +2,11 @@
 
 #include "station/ui/RotorPanel.h"
 
+#include "app/UdpReports.h"
+#include "station/rotor/RotorCaps.h"
 #include "tests/app/ShellFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDial>
 #include <QLabel>
@@ -67,6 +70,96 @@ TEST(RotorPanelState, MarkerShowsTheReadBackInTheSatellitesFrame) {
   s = rotorPanelState("AO-7", site, true, true);
   EXPECT_EQ(s.markerAzimuth, 190);
   EXPECT_EQ(s.markerElevation, 30);
+}
+
+TEST(RotorTaskTexts, PassTextsInKilometresOrMilesAndTheFlipState) {
+  SatelliteObject sat("AO-7");
+  sat.satAltitude = 800.0;
+  sat.satVelocity = 7.0;
+  sat.satRange = 1234.6;
+  sat.maxElevation = 45.5;
+  SiteRec site;
+  site.displayKM = true;
+  RotorTaskTexts t = rotorTaskTexts(&sat, site, false, 3);
+  EXPECT_EQ(t.errors, "3");
+  EXPECT_EQ(t.altitude, "Altitude: 800 km");
+  EXPECT_EQ(t.velocity, "Velocity: 7.00 km/sec");
+  EXPECT_EQ(t.maxElevation, "Max Elevation: 45.50");
+  EXPECT_EQ(t.range, "Range: 1,235 km");
+  EXPECT_EQ(t.flipped, "Not Flipped");
+  site.displayKM = false;
+  t = rotorTaskTexts(&sat, site, true, 0);
+  EXPECT_EQ(t.velocity, "Velocity: 4.35 mi/sec");
+  EXPECT_EQ(t.altitude, "Altitude: 497 mi");
+  EXPECT_EQ(t.flipped, "Flipped");
+  site.rotor_manual = true;
+  EXPECT_EQ(rotorTaskTexts(&sat, site, true, 0).flipped, "Manual");
+  t = rotorTaskTexts(nullptr, site, false, 5);
+  EXPECT_FALSE(t.hasSatellite);
+  EXPECT_EQ(t.errors, "5");
+}
+
+TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
+  setBroadcastIp("127.255.255.255");  // the UDP rotor's reports stay on this machine
+  StationController station(*shell);
+  attachStationControl(*shell, station);
+  RotorPanel panel;
+  attachRotorPanel(station, panel);
+  SiteRec& site = shell->state.getSiteRec();
+  site.overHorizonDegrees = 0.0;
+  site.deadSpotState = 0;
+  auto sat = satWithChannel("AO-7");
+  sat->aos = false;
+  sat->azimuthDegs = 100.0;
+  sat->elevationDegs = -10.0;
+  shell->state.setMainSatObj(sat);
+  station.setRotorDriver(kRotorDriverUdp, "UDP Rotor");
+
+  // The park controls wait for a connection; the menu command clicks the switch.
+  shell->hooks.updateRotorPanel(*sat);
+  EXPECT_FALSE(panel.parkBox()->isEnabled());
+  EXPECT_FALSE(panel.parkMenuItem()->isEnabled());
+  panel.rotorMenuItem()->trigger();
+  ASSERT_TRUE(site.rotor_enabled);
+  EXPECT_TRUE(panel.connectBox()->isChecked());
+  shell->hooks.updateRotorPanel(*sat);
+  EXPECT_TRUE(panel.parkBox()->isEnabled());
+  EXPECT_TRUE(panel.parkMenuItem()->isEnabled());
+  panel.parkBox()->click();
+  EXPECT_TRUE(site.park);
+  EXPECT_TRUE(defaults->boolForKey("park"));
+
+  // The manual flip before the pass points the rotor again for the other side.
+  panel.rotorTask();
+  EXPECT_TRUE(panel.flipButton()->isEnabled());
+  EXPECT_EQ(panel.flippedText()->text(), "Not Flipped");
+  panel.flipButton()->click();
+  EXPECT_TRUE(site.flip_manual);
+  EXPECT_DOUBLE_EQ(site.rotor_az, flippedAzEl(100.0, -10.0).azimuth);
+  EXPECT_EQ(panel.flippedText()->text(), "Flipped");
+  EXPECT_EQ(panel.rotorErrorTotal()->text(), "0");
+  // Automatic dead-spot handling takes the flip over (the preferences clear it).
+  site.deadSpotState = 1;
+  site.flip_manual = false;
+  panel.rotorTask();
+  EXPECT_FALSE(panel.flipButton()->isEnabled());
+  EXPECT_FALSE(panel.flipButton()->isChecked());
+
+  // Stop disconnects.
+  panel.stopButton()->click();
+  EXPECT_FALSE(site.rotor_enabled);
+  EXPECT_FALSE(panel.connectBox()->isChecked());
+  EXPECT_FALSE(panel.rotorMenuItem()->isChecked());
+
+  // A new panel takes the stored switches.
+  site.park = false;
+  panel.manualBox()->click();
+  RotorPanel again;
+  attachRotorPanel(station, again);
+  EXPECT_TRUE(site.park);
+  EXPECT_TRUE(again.parkBox()->isChecked());
+  EXPECT_TRUE(again.manualBox()->isChecked());
+  setBroadcastIp({});
 }
 
 }  // namespace
