@@ -264,6 +264,52 @@ TEST_F(VFOPanelControlTest, ZeroTweaksClearsTheSelectedChannelAndFlashesTheField
   EXPECT_TRUE(log.contains("tweaksClicked:zero tweaks for:BARE Error:no selected channel"));
 }
 
+TEST_F(VFOPanelControlTest, ZeroTweaksTurnsGreenWhileTheDialIsReadBack) {
+  int reader = -1;
+  for (int d = 0; d < 40 && reader < 0; ++d)
+    if (radioCanReadTuningDial(d)) reader = d;
+  ASSERT_GE(reader, 0);
+  station->setRadioDriver(reader);
+  SiteRec& site = shell->state.getSiteRec();
+  site.dial_tracking_enabled = true;
+  const auto green = [this] {
+    shell->hooks.updateVFOPanel(*sat);
+    return panel->clearTweaks()->property("dialTracking").toBool();
+  };
+  ch->cMode = "JA_SSB";
+  EXPECT_TRUE(green());
+  ch->cMode = "J_FM";  // FM dials are not read back
+  EXPECT_FALSE(green());
+  ch->cMode = "JA_SSB";
+  site.dial_tracking_enabled = false;
+  EXPECT_FALSE(green());
+  site.dial_tracking_enabled = true;
+  station->setRadioDriver(kRadioDriverUdp);
+  EXPECT_FALSE(green());
+}
+
+TEST_F(VFOPanelControlTest, BetweenPassesTheBeaconIsOffAndTheFieldsShowTheParkingChannel) {
+  SiteRec& site = shell->state.getSiteRec();
+  ch->beacon = 145.95;
+  shell->hooks.updateVFOPanel(*sat);
+  panel->beaconEnabled()->click();
+  ASSERT_TRUE(site.listenForBeacon);
+  sat->aos = false;
+  shell->hooks.betweenPassesEnabled = [] { return true; };
+  auto park = std::make_shared<ChannelObject>("Park");
+  park->downlink = 145.8;
+  park->uplink = 435.0;
+  station->betweenPassesChannel = [park] { return park; };
+  shell->hooks.updateVFOPanel(*sat);
+  EXPECT_FALSE(site.listenForBeacon);
+  EXPECT_FALSE(panel->beaconEnabled()->isChecked());
+  EXPECT_FALSE(panel->beaconEnabled()->isEnabled());
+  EXPECT_EQ(defaults->integerForKey("beacon_enabled", -1), 0);
+  EXPECT_EQ(panel->downlinkField()->text(), "145.800.00");
+  EXPECT_EQ(panel->uplinkField()->text(), "435.000.00");
+  EXPECT_FALSE(panel->uplinkField()->isHidden());
+}
+
 TEST_F(VFOPanelControlTest, RestoringDefaultModesZeroesEveryCataloguedSatellitesTweaks) {
   auto other = satWithChannel("FO-29");
   other->numberOfActiveChannels = 0;
