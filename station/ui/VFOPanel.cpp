@@ -149,6 +149,8 @@ VFOPanel::VFOPanel(QWidget* parent)
       beacon_(makeBox(this, tr("Beacon"), "beacon_enabled")),
       vfoLocked_(makeBox(this, tr("VFO Lock"), "vfo_locked")),
       vfoLockedMenuItem_(new QAction(tr("VFO Lock"), this)),
+      focusUplink_(new QAction(tr("Uplink Stepper"), this)),
+      focusDownlink_(new QAction(tr("Downlink Stepper"), this)),
       fullDoppler_(makeBox(this, tr("Full Doppler"), "full_doppler_tuning")),
       showHzCB_(makeBox(this, tr("Show Hz"), "showHzCB")),
       downLabel_(new QLabel(this)),
@@ -218,6 +220,8 @@ VFOPanel::VFOPanel(QWidget* parent)
   connect(beacon_, &QCheckBox::clicked, this, [this] { beaconChanged(); });
   connect(vfoLocked_, &QCheckBox::clicked, this, [this] { vfoLockChanged(false); });
   connect(vfoLockedMenuItem_, &QAction::triggered, this, [this] { vfoLockChanged(true); });
+  connect(focusUplink_, &QAction::triggered, this, [this] { upStepper_->setFocus(); });
+  connect(focusDownlink_, &QAction::triggered, this, [this] { downStepper_->setFocus(); });
   connect(fullDoppler_, &QCheckBox::clicked, this, [this] { fullDopplerTuningChanged(); });
   connect(showHzCB_, &QCheckBox::clicked, this, [this] { showHzCBChanged(); });
 }

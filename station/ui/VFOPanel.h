@@ -97,6 +97,9 @@ class VFOPanel : public QWidget {
   QCheckBox* beaconEnabled() const { return beacon_; }
   QCheckBox* vfoLocked() const { return vfoLocked_; }
   QAction* vfoLockedMenuItem() const { return vfoLockedMenuItem_; }
+  // Menu commands that put the keyboard on a stepper (focusUplink:, focusDownlink:).
+  QAction* focusUplinkAction() const { return focusUplink_; }
+  QAction* focusDownlinkAction() const { return focusDownlink_; }
   QCheckBox* fullDopplerTuning() const { return fullDoppler_; }
   QCheckBox* showHzCB() const { return showHzCB_; }
   QLabel* downlinkLabel() const { return downLabel_; }
@@ -134,6 +137,8 @@ class VFOPanel : public QWidget {
   QCheckBox* beacon_;
   QCheckBox* vfoLocked_;
   QAction* vfoLockedMenuItem_;
+  QAction* focusUplink_;
+  QAction* focusDownlink_;
   QCheckBox* fullDoppler_;
   QCheckBox* showHzCB_;
   QLabel* downLabel_;
