@@ -29,6 +29,7 @@ class ShellHooks {
   std::function<void(SatelliteObject& sat)> saveTweaksForSat;
   std::function<void(SatelliteObject* sat)> displaySatName;                    // radio panel
   std::function<void()> resetVFOSlider;                                        // spring-back slider to 0
+  std::function<void(bool on)> drainRadioSerialQueue;                          // radio commands held back
   std::function<void(int errors)> showRadioErrors;                             // radio error-count field
   std::function<void()> turnBeaconSwitchOff;                                   // beacon switch and its setting
   std::function<bool()> betweenPassesEnabled;                                  // a "BetweenPasses" mode is on

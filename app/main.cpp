@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
 
@@ -150,6 +151,14 @@ int main(int argc, char* argv[]) {
     zm::RotorPanel rotorPanel;
     zm::attachVFOPanel(station, vfoPanel);
     zm::attachRotorPanel(station, rotorPanel);
+    // The radio and rotor tabs' menu commands.
+    QMenu* stationMenu = window.menuBar()->addMenu(QObject::tr("&Station"));
+    stationMenu->addAction(vfoPanel.vfoLockedMenuItem());
+    stationMenu->addAction(vfoPanel.focusUplinkAction());
+    stationMenu->addAction(vfoPanel.focusDownlinkAction());
+    stationMenu->addSeparator();
+    stationMenu->addAction(rotorPanel.rotorMenuItem());
+    stationMenu->addAction(rotorPanel.parkMenuItem());
     // The bearing window follows the rotor tab's updates.
     zm::BearingPanel bearing(shell.defaults, &window);
     zm::attachBearingPanel(station, bearing, stationPrefs.rotor);

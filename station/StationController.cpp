@@ -1269,6 +1269,7 @@ void attachStationControl(AppShell& shell, StationController& station) {
   };
   h.parkRotorTask = [&station](bool evenIfVisible) { station.parkRotorTask(evenIfVisible); };
   // The shut-down thread's calls.
+  h.drainRadioSerialQueue = [&station](bool on) { station.setDrainRadioSerialQueue(on); };
   h.radioPortFileDescriptor = [&station] { return station.radioPortFileDescriptor(); };
   h.rotorPortFileDescriptor = [&station] { return station.rotorPortFileDescriptor(); };
   h.rotorDriver = [&station] { return station.rotorDriver(); };

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
+#include "platform/dispatch.h"
 #include "platform/log.h"
 
 #include <QAction>
@@ -319,13 +320,20 @@ void MainWindow::modeChanged(int index) {
   if (filling_ || index < 0) return;
   const SatellitePtr main = shell_->state.mainSatObj();
   if (!main) return;
+  ShellHooks& h = shell_->hooks;
+  h.call("resetVFOSlider", h.resetVFOSlider);
   main->selectedModeIndex = index;
-  if (main->numberOfActiveChannels >= 1)
-    shell_->defaults.setNamedValue(kSelectedChannelGroup, main->name(), index);
-  const ChannelPtr channel = main->selectedChannel();
-  logLine(QStringLiteral("modeChanged:%1 switched to %2").arg(main->name(), channel ? channel->channelName.get() : QString()));
-  shell_->hooks.call("updateVFO:changed:", shell_->hooks.updateVFO, *main, true);
-  shell_->hooks.call("updateVFOPanel:", shell_->hooks.updateVFOPanel, *main);
+  // The radio's queued commands for the old channel are dropped; the new one is tuned a second later.
+  h.call("drainRadioSerialQueue", h.drainRadioSerialQueue, true);
+  mainQueue().postAfter(1.0, [shell = shell_, main, index] {
+    ShellHooks& hooks = shell->hooks;
+    hooks.call("drainRadioSerialQueue", hooks.drainRadioSerialQueue, false);
+    hooks.call("updateVFO:changed:", hooks.updateVFO, *main, true);
+    hooks.call("updateVFOPanel:", hooks.updateVFOPanel, *main);
+    const ChannelPtr channel = main->selectedChannel();
+    logLine(QStringLiteral("modeChanged:%1 switched to %2").arg(main->name(), channel ? channel->channelName.get() : QString()));
+    if (main->numberOfActiveChannels >= 1) shell->defaults.setNamedValue(kSelectedChannelGroup, main->name(), index);
+  });
 }
 
 void MainWindow::sliderAction(int event) {

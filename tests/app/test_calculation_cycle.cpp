@@ -25,8 +25,10 @@ class CalculationCycleTest : public test::ShellTest {
   }
   std::vector<std::string> cycled() {
     std::vector<std::string> names;
+    std::string days(":");
+    days += std::to_string(kCycledLookAheadDays);
     for (const auto& c : calls.calls())
-      if (c.find(":" + std::to_string(kCycledLookAheadDays)) != std::string::npos) names.push_back(c.substr(5, c.find(':', 5) - 5));
+      if (c.find(days) != std::string::npos) names.push_back(c.substr(5, c.find(':', 5) - 5));
     return names;
   }
 };

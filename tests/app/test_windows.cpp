@@ -47,9 +47,19 @@ TEST_F(WindowsTest, MainWindowShowsTheSatelliteItsChannelsAndTheClock) {
   ASSERT_EQ(window->channelPopup()->count(), 2);
   EXPECT_EQ(window->channelPopup()->itemText(1), "SSB");
 
-  // Choosing a channel selects it in the satellite and remembers it under the satellite's name.
+  // Choosing a channel selects it in the satellite at once; the radio's queue is drained for a
+  // second, then the new channel is tuned and remembered under the satellite's name.
+  std::vector<std::string> calls;
+  shell->hooks.resetVFOSlider = [&] { calls.push_back("resetVFOSlider"); };
+  shell->hooks.drainRadioSerialQueue = [&](bool on) { calls.push_back(on ? "drain:YES" : "drain:NO"); };
+  shell->hooks.updateVFO = [&](SatelliteObject&, bool changed) { calls.push_back(changed ? "updateVFO:YES" : "updateVFO:NO"); };
   window->channelPopup()->setCurrentIndex(1);
   EXPECT_EQ(sat->selectedModeIndex, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"resetVFOSlider", "drain:YES"}));
+  EXPECT_FALSE(defaults->namedValue(kSelectedChannelGroup, "AO-91").isValid());
+  clock.advance(2.0);  // past the second's wait, and the virtual clock stays on an even second
+  mainQueue().pump();
+  EXPECT_EQ(calls, (std::vector<std::string>{"resetVFOSlider", "drain:YES", "drain:NO", "updateVFO:YES"}));
   EXPECT_EQ(defaults->namedValue(kSelectedChannelGroup, "AO-91").toInt(), 1);
 
   // The heartbeat's refresh: blinking clock, callsign and version.
