@@ -155,7 +155,10 @@ void MainWindow::attach() {
     if (selected >= 0 && selected < titles.size()) channels_->setCurrentIndex(selected);
     filling_ = false;
   };
-  h.displaySatName = [this](SatelliteObject* sat) { satName_->setText(sat ? sat->name() : QString()); };
+  h.displaySatName = [this](SatelliteObject* sat) {
+    satName_->setText(sat ? sat->name() : QString());
+    setWindowTitle(QStringLiteral("Zelmora: %1").arg(sat ? sat->name() : QStringLiteral("Sat?")));
+  };
   h.displayStatus = [this](SatelliteObject* sat, bool prefsWork) {
     displayStatus(sat);
     if (prefsWork && prefs_ && prefs_->isVisible()) displayPrefsStatus();

@@ -44,6 +44,7 @@ TEST_F(WindowsTest, MainWindowShowsTheSatelliteItsChannelsAndTheClock) {
   shell->state.setStationCallSign("G4XYZ");
   shell->tick.handleNewSatellite(sat);
   EXPECT_EQ(window->satNameLabel()->text(), "AO-91");
+  EXPECT_EQ(window->windowTitle(), "Zelmora: AO-91");
   ASSERT_EQ(window->channelPopup()->count(), 2);
   EXPECT_EQ(window->channelPopup()->itemText(1), "SSB");
 
