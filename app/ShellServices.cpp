@@ -55,6 +55,7 @@ ShellServices::ShellServices(AppShell& s)
 }
 
 ShellServices::~ShellServices() {
+  *alive_ = false;
   announcements.stopSpeechQueue();
   announcements.synthesizer = nullptr;
 }
@@ -93,16 +94,18 @@ void ShellServices::passScript(bool visible, SatelliteObject* sat) {
 
 void ShellServices::checkForUpdates(bool calledFromMenu) {
   const QString url = versionCheck.serverRoot + "zmfc_data_files/zmfc_version.dat";
-  shell.app.zmfc_download_queue().post([this, url, calledFromMenu] {
-    const HttpResponse r = http->get(url, 15.0, 4096);
-    mainQueue().post([this, r, calledFromMenu] { versionCheck.finish(r, calledFromMenu); });
+  shell.app.zmfc_download_queue().post([this, client = http, alive = alive_, url, calledFromMenu] {
+    const HttpResponse r = client->get(url, 15.0, 4096);
+    mainQueue().post([this, alive, r, calledFromMenu] {
+      if (*alive) versionCheck.finish(r, calledFromMenu);
+    });
   });
 }
 
 void ShellServices::checkForUpdatedFiles() {
   const QString root = versionCheck.serverRoot;
   const QString data = shell.app.dataPath();
-  shell.app.zmfc_download_queue().post([this, root, data] { checkForUpdatedFilesThread(*http, root, data); });
+  shell.app.zmfc_download_queue().post([client = http, root, data] { checkForUpdatedFilesThread(*client, root, data); });
 }
 
 void attachShellServices(AppShell& shell, ShellServices& s) {

@@ -10,6 +10,7 @@
 #include "app/Notifications.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace zm {
@@ -38,10 +39,13 @@ class ShellServices {
   Gateway gateway;
   Announcements announcements;
   Notifications notifications;
-  std::unique_ptr<HttpClient> http;
+  // Shared with the download queue's tasks, which may still run when the services are gone.
+  std::shared_ptr<HttpClient> http;
   VersionCheck versionCheck;
 
  private:
+  // Cleared by the destructor: replies of downloads still under way are then dropped.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
   std::unique_ptr<Speech> speech_;
   std::array<std::unique_ptr<Sound>, 5> sounds_;
 };

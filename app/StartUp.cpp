@@ -270,9 +270,14 @@ void StartUp::applicationDidFinishLaunching() {
 
   site.gateway_enabled = defaults_.boolForKey("gateway_enabled", false);
   site.gateway_screenshot_enabled = defaults_.boolForKey("gateway_screenshot_enabled", false);
-  if (site.gateway_enabled) step("openGateway", openGateway);
-  logLine(QStringLiteral("applicationDidFinishLaunching:gateway_enabled:%1, gateway_screenshot_enabled:%2")
-              .arg(yesNo(site.gateway_enabled), yesNo(site.gateway_screenshot_enabled)));
+  // The gateway opens its port when it is on, and starts the screenshot upload when that is on: the
+  // upload runs without the port too. It logs both switches.
+  if (openGateway) {
+    step("openGateway", openGateway);
+  } else {
+    logLine(QStringLiteral("applicationDidFinishLaunching:gateway_enabled:%1, gateway_screenshot_enabled:%2")
+                .arg(yesNo(site.gateway_enabled), yesNo(site.gateway_screenshot_enabled)));
+  }
 
   step("siteCalculations", siteCalculations);
   context_.setTimeBaseSecs(timeBase());

@@ -234,5 +234,27 @@ TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesT
   EXPECT_EQ(defaults->stringForKey("gatewaybaud"), "19200");
 }
 
+TEST_F(ServicePagesStartUpTest, ScreenshotUploadStartsAtLaunchWithTheGatewayOff) {
+  // The upload needs no gateway port: with only the upload on, its timer still runs from the start.
+  defaults->setValue("gateway_enabled", false);
+  defaults->setValue("gateway_screenshot_enabled", true);
+  defaults->setValue("gateway_screenshot_seconds", "10");
+  defaults->setValue("check_for_updates", false);  // no downloads from a test
+  ShellServices services(*shell);
+  attachShellServices(*shell, services);
+  services.gateway.readSecret = [](const QString&) { return QString(); };
+  LogCapture log;
+  ASSERT_TRUE(shell->startUp.awakeFromNib());
+  shell->startUp.applicationDidFinishLaunching();
+  EXPECT_TRUE(log.contains("applicationDidFinishLaunching:gateway_enabled:NO, gateway_screenshot_enabled:YES"));
+  EXPECT_FALSE(log.contains("gatewayTimerTask:missing server url"));
+  clock.advance(11);
+  // The timer fires on the gateway queue, which hands the upload to the main queue.
+  EXPECT_TRUE(mainQueue().pumpUntil([&] { return log.contains("gatewayTimerTask:missing server url"); }, 5.0))
+      << "the upload's timer fired";
+  shell->quit();
+  services.gateway.stopScreenshotTimer();
+}
+
 }  // namespace
 }  // namespace zm::test

@@ -1,13 +1,20 @@
 // The shell's services attached to a shell: its speech and warning slots reach the announcement
-// queue, and start-up's location load reads the list.
+// queue, and start-up's location load reads the list. Downloads under way outlive the services safely.
 
 #include "app/ShellServices.h"
+#include "platform/dispatch/MainQueue.h"
 #include "tests/app/ShellFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace zm {
 namespace {
@@ -40,6 +47,52 @@ TEST_F(AttachTest, SlotsReachTheServices) {
   shell->startUp.loadLocations();
   ASSERT_EQ(services.locations.mLocations().size(), 1u);
   EXPECT_EQ(services.locations.mLocations()[0].key, "Lima, Peru");
+}
+
+}  // namespace
+}  // namespace zm
+
+namespace zm {
+namespace {
+
+// A client whose replies wait until the test lets them go.
+class HeldHttp : public HttpClient {
+ public:
+  HttpResponse head(const QString&, double) override { return wait(); }
+  HttpResponse get(const QString&, double, qint64) override { return wait(); }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    cv_.notify_all();
+  }
+  std::atomic<int> calls{0};
+
+ private:
+  HttpResponse wait() {
+    ++calls;
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return released_; });
+    return {};
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool released_ = false;
+};
+
+TEST_F(AttachTest, ChecksStillUnderWayWhenTheServicesGoAreDropped) {
+  auto http = std::make_shared<HeldHttp>();
+  {
+    ShellServices services(*shell);
+    services.http = http;
+    services.checkForUpdates(false);
+    services.checkForUpdatedFiles();
+    while (http->calls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The network answers after the services are gone: the reply reaches nobody.
+  http->release();
+  shell->app.zmfc_download_queue().sync([] {});
+  mainQueue().pump();
+  EXPECT_GE(http->calls.load(), 2);
 }
 
 }  // namespace
