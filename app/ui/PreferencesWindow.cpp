@@ -78,7 +78,7 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
 
   auto* general = new QWidget(tabs_);
   auto* generalForm = new QFormLayout(general);
-  warningMinutes_ = numberField(general, "warningMinutes", 0, 60, 1);
+  warningMinutes_ = numberField(general, "warningMinutes", 0.1, 30, 1);  // the rotor-preparation lead
   speech_ = switchBox(general, tr("Speech"), "wantsSpeech");
   sounds_ = switchBox(general, tr("Sounds"), "wantsSounds");
   checkForUpdates_ = switchBox(general, tr("Check for updates"), "checkForUpdates");
