@@ -139,6 +139,7 @@ int main(int argc, char* argv[]) {
       return maps ? maps->gatewayPngData(compression) : QByteArray();
     };
     orbitTools->predictions.secondaryObserverChanged = [&maps, tools = orbitTools.get()](bool show, int index) {
+      if (!maps) return;
       const auto location = tools->predictions.secondaryLocation();
       std::optional<zm::MapLocation> second;
       if (location) second = zm::MapLocation{location->key, location->latDegs, location->lonDegs};
