@@ -9,6 +9,7 @@
 #include "maps/ui/Quesa3DView.h"
 #include "maps/ui/horizon_view.h"
 #include "maps/ui/map_2D_view.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/ShellFixture.h"
 
 #include <QAction>
@@ -31,12 +32,7 @@ namespace {
 class MapsAttachTest : public test::ShellTest {
  protected:
   void SetUp() override {
-    ShellHooks& h = shell->hooks;
-    h.fillChannelPopup = nullptr;
-    h.displayStatus = nullptr;
-    h.displaySatName = nullptr;
-    h.showMapStatus = nullptr;
-    window = std::make_unique<MainWindow>(shell.get());
+    window = test::makeMainWindow(*shell);
   }
   void TearDown() override {
     mainQueue().pump();

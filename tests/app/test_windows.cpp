@@ -3,6 +3,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/ShellFixture.h"
 
 #include <QComboBox>
@@ -19,12 +20,7 @@ namespace {
 class WindowsTest : public test::ShellTest {
  protected:
   void SetUp() override {
-    ShellHooks& h = shell->hooks;
-    h.fillChannelPopup = nullptr;
-    h.displayStatus = nullptr;
-    h.displaySatName = nullptr;
-    h.showMapStatus = nullptr;
-    window = std::make_unique<MainWindow>(shell.get());
+    window = test::makeMainWindow(*shell);
   }
   void TearDown() override {
     mainQueue().pump();

@@ -12,6 +12,7 @@
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/PassPredictionsWindow.h"
 #include "orbit/ui/TrackListAttach.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/ShellFixture.h"
 
 #include <QAction>
@@ -43,11 +44,6 @@ QAction* menuAction(MainWindow& window, const QString& menuTitle, const QString&
 class OrbitToolWindowsTest : public ShellTest {
  protected:
   void SetUp() override {
-    ShellHooks& h = shell->hooks;
-    h.fillChannelPopup = nullptr;
-    h.displayStatus = nullptr;
-    h.displaySatName = nullptr;
-    h.showMapStatus = nullptr;
     auto ao7 = std::make_shared<ModeObject>("AO-7");
     shell->app.satelliteModes().add(ao7);
     shell->app.satelliteModes().add(std::make_shared<ModeObject>("OnExit"));
@@ -66,7 +62,7 @@ class OrbitToolWindowsTest : public ShellTest {
     shell->app.orbit().setSatObjectWithModes(*sat);
     // Start-up makes the settings folder that holds the user's modes file.
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).path());
-    window = std::make_unique<MainWindow>(shell.get());
+    window = makeMainWindow(*shell);
     tools = attachOrbitToolWindows(*shell, *window);
     mainQueue().pump();
   }
