@@ -2,9 +2,9 @@
 
 #include "app/AppShell.h"
 #include "app/Locations.h"
+#include "foundation/ui/SavePanel.h"
 #include "orbit/PredictionsController.h"
 #include "platform/dispatch/Scheduler.h"
-#include "platform/paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,17 +142,7 @@ void PassPredictionsWindow::predictWin_calculate() {
     if (!path.isEmpty()) startRun(path);
     return;
   }
-  auto* panel = new QFileDialog(this, QStringLiteral("Zelmora Predictions"));
-  panel->setAttribute(Qt::WA_DeleteOnClose);
-  panel->setAcceptMode(QFileDialog::AcceptSave);
-  panel->setFileMode(QFileDialog::AnyFile);
-  panel->setOption(QFileDialog::DontUseNativeDialog);
-  panel->setLabelText(QFileDialog::FileName, QStringLiteral("Create File:"));
-  panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-  panel->setToolTip(QStringLiteral("Save Predictions to File"));
-  panel->setDirectory(paths::documents());
-  panel->selectFile(proposed);
-  panel->setWindowFlag(Qt::WindowStaysOnTopHint);
+  QFileDialog* panel = ui::makePredictionsSavePanel(this, QStringLiteral("Zelmora Predictions"), proposed);
   connect(panel, &QFileDialog::fileSelected, this, [this](const QString& path) { startRun(path); });
   panel->open();
 }

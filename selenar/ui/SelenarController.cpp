@@ -2,8 +2,8 @@
 
 #include "foundation/FileHelpers.h"
 #include "foundation/StringAdditions.h"
+#include "foundation/ui/SavePanel.h"
 #include "platform/log.h"
-#include "platform/paths.h"
 #include "platform/version.h"
 #include "selenar/SelenarDebugLog.h"
 #include "selenar/ui/PredictionsWindow.h"
@@ -317,17 +317,8 @@ void SelenarController::predictWin_calculate() {
     if (!path.isEmpty()) startPredictions(path, start);
     return;
   }
-  auto* panel = new QFileDialog(predictionsWindow_.get(), QStringLiteral("Selenar Predictions"));
-  panel->setAttribute(Qt::WA_DeleteOnClose);
-  panel->setAcceptMode(QFileDialog::AcceptSave);
-  panel->setFileMode(QFileDialog::AnyFile);
-  panel->setOption(QFileDialog::DontUseNativeDialog);
-  panel->setLabelText(QFileDialog::FileName, QStringLiteral("Create File:"));
-  panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
-  panel->setToolTip(QStringLiteral("Save Predictions to File"));
-  panel->setDirectory(paths::documents());
-  panel->selectFile(QStringLiteral("Moon Predictions.txt"));
-  panel->setWindowFlag(Qt::WindowStaysOnTopHint);
+  QFileDialog* panel = ui::makePredictionsSavePanel(predictionsWindow_.get(), QStringLiteral("Selenar Predictions"),
+                                                   QStringLiteral("Moon Predictions.txt"));
   panel->setPalette(predictionsWindow_->palette());
   connect(panel, &QFileDialog::fileSelected, this, [this, start](const QString& path) { startPredictions(path, start); });
   panel->open();
