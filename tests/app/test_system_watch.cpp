@@ -7,6 +7,7 @@
 #include "app/SystemAppearance.h"
 #include "app/SystemServices.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/EventWaits.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LogCapture.h"
 
@@ -29,16 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds within = 3000ms) {
-  const auto end = std::chrono::steady_clock::now() + within;
-  while (std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents();
-    mainQueue().pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
-}
 
 // A peer on its own connection to the session bus, owning a well-known name.
 class BusPeer {

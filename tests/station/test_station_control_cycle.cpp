@@ -6,6 +6,7 @@
 #include "app/UdpReports.h"
 #include "platform/bus.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/EventWaits.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
@@ -23,17 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the Qt loop (bus delivery) and the main queue until the condition holds or the time passes.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds within = 3000ms) {
-  const auto end = std::chrono::steady_clock::now() + within;
-  while (std::chrono::steady_clock::now() < end) {
-    QCoreApplication::processEvents();
-    mainQueue().pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return done();
-}
 
 class StationControlTest : public ShellTest {
  protected:
