@@ -2,10 +2,10 @@
 
 #include "app/Announcements.h"
 #include "app/AppShell.h"
+#include "app/Locations.h"
 #include "contacts/reference/ReferenceFiles.h"
 #include "foundation/FileHelpers.h"
 #include "maps/CountryBoundaries.h"
-#include "maps/MapLocationsController.h"
 #include "maps/ui/Quesa3DView.h"
 #include "maps/ui/horizon_view.h"
 #include "maps/ui/map_2D_view.h"
@@ -395,32 +395,27 @@ CountryListPtr MapController::getCountries() {
   return countries_;
 }
 
-std::shared_ptr<const MapsLocations> MapController::locationsSnapshot() {
-  const std::shared_ptr<const void> handle = locationsSnapshotHandle(locations_);
-  if (!handle) return nullptr;
-  if (!locations_cache_ || locations_cache_->source != handle) locations_cache_ = locationsForMaps(locations_);
-  return locations_cache_;
+std::shared_ptr<const LocationsSnapshot> MapController::locationsSnapshot() const {
+  return locations_ ? locations_->snapshot() : nullptr;
 }
 
 std::vector<MapLocation> MapController::mLocations() {
   std::vector<MapLocation> out;
   if (const auto snap = locationsSnapshot()) {
     out.reserve(snap->locations.size());
-    for (const MapsLocationRow& l : snap->locations) out.push_back({l.name, l.latDegs, l.lonDegs});
+    for (const Location& l : snap->locations) out.push_back({l.name.isEmpty() ? l.city : l.name, l.latDegs, l.lonDegs});
   }
   return out;
 }
 
 std::vector<GridSquare> MapController::mGridsquares() {
-  std::vector<GridSquare> out;
-  if (const auto snap = locationsSnapshot())
-    for (const MapsGridRow& g : snap->grids) out.emplace_back(g.latitude, g.longitude, g.name, g.description);
-  return out;
+  const auto snap = locationsSnapshot();
+  return snap ? snap->gridSquares : std::vector<GridSquare>();
 }
 
 QStringList MapController::locationMarkerNames() {
   const auto snap = locationsSnapshot();
-  return snap ? snap->markerNames : QStringList();
+  return snap ? snap->locationMarkerNames : QStringList();
 }
 
 void MapController::applyLocationMarkers() {
@@ -430,7 +425,7 @@ void MapController::applyLocationMarkers() {
   _documentRecord& rec = scene_->record();
   const int count = std::min<int>(static_cast<int>(snap->markers.size()), kGlobeCityMarkers);
   for (int i = 0; i < count; ++i) {
-    const MapsMarker& m = snap->markers[static_cast<size_t>(i)];
+    const GlobeMarker& m = snap->markers[static_cast<size_t>(i)];
     rec.fCityPoint[i].point = {m.point[0], m.point[1], m.point[2]};
     rec.fCityLabelsPoint[i] = {m.label[0], m.label[1], m.label[2]};
   }

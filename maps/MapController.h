@@ -26,7 +26,7 @@ class Quesa3DView;
 class horizon_view;
 class map_2D_view;
 struct CountryLabelRow;
-struct MapsLocations;
+struct LocationsSnapshot;
 
 class MapController final : public MapDataSource, public GlobeSource {
  public:
@@ -173,8 +173,8 @@ class MapController final : public MapDataSource, public GlobeSource {
  private:
   void post(std::function<void()> task);
   void applyLocationMarkers();
-  // The locations converted, made anew only when the list was reloaded.
-  std::shared_ptr<const MapsLocations> locationsSnapshot();
+  // The location list as it stands (a reload replaces it whole); nothing without a list.
+  std::shared_ptr<const LocationsSnapshot> locationsSnapshot() const;
 
   AppShell& shell_;
   std::unique_ptr<GlobeScene> scene_;
@@ -182,8 +182,7 @@ class MapController final : public MapDataSource, public GlobeSource {
   QPointer<Quesa3DView> quesaView_;
   QPointer<horizon_view> horizon_;
   const Locations* locations_ = nullptr;
-  std::shared_ptr<const MapsLocations> locations_cache_;
-  std::shared_ptr<const MapsLocations> appliedMarkers_;
+  std::shared_ptr<const LocationsSnapshot> appliedMarkers_;
   std::function<CountryRowsPtr()> countrySource_;
   CountryRowsPtr convertedRows_;
   CountryListPtr countries_;
