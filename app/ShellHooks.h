@@ -78,7 +78,6 @@ class ShellHooks {
   std::function<void()> updateTrackList;
   std::function<void()> updateHorizonView;                                     // "ZMFC_UPDATE_HORIZON_VIEW"
   std::function<void()> sunCalculated;                                         // "ZMFC_SUN_CALCULATED"
-  std::function<void(bool active)> appActive;                                  // the program became (in)active
   // The map's status text; arrowRed / arrowGreen colour the arrow, "Sat?" is shown red.
   std::function<void(const QString& text, bool arrowRed, bool arrowGreen)> showMapStatus;
 

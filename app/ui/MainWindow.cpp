@@ -188,11 +188,6 @@ void MainWindow::attach() {
   connect(timeSlider_, &QSlider::sliderMoved, this, [this] { sliderAction(1); });
   connect(timeSlider_, &QSlider::sliderReleased, this, [this] { sliderAction(2); });
 
-  // applicationDidBecomeActive / applicationWillResignActive: the Track List hears of it.
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (shell_->hooks.appActive) shell_->hooks.appActive(state == Qt::ApplicationActive);
-  });
-
   // The tab views' selections are logged and kept for the quit.
   connect(mapTabs_, &QTabWidget::currentChanged, this, [this](int index) { tabSelected(mapTabs_, index); });
   connect(trackListHorizon_, &QTabWidget::currentChanged, this,
