@@ -20,7 +20,9 @@ namespace {
 void makeFile(const QString& path, qint64 size, double ageSeconds) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  if (size > 0) ASSERT_TRUE(f.resize(size));  // sparse: no real disk use
+  if (size > 0) {
+    ASSERT_TRUE(f.resize(size));  // sparse: no real disk use
+  }
   f.close();
   const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(static_cast<qint64>(-ageSeconds));
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
