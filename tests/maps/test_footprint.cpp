@@ -56,7 +56,9 @@ TEST(Footprint, CircleAcrossTheSeamBreaksAndIsNotClosed) {
   EXPECT_GE(count(p, MapPath::Op::Move), 2);
   MapPoint previous{};
   for (const auto& e : p.elements()) {
-    if (e.op == MapPath::Op::Line) EXPECT_LT(std::fabs(e.p.x - previous.x), 100.0);
+    if (e.op == MapPath::Op::Line) {
+      EXPECT_LT(std::fabs(e.p.x - previous.x), 100.0);
+    }
     previous = e.p;
   }
 }

@@ -89,7 +89,9 @@ TEST(MapComposite, LabelsAtTheSameAnchorAreStackedByThreeQuartersOfTheirHeight) 
   for (const auto& c : list) {
     if (c.country == "Alpha") alpha = &c;
     if (c.country == "Bravo") bravo = &c;
-    if (c.country.isEmpty()) EXPECT_EQ(c.labelRect, (MapRect{1, 2, 3, 4}));
+    if (c.country.isEmpty()) {
+      EXPECT_EQ(c.labelRect, (MapRect{1, 2, 3, 4}));
+    }
   }
   ASSERT_TRUE(alpha && bravo);
   const MapPoint anchor = g.latLonToPoint(10, 10);
