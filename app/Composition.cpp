@@ -1,0 +1,155 @@
+#include "app/Composition.h"
+
+#include "app/ui/MainWindow.h"
+#include "app/ui/ServicePreferences.h"
+#include "contacts/LogWindowController.h"
+#include "foundation/ui/Alerts.h"
+#include "orbit/ui/OrbitWindows.h"
+#include "platform/log.h"
+#include "station/serial/SerialDiscovery.h"
+#include "station/ui/RadioPreferences.h"
+#include "station/ui/RotorPreferences.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <optional>
+
+namespace zm {
+
+Composition::Composition(AppPaths paths)
+    : shell_(std::move(paths)), station_(shell_), services_(shell_), downloads_(shell_) {
+  attachSubsystems();
+}
+
+Composition::~Composition() { shutDown(); }
+
+void Composition::attachSubsystems() {
+  shell_.startUp.runAlert = [](const QString& message, const QString& informative, const QStringList& buttons) {
+    return ui::runAlert(message, informative, buttons);
+  };
+  // The subsystems attach to the shell's slots before start-up runs.
+  attachStationControl(shell_, station_);
+  attachShellServices(shell_, services_);
+  attachOrbitWindows(shell_, downloads_);
+  services_.announcements.prepRotorTask = [this] { station_.prepRotorTask(); };
+  // The radio and the rotor open as they were left: their stored switches, read by the pages.
+  shell_.startUp.openRadioAndRotor = [this] {
+    if (stationPrefs_.radio && stationPrefs_.radio->storedRadioEnabled()) station_.openCloseRadio(true);
+    if (stationPrefs_.rotor && stationPrefs_.rotor->storedRotorEnabled()) station_.openCloseRotor(true);
+    station_.startReadBackTimer();
+    if (bearing_ && shell_.defaults.boolForKey("bearing_panel_visible")) bearing_->openBearingHUD();
+  };
+  shell_.startUp.startReferenceData = [this] { contacts_ = attachContacts(shell_); };
+  shell_.startUp.refreshSerialPorts = [] {
+    updateSymLinks();
+    serialDevicePaths(true);
+  };
+  // The station observes the moon companion's and the SDR program's messages from its attach on.
+  shell_.startUp.registerDistributedNotifications = [] {
+    logLine("registerDistributedNotifications: moon and SDR observers in place");
+  };
+  shell_.startUp.bringWindowToFront = [this] {
+    if (!window_) return;
+    window_->show();
+    window_->raise();
+  };
+}
+
+bool Composition::launch(const LaunchOptions& options) { return shell_.startUp.awakeFromNib(options); }
+
+void Composition::openWindows() {
+  window_ = std::make_unique<MainWindow>(&shell_);
+  MainWindow& window = *window_;
+  stationPrefs_ = attachStationPreferences(station_, *window.preferences());
+  attachServicePreferences(services_, *window.preferences());
+  // The Track List takes the first lower tab, the pass chart (with the maps) the second.
+  trackList_ = attachTrackList(shell_, window);
+  orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);
+  connectTrackList(*orbitTools_, *trackList_);
+  maps_ = attachMaps(shell_, window);
+  maps_->controller->setLocations(&services_.locations);
+  maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {
+    return contacts_ && contacts_->dxcc ? contacts_->dxcc->countryArray() : nullptr;
+  });
+  services_.gateway.pngData = [this](double compression) {
+    return maps_ ? maps_->gatewayPngData(compression) : QByteArray();
+  };
+  orbitTools_->predictions.secondaryObserverChanged = [this](bool show, int index) {
+    if (!maps_) return;
+    const auto location = orbitTools_->predictions.secondaryLocation();
+    std::optional<MapLocation> second;
+    if (location) second = MapLocation{location->key, location->latDegs, location->lonDegs};
+    maps_->controller->setSecondObserver(second, orbitTools_->predictions.useSecondLocation());
+    auto& record = maps_->controller->globeScene().record();
+    record.showCityOtherObserver = show;
+    record.otherObserverIndex = index;
+  };
+  vfoPanel_ = std::make_unique<VFOPanel>();
+  rotorPanel_ = std::make_unique<RotorPanel>();
+  attachVFOPanel(station_, *vfoPanel_);
+  attachRotorPanel(station_, *rotorPanel_);
+  addStationMenu();
+  // The bearing window follows the rotor tab's updates.
+  bearing_ = std::make_unique<BearingPanel>(shell_.defaults, &window);
+  attachBearingPanel(station_, *bearing_, stationPrefs_.rotor);
+  for (QAction* menu : window.menuBar()->actions()) {
+    if (!menu->menu() || menu->text().remove('&') != QLatin1String("View")) continue;
+    QAction* open = menu->menu()->addAction(QObject::tr("Bearing"));
+    open->setObjectName("openBearingHUDAction");
+    QObject::connect(open, &QAction::triggered, bearing_.get(), [this] { bearing_->openBearingHUD(); });
+    break;
+  }
+  addDocks();
+  addLogMenu();
+  window.restoreSelectedTabs();
+  shell_.startUp.applicationDidFinishLaunching();
+  window.show();
+}
+
+void Composition::addStationMenu() {
+  // The radio and rotor tabs' menu commands.
+  QMenu* stationMenu = window_->menuBar()->addMenu(QObject::tr("&Station"));
+  stationMenu->addAction(vfoPanel_->vfoLockedMenuItem());
+  stationMenu->addAction(vfoPanel_->focusUplinkAction());
+  stationMenu->addAction(vfoPanel_->focusDownlinkAction());
+  stationMenu->addSeparator();
+  stationMenu->addAction(rotorPanel_->rotorMenuItem());
+  stationMenu->addAction(rotorPanel_->parkMenuItem());
+}
+
+void Composition::addDocks() {
+  auto addDock = [this](QWidget* panel, const QString& title, const QString& name) {
+    auto* dock = new QDockWidget(title, window_.get());
+    dock->setObjectName(name);
+    dock->setWidget(panel);
+    window_->addDockWidget(Qt::RightDockWidgetArea, dock);
+  };
+  addDock(vfoPanel_.get(), QObject::tr("Radio"), "radioDock");
+  addDock(rotorPanel_.get(), QObject::tr("Rotor"), "rotorDock");
+}
+
+void Composition::addLogMenu() {
+  QAction* logAction = window_->menuBar()->addMenu(QObject::tr("&Log"))->addAction(QObject::tr("Log Window"));
+  logAction->setObjectName("logWindowAction");
+  QObject::connect(logAction, &QAction::triggered, window_.get(), [this] {
+    if (contacts_ && contacts_->logWindow) contacts_->logWindow->logWindow_activate();
+  });
+}
+
+void Composition::shutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their stored
+  // switches stay as the operator left them.
+  if (bearing_) bearing_->setQuitting(true);
+  station_.stopReadBackTimer();
+  shell_.quit();
+  services_.gateway.stopScreenshotTimer();
+  services_.gateway.pngData = nullptr;
+  maps_.reset();
+}
+
+}  // namespace zm

@@ -1,0 +1,79 @@
+#pragma once
+// The whole zelmora program, built the one way main builds it: the shell, every subsystem attached to
+// it, the main window with its panels and menus. Tests that need the real program build this too, so
+// a wiring that main lacks is a wiring the tests lack.
+
+#include "app/AppShell.h"
+#include "app/ShellServices.h"
+#include "contacts/ui/ContactsAttach.h"
+#include "maps/ui/MapsAttach.h"
+#include "orbit/ElementDownloadController.h"
+#include "orbit/ui/OrbitToolWindows.h"
+#include "orbit/ui/TrackListAttach.h"
+#include "station/StationController.h"
+#include "station/ui/BearingPanel.h"
+#include "station/ui/RotorPanel.h"
+#include "station/ui/StationPreferences.h"
+#include "station/ui/VFOPanel.h"
+
+#include <memory>
+
+namespace zm {
+
+class MainWindow;
+
+class Composition {
+ public:
+  // Builds the shell and attaches the subsystems' slots; nothing runs yet.
+  explicit Composition(AppPaths paths = AppPaths::standard());
+  ~Composition();
+  Composition(const Composition&) = delete;
+  Composition& operator=(const Composition&) = delete;
+
+  // The launch: start-up up to the main window (awakeFromNib). False when the launch option asked
+  // the program to quit.
+  bool launch(const LaunchOptions& options);
+  // The main window with its tabs, panels, menus and docks, then the end of the launch; the window
+  // is shown.
+  void openWindows();
+  // After the event loop: the rotor, the exit channel and the devices shut down, the timers stop.
+  // Safe to call more than once; the destructor calls it.
+  void shutDown();
+
+  AppShell& shell() { return shell_; }
+  StationController& station() { return station_; }
+  ShellServices& services() { return services_; }
+  ElementDownloadController& downloads() { return downloads_; }
+  MainWindow* window() { return window_.get(); }
+  TrackListSubsystem* trackList() { return trackList_.get(); }
+  OrbitToolWindows* orbitTools() { return orbitTools_.get(); }
+  MapsSubsystem* maps() { return maps_.get(); }
+  ContactsSubsystem* contacts() { return contacts_.get(); }
+  VFOPanel* vfoPanel() { return vfoPanel_.get(); }
+  RotorPanel* rotorPanel() { return rotorPanel_.get(); }
+  BearingPanel* bearingPanel() { return bearing_.get(); }
+  const StationPreferencePages& stationPreferences() const { return stationPrefs_; }
+
+ private:
+  void attachSubsystems();
+  void addStationMenu();
+  void addDocks();
+  void addLogMenu();
+
+  AppShell shell_;
+  StationController station_;
+  ShellServices services_;
+  ElementDownloadController downloads_;
+  std::unique_ptr<ContactsSubsystem> contacts_;
+  StationPreferencePages stationPrefs_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<TrackListSubsystem> trackList_;
+  std::unique_ptr<OrbitToolWindows> orbitTools_;
+  std::unique_ptr<MapsSubsystem> maps_;
+  std::unique_ptr<VFOPanel> vfoPanel_;
+  std::unique_ptr<RotorPanel> rotorPanel_;
+  std::unique_ptr<BearingPanel> bearing_;
+  bool shutDown_ = false;
+};
+
+}  // namespace zm
