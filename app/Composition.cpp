@@ -69,6 +69,7 @@ void Composition::openWindows() {
   trackList_ = attachTrackList(shell_, window);
   orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);
   connectTrackList(*orbitTools_, *trackList_);
+  elementCommands_ = attachElementCommands(shell_, window, downloads_);
   maps_ = attachMaps(shell_, window);
   maps_->controller->setLocations(&services_.locations);
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {

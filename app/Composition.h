@@ -8,6 +8,7 @@
 #include "contacts/ui/ContactsAttach.h"
 #include "maps/ui/MapsAttach.h"
 #include "orbit/ElementDownloadController.h"
+#include "orbit/ui/ElementCommands.h"
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/TrackListAttach.h"
 #include "station/StationController.h"
@@ -47,6 +48,7 @@ class Composition {
   MainWindow* window() { return window_.get(); }
   TrackListSubsystem* trackList() { return trackList_.get(); }
   OrbitToolWindows* orbitTools() { return orbitTools_.get(); }
+  ElementCommands* elementCommands() { return elementCommands_.get(); }
   MapsSubsystem* maps() { return maps_.get(); }
   ContactsSubsystem* contacts() { return contacts_.get(); }
   VFOPanel* vfoPanel() { return vfoPanel_.get(); }
@@ -69,6 +71,7 @@ class Composition {
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<TrackListSubsystem> trackList_;
   std::unique_ptr<OrbitToolWindows> orbitTools_;
+  std::unique_ptr<ElementCommands> elementCommands_;
   std::unique_ptr<MapsSubsystem> maps_;
   std::unique_ptr<VFOPanel> vfoPanel_;
   std::unique_ptr<RotorPanel> rotorPanel_;

@@ -3,6 +3,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/TimedLock.h"
 #include "foundation/ui/Alerts.h"
+#include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
 #include "platform/process.h"
 
@@ -102,14 +103,19 @@ class CurlProgramClient final : public HttpClient {
 
 std::unique_ptr<HttpClient> makeDefaultHttpClient() { return std::make_unique<CurlProgramClient>(); }
 
-const QStringList& updatedDataFiles() {
-  static const QStringList files = {
+QStringList updatedDataFiles(int year) {
+  QStringList files = {
       "lvxfc_data_files/dxcclist.dat",       "lvxfc_data_files/geoloc_01.dtz", "lvxfc_data_files/rejected_prefixes.dat",
       "lvxfc_data_files/bearings.dat",       "lvxfc_data_files/countries.dat", "zmfc_data_files/amsat_tle.dat",
       "zmfc_data_files/celestrak_tle.dat",   "zmfc_data_files/kepler.dat",     "zmfc_data_files/mode.dat",
       "zmfc_data_files/cities.dat",          "zmfc_data_files/lotw_sat_names.dat", "zmfc_data_files/lotw_sats.dat",
-      "lvxfc_data_files/cq.plist",           "lvxfc_data_files/itu.plist",     "zmfc_data_files/2022.txt"};
+      "lvxfc_data_files/cq.plist",           "lvxfc_data_files/itu.plist"};
+  for (int y : {year, year + 1}) files << QStringLiteral("zmfc_data_files/%1.txt").arg(y, 4, 10, QLatin1Char('0'));
   return files;
+}
+
+QStringList updatedDataFiles() {
+  return updatedDataFiles(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(scheduler().wallNow()), Qt::UTC).date().year());
 }
 
 QDateTime parseLastModified(const QByteArray& header) {
@@ -168,7 +174,8 @@ int checkForDBUpdates(HttpClient& http, const QString& url, const QString& local
 int checkForUpdatedFilesThread(HttpClient& http, const QString& serverRoot, const QString& dataPath) {
   const auto start = std::chrono::steady_clock::now();
   int updated = 0;
-  for (const QString& serverPath : updatedDataFiles()) {
+  const QStringList files = updatedDataFiles();
+  for (const QString& serverPath : files) {
     const QString name = serverPath.section('/', -1);
     const int result = checkForDBUpdates(http, serverRoot + serverPath, dataPath + "/" + name);
     if (result == 1) ++updated;

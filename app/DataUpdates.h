@@ -39,8 +39,11 @@ std::unique_ptr<HttpClient> makeDefaultHttpClient();
 inline constexpr const char* kDefaultUpdateServerRoot = "https://www.brambleworks.com/";
 inline constexpr qint64 kMaxDataFileBytes = 64LL * 1024 * 1024;
 
-// The files in the order they are asked for (server paths under the root).
-const QStringList& updatedDataFiles();
+// The files in the order they are asked for (server paths under the root); the moon element files
+// last, those of the given year and of the next, so that the Moon goes on past a year's end.
+QStringList updatedDataFiles(int year);
+// The same for the present UTC year.
+QStringList updatedDataFiles();
 
 // "Tue, 15 Nov 1994 08:12:31 GMT"; invalid when the text does not match.
 QDateTime parseLastModified(const QByteArray& header);

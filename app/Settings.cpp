@@ -154,6 +154,7 @@ void Settings::setVarsFromUI() {
 }
 
 void Settings::loadPrefs() {
+  controls_.autoUpdateKeps = defaults_.boolForKey("auto_update_keps", false);
   context_.getSiteRec().checkTX = defaults_.boolForKey("check_radio_in_transmit", true);
 }
 
@@ -182,7 +183,9 @@ void Settings::savePrefs() {
   defaults_.setValue("siteMinimumElevation", floatText(site.siteMinElevDegs));
   defaults_.setValue("drawRateFPS", static_cast<double>(site.drawRateFPS));
   defaults_.setValue("over_horizon_degrees_2", c.overHorizon.title());
+  defaults_.setValue("auto_update_keps", c.autoUpdateKeps);
   defaults_.setValue("gateway_enabled", c.gatewayEnabled);
+  if (modeFileChanged) modeFileChanged();
   defaults_.sync();
 }
 

@@ -49,6 +49,7 @@ struct PrefsControls {
   bool kilometers = false;
   bool utc = false;
   bool gatewayEnabled = false;
+  bool autoUpdateKeps = false;  // the element auto-update switch ("auto_update_keps")
   MenuChoice drawRate;     // titles are frames per second
   MenuChoice overHorizon;  // titles are degrees
   MenuChoice appearance;   // "Light", "Dark", "System"
@@ -101,6 +102,7 @@ class Settings {
   std::function<void(bool dark)> applyAppearance;                 // every window's appearance
   std::function<void(double framesPerSecond)> drawRateChanged;    // the loop's intervals
   std::function<void()> saveOtherPrefs;                           // the other subsystems' keys at quit
+  std::function<void()> modeFileChanged;                          // every save rewrites the user's modes file
 
  private:
   void refreshDerivedControls();

@@ -203,8 +203,12 @@ bool ElementDownloadController::autoUpdateKeps() const {
   return shell_.app.defaults().boolForKey(QString::fromLatin1(kAutoUpdateKeps), false);
 }
 
-void ElementDownloadController::setAutoUpdateKeps(bool on) {
-  shell_.app.defaults().setValue(QString::fromLatin1(kAutoUpdateKeps), on);
+void ElementDownloadController::autoUpdateKepsCheckBoxChanged(bool on) {
+  if (storeAutoUpdateKeps)
+    storeAutoUpdateKeps(on);
+  else
+    shell_.app.defaults().setValue(QString::fromLatin1(kAutoUpdateKeps), on);
+  logLine(QStringLiteral("autoUpdateKepsCheckBoxChanged:%1").arg(on ? QStringLiteral("YES") : QStringLiteral("NO")));
   if (!on) return;
   chooseAutoUpdateKepsSource();
   downloadKepsFromKepSource(autoUpdateKepSource(), false);

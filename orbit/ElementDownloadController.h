@@ -38,7 +38,10 @@ class ElementDownloadController {
   void startDownloadingURL(int tag);
   // The settings of the automatic update.
   bool autoUpdateKeps() const;
-  void setAutoUpdateKeps(bool on);
+  // autoUpdateKepsCheckBoxChanged: the switch is stored with the other settings; switched on, the
+  // operator chooses the source, its elements are downloaded at once without display and the midnight
+  // update is armed.
+  void autoUpdateKepsCheckBoxChanged(bool on);
   int autoUpdateKepSource() const;
   void setAutoUpdateKepSource(int index);
   // chooseAutoUpdateKepsSource: the operator's choice in an alert ("AMSAT" or "Celestrak").
@@ -50,6 +53,8 @@ class ElementDownloadController {
   std::function<void()> beep;
   std::function<void(const QString& text)> showKepsDate;  // the keps_date field
   std::function<void()> scheduleMidnightAction;
+  // Stores the switch; the default writes "auto_update_keps" alone (the program saves all settings).
+  std::function<void(bool on)> storeAutoUpdateKeps;
   HttpOptions httpOptions;  // time-outs and the size cap
 
  private:

@@ -5,6 +5,7 @@
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/catalogue/SunMoon.h"
 #include "orbit/model/ProgramTime.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace zm {
@@ -66,6 +69,8 @@ void sortCatalogue(std::vector<SatellitePtr>& list) {
 
 OrbitController::OrbitController(AppController& app) : app_(app) {}
 
+OrbitController::~OrbitController() { alive_.reset(); }
+
 bool OrbitController::reservedName(const QString& name) {
   for (const char* reserved : {"Sun", "Moon", "OnExit", "BetweenPasses"})
     if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0) return true;
@@ -98,6 +103,8 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
     index.clear();
   }
   int added = 0, replaced = 0;
+  std::vector<KeptEntry> refused;
+  QSet<QString> acceptedKeys;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     const int err = errno;
@@ -110,17 +117,29 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
       const QString nameLine = nameLineOf(lines[i]);
       if (nameLine.isEmpty()) continue;
       const QString name = translateSatName(nameLine);
-      if (i + 2 >= lines.size()) break;  // the file ends before both element lines
+      // What the loader takes for this entry, as it stands in the file.
+      QByteArray entry;
+      for (qsizetype k = i; k < lines.size() && k <= i + 2; ++k) entry += lines[k];
+      if (!entry.endsWith('\n')) entry += '\n';
+      if (i + 2 >= lines.size()) {  // the file ends before both element lines
+        refused.push_back({name.toUpper(), entry});
+        break;
+      }
       const QByteArray line1 = lines[i + 1];
       const QByteArray line2 = lines[i + 2];
       i += 2;
       auto sat = std::make_shared<SatelliteObject>(name);
+      const QByteArray nameBytes = name.toUtf8();
       if (!decodeTLE(std::string_view(line1.constData(), static_cast<size_t>(line1.size())),
-                     std::string_view(line2.constData(), static_cast<size_t>(line2.size())), sat->satKep))
+                     std::string_view(line2.constData(), static_cast<size_t>(line2.size())), sat->satKep,
+                     std::string_view(nameBytes.constData(), static_cast<size_t>(nameBytes.size())))) {
+        refused.push_back({name.toUpper(), entry});
         continue;
+      }
       // The pseudo-satellites and pseudo-modes keep their names.
       if (reservedName(name)) {
         logLine(QStringLiteral("loadKeps:skipping element set with the reserved name:%1").arg(name));
+        refused.push_back({name.toUpper(), entry});
         continue;
       }
       KepObject& k = sat->satKep;
@@ -134,6 +153,7 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
       }
       orbit::kepPreCalc(*sat);
       const QString key = name.toUpper();
+      acceptedKeys.insert(key);
       if (overWrite) {
         list.push_back(sat);
         index.insert(key, sat);
@@ -156,6 +176,7 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
   const std::vector<SatellitePtr> snapshot = list;
   dictLock->unlock();
   arrayLock->unlock();
+  keepRefused(std::move(refused), acceptedKeys, overWrite);
 
   logLine(QStringLiteral("loadKeps:overwrite:[%1] newTLES:[%2] replacedTLEs:[%3] LoTW sats:[%4] satelliteArray.count:[%5]")
               .arg(flag)
@@ -175,7 +196,7 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
 
   const std::vector<SatellitePtr> all = app_.allSatellitesArray(QStringLiteral("loadKeps")).value_or(snapshot);
   if (all.size() > 2) {
-    writeKepsFile(app_.paths().userKepsPath, all);
+    writeKepsFile(app_.paths().userKepsPath, all, refusedElementSets());
   } else {
     ui::runAlert(QStringLiteral("There are no keplerian elements loaded"), QStringLiteral("Please Download or Import keps"),
                  {QStringLiteral("OK")});
@@ -186,6 +207,29 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
   }
   call(hooks.satellitePopUpChanged);
   return added + replaced;
+}
+
+void OrbitController::keepRefused(std::vector<KeptEntry> refused, const QSet<QString>& acceptedKeys, bool overWrite) {
+  if (overWrite) {
+    kept_ = std::move(refused);
+  } else {
+    // A merged set that decodes takes the place of a kept entry of its name.
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                               [&](const KeptEntry& e) { return acceptedKeys.contains(e.key); }),
+                kept_.end());
+    for (KeptEntry& e : refused) {
+      const bool present = std::any_of(kept_.begin(), kept_.end(), [&](const KeptEntry& k) { return k.text == e.text; });
+      if (!present) kept_.push_back(std::move(e));
+    }
+  }
+  if (!kept_.empty())
+    logLine(QStringLiteral("loadKeps:%1 refused element sets kept as written").arg(kept_.size()));
+}
+
+QByteArray OrbitController::refusedElementSets() const {
+  QByteArray text;
+  for (const KeptEntry& e : kept_) text += e.text;
+  return text;
 }
 
 void OrbitController::rebuildPopUp(const std::vector<SatellitePtr>& list) {
@@ -225,6 +269,17 @@ void OrbitController::relinkMainSatellite() {
 }
 
 void OrbitController::loadSunAndMoon() {
+  if (!mainQueue().isMainThread()) {
+    // Binding the pseudo-satellites to their modes reads the modes catalogue, the main thread's.
+    if (sunMoonPosted_.exchange(true)) return;
+    std::weak_ptr<int> alive = alive_;
+    mainQueue().post([this, alive] {
+      if (!alive.lock()) return;
+      sunMoonPosted_ = false;
+      loadSunAndMoon();
+    });
+    return;
+  }
   if (findSatellite(QStringLiteral("Sun")) && findSatellite(QStringLiteral("Moon"))) return;
   Lock* arrayLock = app_.allSatsArrayLock();
   Lock* dictLock = app_.allSatsDictionaryLock();
@@ -247,8 +302,11 @@ void OrbitController::loadSunAndMoon() {
   if (!index.contains(QStringLiteral("MOON"))) {
     auto moon = std::make_shared<SatelliteObject>(QStringLiteral("Moon"));
     logLine(QStringLiteral("loadSunAndMoon loading:%1").arg(moon->name()));
-    const QDateTime now = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(scheduler().wallNow()), Qt::UTC);
-    if (loadMoonKeps(*moon, now.date().year(), now.date().month())) enter(moon);
+    const int yearMonth = utcYearMonth();
+    if (loadMoonKeps(*moon, yearMonth / 12, yearMonth % 12 + 1)) {
+      enter(moon);
+      moonYearMonth_ = yearMonth;
+    }
   }
   if (!index.contains(QStringLiteral("SUN"))) {
     auto sun = std::make_shared<SatelliteObject>(QStringLiteral("Sun"));
@@ -257,6 +315,60 @@ void OrbitController::loadSunAndMoon() {
   }
   dictLock->unlock();
   arrayLock->unlock();
+}
+
+int OrbitController::utcYearMonth() {
+  const QDate today = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(scheduler().wallNow()), Qt::UTC).date();
+  return today.year() * 12 + today.month() - 1;
+}
+
+bool OrbitController::refreshMoonForMonth() {
+  const int yearMonth = utcYearMonth();
+  if (moonYearMonth_ == yearMonth) return false;
+  const SatellitePtr old = findSatellite(QStringLiteral("Moon"));
+  if (!old) {
+    loadSunAndMoon();
+    return findSatellite(QStringLiteral("Moon")) != nullptr;
+  }
+  auto moon = std::make_shared<SatelliteObject>(QStringLiteral("Moon"));
+  // A month without a file keeps the old elements; the next check tries again.
+  if (!loadMoonKeps(*moon, yearMonth / 12, yearMonth % 12 + 1)) return false;
+  orbit::kepPreCalc(*moon);
+  setSatObjectWithModes(*moon);
+  moon->tracked = static_cast<bool>(old->tracked);
+  moon->mainSatellite = static_cast<bool>(old->mainSatellite);
+  moon->satIndex = static_cast<int>(old->satIndex);
+  Lock* arrayLock = app_.allSatsArrayLock();
+  Lock* dictLock = app_.allSatsDictionaryLock();
+  if (!timedLock(arrayLock, QStringLiteral("refreshMoonForMonth"), QStringLiteral("satArray"))) return false;
+  if (!timedLock(dictLock, QStringLiteral("refreshMoonForMonth"), QStringLiteral("satDict"))) {
+    arrayLock->unlock();
+    return false;
+  }
+  std::vector<SatellitePtr>& list = app_.allSatellitesArrayLocked();
+  std::replace(list.begin(), list.end(), old, SatellitePtr(moon));
+  app_.allSatellitesDictionaryLocked().insert(QStringLiteral("MOON"), moon);
+  dictLock->unlock();
+  arrayLock->unlock();
+  moonYearMonth_ = yearMonth;
+  logLine(QStringLiteral("refreshMoonForMonth:Moon elements of %1-%2 loaded")
+              .arg(yearMonth / 12)
+              .arg(yearMonth % 12 + 1, 2, 10, QLatin1Char('0')));
+  relinkMainSatellite();
+  if (moon->tracked) call(hooks.updateTrackedArray);
+  return true;
+}
+
+void OrbitController::scheduleMoonMonthCheck() {
+  const double now = scheduler().wallNow();
+  // A few seconds after the next UTC midnight, when a new month's elements apply.
+  const double delay = (std::floor(now / 86400.0) + 1.0) * 86400.0 + 5.0 - now;
+  std::weak_ptr<int> alive = alive_;
+  mainQueue().postAfter(delay, [this, alive] {
+    if (!alive.lock()) return;
+    refreshMoonForMonth();
+    scheduleMoonMonthCheck();
+  });
 }
 
 void OrbitController::removeDuplicateSatellites() {
@@ -367,7 +479,16 @@ bool OrbitController::loadMoonKeps(SatelliteObject& sat, int year, int month) {
 
 int OrbitController::readAllModes() {
   const AppPaths& p = app_.paths();
-  return app_.satelliteModes().readAllModes(p.userModesPath, p.dataPath, p.resourcesPath);
+  const int count = app_.satelliteModes().readAllModes(p.userModesPath, p.dataPath, p.resourcesPath);
+  refreshBetweenPasses();
+  return count;
+}
+
+void OrbitController::refreshBetweenPasses() {
+  const ModePtr bp = findSatMode(QStringLiteral("BetweenPasses"));
+  std::lock_guard<std::mutex> lock(bpMutex_);
+  betweenPassesModeObject_ = bp;
+  bpModeRec_ = (bp && !bp->channels.empty()) ? bp->channels.front() : nullptr;
 }
 
 int OrbitController::mergeModes(const QString& path) {
@@ -393,12 +514,7 @@ bool OrbitController::writeModeFile(const QString& path) { return app_.satellite
 void OrbitController::modeFileChanged() {
   const QString user = app_.paths().userModesPath;
   logLine(QStringLiteral("modeFileChanged:write to: %1").arg(user));
-  const ModePtr bp = findSatMode(QStringLiteral("BetweenPasses"));
-  {
-    std::lock_guard<std::mutex> lock(bpMutex_);
-    betweenPassesModeObject_ = bp;
-    bpModeRec_ = (bp && !bp->channels.empty()) ? bp->channels.front() : nullptr;
-  }
+  refreshBetweenPasses();
   writeModeFile(user);
 }
 
@@ -413,7 +529,8 @@ ChannelPtr OrbitController::bp_mode_rec() const {
 }
 
 bool OrbitController::betweenPassesEnabled() const {
-  const ModePtr bp = findSatMode(QStringLiteral("BetweenPasses"));
+  // The radio's queue asks too: the copy kept by modeFileChanged, not the main thread's catalogue.
+  const ModePtr bp = betweenPassesModeObject();
   return bp && bp->enabled;
 }
 
@@ -444,7 +561,8 @@ int OrbitController::setSatObjectWithModes(SatelliteObject& sat) {
     sat.hasBVals = true;
   }
   sat.enabled = mode->enabled ? 1 : 0;
-  sat.priority = static_cast<short>(mode->priority);
+  sat.priority = static_cast<short>(std::clamp<int>(mode->priority, std::numeric_limits<short>::min(),
+                                                     std::numeric_limits<short>::max()));
   sat.startMA = mode->startMA;
   sat.endMA = mode->endMA;
   return static_cast<int>(mode->channels.size());

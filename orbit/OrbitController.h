@@ -11,11 +11,17 @@
 #include "orbit/propagation/Propagation.h"
 #include "orbit/propagation/Squint.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zm {
 
@@ -39,6 +45,9 @@ struct OrbitHooks {
 class OrbitController {
  public:
   explicit OrbitController(AppController& app);
+  ~OrbitController();
+  OrbitController(const OrbitController&) = delete;
+  OrbitController& operator=(const OrbitController&) = delete;
 
   OrbitHooks hooks;
 
@@ -48,7 +57,18 @@ class OrbitController {
   int loadKeps(const QString& path, bool overWrite);
   SatellitePtr findSatellite(const QString& name);
   void removeDuplicateSatellites();
+  // Adds whichever of Sun and Moon is missing. The modes catalogue is the main thread's: called on
+  // another queue (the sun task), the work is posted to the main queue and done there.
   void loadSunAndMoon();
+  // The Moon's elements are per UTC month: when those loaded are of another month than now, the Moon
+  // is replaced by one with this month's elements (main thread). True when it was replaced.
+  bool refreshMoonForMonth();
+  // A check of the Moon's month shortly after every UTC midnight, on the main queue, re-armed each
+  // time; the first one is armed here.
+  void scheduleMoonMonthCheck();
+  // Element sets of the loaded files that the loader refused, kept verbatim so that rewriting the
+  // user's element file never drops what the operator wrote.
+  QByteArray refusedElementSets() const;
   // The element file start-up loads: the user's copy, else the data folder's, else the resources'.
   QString chooseKepsFile() const;
   // The import, once a file was chosen: loads a private copy of it.
@@ -95,8 +115,16 @@ class OrbitController {
 
  private:
   static bool reservedName(const QString& name);
+  // A refused entry: its upper-cased name and its lines as read.
+  struct KeptEntry {
+    QString key;
+    QByteArray text;
+  };
+  void keepRefused(std::vector<KeptEntry> refused, const QSet<QString>& acceptedKeys, bool overWrite);
+  static int utcYearMonth();
   void rebuildPopUp(const std::vector<SatellitePtr>& list);
   void relinkMainSatellite();
+  void refreshBetweenPasses();
   void call(const std::function<void()>& f) const {
     if (f) f();
   }
@@ -108,6 +136,10 @@ class OrbitController {
   mutable std::mutex bpMutex_;
   ModePtr betweenPassesModeObject_;
   ChannelPtr bpModeRec_;
+  std::vector<KeptEntry> kept_;                // main thread
+  std::atomic<int> moonYearMonth_{0};          // year * 12 + month - 1 of the Moon's elements
+  std::atomic<bool> sunMoonPosted_{false};
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
 };
 
 }  // namespace zm

@@ -120,40 +120,80 @@ int tleChecksum(std::string_view line) {
   return sum % 10;
 }
 
-bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep) {
+namespace {
+
+// A field outside what an orbit can have: a missing decimal point or a shifted column, never data.
+struct FieldRange {
+  const char* field;
+  double value;
+  double low, high;
+  bool lowOpen, highOpen;  // the bound itself is refused
+};
+
+bool refusedField(std::string_view setName, std::string_view catalogue, std::initializer_list<FieldRange> fields) {
+  for (const FieldRange& f : fields) {
+    const bool inside = std::isfinite(f.value) && (f.lowOpen ? f.value > f.low : f.value >= f.low) &&
+                        (f.highOpen ? f.value < f.high : f.value <= f.high);
+    if (inside) continue;
+    const std::string who = setName.empty() ? std::string(catalogue) : std::string(setName);
+    logf("decodeTLE:refused element set %s: %s %.9g is out of range", who.c_str(), f.field, f.value);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, std::string_view setName) {
   line1 = stripTrailingBlanks(line1);
   line2 = stripTrailingBlanks(line2);
   bool ok1 = acceptedLine(line1, 1);
   bool ok2 = acceptedLine(line2, 2);
   if (ok1) {
-    kep.catalogNumber = static_cast<int>(readInteger(column(line1, 3, 7)));
-    kep.designator = QString::fromUtf8(column(line1, 10, 17).data(), 8);
-    kep.epochYear = static_cast<int>(readInteger(column(line1, 19, 20)));
-    kep.kepsEpochDay = readNumber(column(line1, 21, 32));
-    kep.orbitalDecay = readNumber(column(line1, 34, 43));
-    kep.nddot6 = readNoradExponent(column(line1, 45, 52));
-    kep.bstar = readNoradExponent(column(line1, 54, 61));
-    kep.elementSet = static_cast<int>(readInteger(column(line1, 65, 68)));
-    kep.epochDay = getEpochDay(kep.epochYear, 1, kep.kepsEpochDay);
-    if (!std::isfinite(kep.kepsEpochDay) || !std::isfinite(kep.orbitalDecay)) ok1 = false;
+    const double epochDayOfYear = readNumber(column(line1, 21, 32));
+    const double decay = readNumber(column(line1, 34, 43));
+    const double nddot6 = readNoradExponent(column(line1, 45, 52));
+    const double bstar = readNoradExponent(column(line1, 54, 61));
+    ok1 = !refusedField(setName, column(line1, 3, 7),
+                        {{"epoch day", epochDayOfYear, 0.0, 367.0, false, true},
+                         {"mean motion derivative", decay, -1.0, 1.0, true, true},
+                         {"second derivative of mean motion", nddot6, -1.0, 1.0, true, true},
+                         {"drag term", bstar, -1.0, 1.0, true, true}});
+    if (ok1) {
+      kep.catalogNumber = static_cast<int>(readInteger(column(line1, 3, 7)));
+      kep.designator = QString::fromUtf8(column(line1, 10, 17).data(), 8);
+      kep.epochYear = static_cast<int>(readInteger(column(line1, 19, 20)));
+      kep.kepsEpochDay = epochDayOfYear;
+      kep.orbitalDecay = decay;
+      kep.nddot6 = nddot6;
+      kep.bstar = bstar;
+      kep.elementSet = static_cast<int>(readInteger(column(line1, 65, 68)));
+      kep.epochDay = getEpochDay(kep.epochYear, 1, kep.kepsEpochDay);
+    }
   }
   if (ok2) {
     const double inclination = readNumber(column(line2, 9, 16));
+    const double raan = readNumber(column(line2, 18, 25));
     const double eccentricity = static_cast<double>(readInteger(column(line2, 27, 33))) / 10000000.0;
+    const double argPerigee = readNumber(column(line2, 35, 42));
+    const double meanAnomaly = readNumber(column(line2, 44, 51));
     const double meanMotion = readNumber(column(line2, 53, 63));
-    // Orbits the propagation cannot follow are refused here, before anything reads them.
-    if (!(meanMotion > 0) || !(eccentricity < 0.99) || !(inclination >= 0 && inclination <= 180) ||
-        !std::isfinite(meanMotion)) {
-      logf("decodeTLE:refused element set %.5s: inclination %.4f eccentricity %.7f mean motion %.8f",
-           column(line2, 3, 7).data(), inclination, eccentricity, meanMotion);
-      ok2 = false;
-    } else {
+    // Orbits the propagation cannot follow are refused here, before anything reads them; no orbit
+    // above the ground turns more than about 17 times a day.
+    ok2 = !refusedField(setName, column(line2, 3, 7),
+                        {{"mean motion", meanMotion, 0.0, 20.0, true, false},
+                         {"eccentricity", eccentricity, 0.0, 0.99, false, true},
+                         {"inclination", inclination, 0.0, 180.0, false, false},
+                         {"right ascension of the node", raan, 0.0, 360.0, false, false},
+                         {"argument of perigee", argPerigee, 0.0, 360.0, false, false},
+                         {"mean anomaly", meanAnomaly, 0.0, 360.0, false, false}});
+    if (ok2) {
       kep.catalogNumber = static_cast<int>(readInteger(column(line2, 3, 7)));
       kep.inclination = inclination;
-      kep.epochRAAN = readNumber(column(line2, 18, 25));
+      kep.epochRAAN = raan;
       kep.eccentricity = eccentricity;
-      kep.epochArgPerigee = readNumber(column(line2, 35, 42));
-      kep.epochMeanAnomaly = readNumber(column(line2, 44, 51));
+      kep.epochArgPerigee = argPerigee;
+      kep.epochMeanAnomaly = meanAnomaly;
       kep.epochMeanMotion = meanMotion;
       kep.orbitNum = static_cast<int>(readInteger(column(line2, 64, 68)));
       kep.checksum = static_cast<int>(readInteger(column(line2, 69, 69)));
@@ -162,11 +202,13 @@ bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep) {
   return ok1 && ok2;
 }
 
-bool decodeTLE(const QString& line1, const QString& line2, KepObject& kep) {
+bool decodeTLE(const QString& line1, const QString& line2, KepObject& kep, const QString& setName) {
   const QByteArray a = line1.toUtf8();
   const QByteArray b = line2.toUtf8();
+  const QByteArray n = setName.toUtf8();
   return decodeTLE(std::string_view(a.constData(), static_cast<size_t>(a.size())),
-                   std::string_view(b.constData(), static_cast<size_t>(b.size())), kep);
+                   std::string_view(b.constData(), static_cast<size_t>(b.size())), kep,
+                   std::string_view(n.constData(), static_cast<size_t>(n.size())));
 }
 
 std::string tleLine1(const KepObject& kep) {
@@ -242,7 +284,7 @@ std::string keplerFileText(const std::vector<SatellitePtr>& satellites, int* cou
   return text;
 }
 
-bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites) {
+bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites, const QByteArray& keptVerbatim) {
   int count = 0;
   const std::string text = keplerFileText(satellites, &count);
   QSaveFile file(path);
@@ -252,6 +294,7 @@ bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satelli
   }
   logLine(QStringLiteral("writeKepsFile: %1 TLEs written to %2").arg(count).arg(path));
   file.write(text.data(), static_cast<qint64>(text.size()));
+  file.write(keptVerbatim);
   if (!file.commit()) {
     logLine(QStringLiteral("writeKepsFile: Error Writing: %1").arg(path));
     return false;

@@ -6,6 +6,7 @@
 #include "orbit/model/KepObject.h"
 #include "orbit/model/SatelliteObject.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <string>
@@ -19,11 +20,14 @@ std::string_view stripTrailingBlanks(std::string_view line);
 
 // Fills the element set from the two lines; angles stay in degrees. Each line is checked and
 // decoded on its own (an accepted line fills its fields even when the other is refused). A line is
-// accepted when it is 69 characters long after stripping and starts with its line number. An element
-// set whose mean motion is not above 0, whose eccentricity is not below 0.99 or whose inclination lies
-// outside 0..180 degrees is refused (line 2). True when both lines were accepted.
-bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep);
-bool decodeTLE(const QString& line1, const QString& line2, KepObject& kep);
+// accepted when it is 69 characters long after stripping and starts with its line number. A line with a
+// field outside the physical range is refused and logged with the set's name (or its catalogue number
+// when no name is given) and the field: line 1's epoch day (0 to below 367), mean-motion derivatives
+// and drag term (magnitude below 1); line 2's mean motion (above 0, at most 20 revolutions a day),
+// eccentricity (below 0.99), inclination (0..180 degrees) and the other angles (0..360 degrees).
+// True when both lines were accepted.
+bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, std::string_view setName = {});
+bool decodeTLE(const QString& line1, const QString& line2, KepObject& kep, const QString& setName = {});
 inline bool decodeTLE(const char* line1, const char* line2, KepObject& kep) {
   return decodeTLE(std::string_view(line1), std::string_view(line2), kep);
 }
@@ -46,7 +50,9 @@ bool validKeps(const QString& text);
 // The element file text of these satellites (Sun and Moon left out) and how many sets it holds.
 std::string keplerFileText(const std::vector<SatellitePtr>& satellites, int* count = nullptr);
 // Writes it to the path through a temporary file renamed into place; false (logged) on failure.
-bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites);
+// keptVerbatim (refused sets as read) follows the written sets unchanged.
+bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites,
+                   const QByteArray& keptVerbatim = {});
 
 // Logs one line with the satellite's elements.
 void displayKeps(const SatelliteObject& sat);

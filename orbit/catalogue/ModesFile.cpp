@@ -9,6 +9,8 @@
 #include <QStringConverter>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace zm {
 
@@ -35,7 +37,12 @@ QString trimBlanksAndTabs(const QString& text) {
 QString leftJustified(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' ')); }
 QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
-int leadingInteger(const QString& field) { return static_cast<int>(leadingNumber(field)); }
+// Out-of-range values would make the conversion undefined: they stop at the ends of int.
+int leadingInteger(const QString& field) {
+  const double v = leadingNumber(field);
+  return static_cast<int>(std::clamp(v, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
 
 using ChannelSetter = void (*)(ChannelObject&, const QString&);
 

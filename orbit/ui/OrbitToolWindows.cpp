@@ -39,8 +39,8 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locati
     : shell(s), predictions(s), modesTable(s.app), window_(window) {
   auto beep = [] { QApplication::beep(); };
   modesTable.beep = beep;
-  modesTable.updateSatelliteRecord = [this](const QString& name) { updateSatelliteRecordFallback(name); };
-  modesTable.deleteSatelliteMode = [this](const QString& name) { deleteSatelliteModeFallback(name); };
+  // The Track List's operations (updateSatelliteRecord:, deleteSatelliteMode:) fill the editor's
+  // slots when the two are joined (connectTrackList).
 
   predictions.setLocations(locations);
   predictionsWindow = std::make_unique<PassPredictionsWindow>(shell, predictions);
@@ -93,36 +93,6 @@ void OrbitToolWindows::selectSatelliteInModeTable(const QString& satelliteName) 
   mainQueue().post([editor, satelliteName] {
     if (editor) editor->selectSatelliteInModeTable(satelliteName);
   });
-}
-
-void OrbitToolWindows::updateSatelliteRecordFallback(const QString& name) {
-  threadCheckWarning();
-  if (const SatellitePtr sat = shell.app.findSatellite(name)) shell.app.orbit().setSatObjectWithModes(*sat);
-  shell.hooks.call("updateTrackList", shell.hooks.updateTrackList);
-  shell.app._lastTableUpdate = scheduler().wallNow();
-  shell.hooks.call("updateHorizonView", shell.hooks.updateHorizonView);
-  shell.app.orbit().modeFileChanged();
-}
-
-void OrbitToolWindows::deleteSatelliteModeFallback(const QString& name) {
-  ModesCatalogue& catalogue = shell.app.satelliteModes();
-  const ModePtr mode = catalogue.findSatMode(name);
-  if (!mode) {
-    logLine(QStringLiteral("deleteSatelliteMode: Could not find: %1").arg(name));
-    QApplication::beep();
-    return;
-  }
-  logLine(QStringLiteral("deleteSatelliteMode: %1").arg(name));
-  // The catalogue is rebuilt without the list: a new list in the same order.
-  const std::vector<ModePtr> kept = catalogue.satelliteModes();
-  catalogue.clear();
-  for (const ModePtr& m : kept)
-    if (m != mode) catalogue.add(m);
-  modesUpdated();
-  shell.app.orbit().modeFileChanged();
-  shell.hooks.call("updateTrackList", shell.hooks.updateTrackList);
-  shell.app._lastTableUpdate = scheduler().wallNow();
-  shell.hooks.call("updateHorizonView", shell.hooks.updateHorizonView);
 }
 
 std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,

@@ -37,13 +37,6 @@ class OrbitToolWindows {
   void showModesEditor();
   void showPredictions();
 
-  // The Track List's operations that the editor calls (ModesTableController's slots). Until the
-  // Track List fills them, these stand in: they re-apply the mode list to the catalogue satellite,
-  // refresh the Track List and the pass chart through the shell's slots and rewrite the modes file,
-  // or remove a whole mode list likewise.
-  void updateSatelliteRecordFallback(const QString& satelliteName);
-  void deleteSatelliteModeFallback(const QString& satelliteName);
-
   AppShell& shell;
   PredictionsController predictions;
   ModesTableController modesTable;

@@ -20,6 +20,17 @@ void attachOrbitWindows(AppShell& shell, ElementDownloadController& downloads) {
   shell.app.orbit().hooks.setKepsLegend = [d](const QString& legend, const QString& stamp) {
     d->setKepsLegend(legend, stamp);
   };
+  // The switch is one of the settings: savePrefs stores it with the others.
+  Settings* settings = &shell.settings;
+  d->storeAutoUpdateKeps = [settings](bool on) {
+    settings->controls().autoUpdateKeps = on;
+    settings->savePrefs();
+  };
+  MainLoop* loop = &shell.loop;
+  d->scheduleMidnightAction = [loop] { loop->scheduleMidnightAction(); };
+  OrbitController* orbit = &shell.app.orbit();
+  shell.settings.modeFileChanged = [orbit] { orbit->modeFileChanged(); };
+  orbit->scheduleMoonMonthCheck();
 }
 
 }  // namespace zm

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
@@ -150,6 +151,11 @@ void PassPredictionsWindow::predictWin_calculate() {
 void PassPredictionsWindow::startRun(const QString& path) {
   if (!predictions_.start(path, predictWin_date->dateTime(), _useSecondLocation->isChecked())) return;
   pWin_calculateButton->setEnabled(false);
+}
+
+void PassPredictionsWindow::closeEvent(QCloseEvent* event) {
+  predictWin_stop();
+  QWidget::closeEvent(event);
 }
 
 void PassPredictionsWindow::predictWin_stop() {

@@ -47,6 +47,10 @@ class PassPredictionsWindow : public QWidget {
 
   std::function<void()> beep;
 
+ protected:
+  // The title bar's close button ends a run as Stop does: the file is closed and opened.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void startRun(const QString& path);
   void fillLocations();

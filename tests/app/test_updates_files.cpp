@@ -116,10 +116,18 @@ TEST_F(UpdatesTest, FileListStopsAtTheFirstUnreachableFile) {
   EXPECT_TRUE(log.contains("Check for updated files: 1 file updated,  "));
 
   serveAll("Mon, 01 Jan 2024 10:00:00 GMT");
-  EXPECT_EQ(checkForUpdatedFilesThread(http, kRoot, data()), 14);
-  EXPECT_TRUE(log.contains("Check for updated files: 14 files updated, "));
+  EXPECT_EQ(checkForUpdatedFilesThread(http, kRoot, data()), 15);
+  EXPECT_TRUE(log.contains("Check for updated files: 15 files updated, "));
   EXPECT_EQ(checkForUpdatedFilesThread(http, kRoot, data()), 0);
   EXPECT_TRUE(log.contains("Check for updated files: 0 files updated, "));
+}
+
+TEST(UpdatesFiles, MoonFilesOfThisYearAndTheNext) {
+  const QStringList files = updatedDataFiles(2027);
+  ASSERT_GE(files.size(), 2);
+  EXPECT_EQ(files.mid(files.size() - 2), QStringList({"zmfc_data_files/2027.txt", "zmfc_data_files/2028.txt"}));
+  EXPECT_FALSE(files.contains("zmfc_data_files/2022.txt"));
+  EXPECT_EQ(updatedDataFiles(2029).last(), "zmfc_data_files/2030.txt");
 }
 
 TEST(UpdatesVersion, NumbersAndDecisions) {

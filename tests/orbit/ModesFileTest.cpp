@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zm {
 namespace {
 
@@ -96,6 +98,22 @@ TEST(ModesFile, BlockParsingRules) {
   ModeObject odd(QStringLiteral("Odd\tName"));
   odd.speakName = QStringLiteral("Satellite: two");
   EXPECT_EQ(splitModeBlocks(writeMode(odd)).size(), 2);
+}
+
+TEST(ModesFile, IntegersOutOfRangeStopAtTheEnds) {
+  const struct {
+    const char* text;
+    int priority;
+  } cases[] = {{"1e18", std::numeric_limits<int>::max()},
+               {"-1e18", std::numeric_limits<int>::min()},
+               {"99999999999", std::numeric_limits<int>::max()},
+               {"7.9", 7}};
+  for (const auto& c : cases) {
+    const ModePtr m = parseModeBlock(QStringLiteral("X\nPriority:\t%1\nStartMA:\t%1\n").arg(c.text));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->priority, c.priority) << c.text;
+    EXPECT_EQ(m->startMA, c.priority) << c.text;
+  }
 }
 
 TEST(ModesFile, DuplicatesReadKeepsFirstMergeKeepsLast) {

@@ -101,7 +101,7 @@ TEST(SunElements, DirectionFollowsTheAlmanacThrough2026) {
 }
 
 TEST(MoonElements, ShippedFilesHaveEveryMonth) {
-  for (int year : {2026, 2027}) {
+  for (int year = 2026; year <= 2030; ++year) {
     for (int month = 1; month <= 12; ++month) {
       KepObject k;
       QString source;

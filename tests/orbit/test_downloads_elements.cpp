@@ -291,3 +291,114 @@ TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
 
 }  // namespace
 }  // namespace zm
+
+#include "app/Composition.h"
+#include "orbit/ui/ElementCommands.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace zm {
+namespace {
+
+// The download commands and the automatic-update switch of the program's "Satellite" menu.
+class ProgramDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = std::make_unique<Composition>();
+    AppShell& shell = program->shell();
+    shell.defaults.setValue("check_for_updates", false);
+    ui::setAlertResponder([this](const QString& message, const QString& text) {
+      alerts << message + "|" + text;
+      return alertAnswer;
+    });
+    ASSERT_TRUE(program->launch({}));
+    program->openWindows();
+    mainQueue().pump();
+    ASSERT_NE(server.port(), 0);
+    QDir().mkpath(home.file("www"));
+    QDir().mkpath(shell.app.dataPath());
+  }
+  void TearDown() override {
+    program->shutDown();
+    program.reset();
+    mainQueue().pump();
+    ui::setAlertResponder(nullptr);
+  }
+  // Serves the body as the source's file and points the source's replacement file at it.
+  void serve(const QString& sourceFile, const QString& name, const QByteArray& body) {
+    const QString path = home.file("www/" + name);
+    writeFile(path, body);
+    QFile f(path);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(kServerTime, QFileDevice::FileModificationTime);
+    writeFile(program->shell().app.dataPath() + "/" + sourceFile, server.url(name).toUtf8() + "\n");
+  }
+  void waitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      mainQueue().pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    mainQueue().pump();
+  }
+
+  test::TempHome home;
+  LoopbackServer server{home.file("www")};
+  std::unique_ptr<Composition> program;
+  QStringList alerts;
+  int alertAnswer = 0;
+};
+
+TEST_F(ProgramDownloadTest, DownloadNowFromEitherSource) {
+  ElementCommands& commands = *program->elementCommands();
+  AppShell& shell = program->shell();
+  serve("amsat_tle.dat", "nasabare.txt", catalogueSets(6, 30));
+  commands.downloadAmsatAction()->trigger();
+  waitFor([&] { return !program->downloads().downloading(); });
+  ASSERT_EQ(alerts.size(), 1) << alerts.join("\n").toStdString();
+  EXPECT_TRUE(alerts[0].startsWith("Keplerian elements downloaded|Download(Overwrite) Amsat keps"));
+  EXPECT_EQ(commands.keps_date()->text(), "Amsat 2026/03/01 12:00 UTC");
+  EXPECT_EQ(readFile(shell.app.paths().userKepsPath).count('\n'), 18);
+  EXPECT_EQ(shell.state.allSatellitesArray("test")->size(), 8u);  // and Sun and Moon
+
+  // CelesTrak's address answers 404: shown, and the catalogue stays as it was.
+  writeFile(shell.app.dataPath() + "/celestrak_tle.dat", server.url("gone.txt").toUtf8());
+  alerts.clear();
+  commands.downloadCelestrakAction()->trigger();
+  waitFor([&] { return !program->downloads().downloading(); });
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts[0].startsWith("Connection failed|")) << alerts[0].toStdString();
+  EXPECT_EQ(shell.state.allSatellitesArray("test")->size(), 8u);
+  EXPECT_EQ(commands.keps_date()->text(), "Amsat 2026/03/01 12:00 UTC");
+}
+
+TEST_F(ProgramDownloadTest, AutomaticUpdateSwitchChoosesDownloadsAndArmsMidnight) {
+  ElementCommands& commands = *program->elementCommands();
+  AppShell& shell = program->shell();
+  ASSERT_FALSE(commands.autoUpdateKepsCheckBox()->isChecked());
+  EXPECT_FALSE(shell.loop.midnightActionScheduled());
+  serve("celestrak_tle.dat", "amateur.txt", catalogueSets(4, 50));
+  QFile::remove(shell.app.paths().userModesPath);
+  alertAnswer = 1;  // the chooser's second button: "Celestrak" while AMSAT is the source
+  commands.autoUpdateKepsCheckBox()->trigger();
+  EXPECT_TRUE(commands.autoUpdateKepsCheckBox()->isChecked());
+  EXPECT_TRUE(alerts.first().startsWith("Keplerian ELement Source|"));
+  EXPECT_EQ(shell.defaults.integerForKey("auto_update_kep_source"), 2);
+  EXPECT_TRUE(shell.defaults.boolForKey("auto_update_keps", false)) << "stored with the settings";
+  EXPECT_TRUE(QFile::exists(shell.app.paths().userModesPath)) << "the settings save rewrote the modes file";
+  EXPECT_TRUE(shell.loop.midnightActionScheduled());
+  EXPECT_FALSE(shell.kepTimeString().isEmpty()) << "the countdown shows";
+  waitFor([&] { return shell.defaults.contains("celestrak_keps_server_mod_date") && !program->downloads().downloading(); });
+  EXPECT_EQ(shell.defaults.value("celestrak_keps_server_mod_date").toDateTime(), kServerTime);
+  EXPECT_EQ(commands.keps_date()->text(), "Celestrak 2026/03/01 12:00 UTC");
+  EXPECT_EQ(shell.state.allSatellitesArray("test")->size(), 6u);
+
+  // Off: stored, and the countdown goes.
+  commands.autoUpdateKepsCheckBox()->trigger();
+  EXPECT_FALSE(shell.defaults.boolForKey("auto_update_keps", true));
+  EXPECT_TRUE(shell.kepTimeString().isEmpty());
+}
+
+}  // namespace
+}  // namespace zm

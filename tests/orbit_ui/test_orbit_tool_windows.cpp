@@ -79,6 +79,10 @@ class OrbitToolWindowsTest : public ShellTest {
 };
 
 TEST_F(OrbitToolWindowsTest, ModesEditorInThePreferencesFromTheMenuAndTheTrackList) {
+  // As the program joins them: the editor's edits go through the Track List's operations.
+  auto trackList = attachTrackList(*shell, *window);
+  connectTrackList(*tools, *trackList);
+  mainQueue().pump();
   QAction* editorAction = menuAction(*window, "Satellite", "modesEditorAction");
   ASSERT_TRUE(editorAction);
   ASSERT_TRUE(tools->modesEditor);
@@ -109,12 +113,11 @@ TEST_F(OrbitToolWindowsTest, ModesEditorInThePreferencesFromTheMenuAndTheTrackLi
   EXPECT_EQ(model->data(mode).toString(), "B FM");
   EXPECT_FALSE(model->data(channel.siblingAtColumn(ModesTreeModel::columnOf("satenabled")), Qt::CheckStateRole).isValid());
 
-  // An edit through the outline reaches the channel, re-applies the mode list and rewrites the
-  // modes file (the stand-in for the Track List's update).
+  // An edit through the outline reaches the channel, re-applies the mode list, redraws the pass
+  // chart and rewrites the modes file.
   calls.clear();
   ASSERT_TRUE(model->setData(channel.siblingAtColumn(ModesTreeModel::columnOf("uplink")), "435.1"));
   EXPECT_DOUBLE_EQ(sat->selectedChannel()->uplink, 435.1);
-  EXPECT_TRUE(calls.has("updateTrackList"));
   EXPECT_TRUE(calls.has("updateHorizonView"));
   QFile modesFile(shell->app.paths().userModesPath);
   ASSERT_TRUE(modesFile.open(QIODevice::ReadOnly));
@@ -141,6 +144,8 @@ TEST_F(OrbitToolWindowsTest, ModesEditorInThePreferencesFromTheMenuAndTheTrackLi
   mainQueue().pump();
   EXPECT_FALSE(shell->app.satelliteModes().findSatMode("AO-7"));
   EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
+  tools.reset();
+  trackList.reset();
 }
 
 TEST_F(OrbitToolWindowsTest, PredictionsFromTheMenuThroughTheWindow) {
@@ -193,6 +198,23 @@ TEST_F(OrbitToolWindowsTest, PredictionsFromTheMenuThroughTheWindow) {
   const QByteArray text = f.readAll();
   EXPECT_TRUE(text.startsWith("Zelmora Predictions:\tAO-7 (25544)\n"));
   EXPECT_TRUE(text.contains("Rise: 2022/02/23 ")) << text.toStdString();
+
+  // The title bar's close button stops a run as Stop does: no slice after it, the file opened.
+  action->trigger();
+  const QString second = home.file("ao7-closed.txt");
+  PassPredictionsWindow::setSavePanelResponder([&](const QString&) { return second; });
+  w.pWin_calculateButton->click();
+  ASSERT_TRUE(tools->predictions.isRunning());
+  clock.advance(1.0);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(tools->predictions.isRunning());
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(opened, QStringList({path, second}));
+  const qint64 size = QFileInfo(second).size();
+  clock.advance(5.0);
+  mainQueue().pump();
+  EXPECT_EQ(QFileInfo(second).size(), size) << "the file no longer grows";
+  EXPECT_TRUE(w.pWin_calculateButton->isEnabled());
 }
 
 TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {

@@ -1,0 +1,140 @@
+#include "orbit/ui/ElementCommands.h"
+
+#include "app/AppShell.h"
+#include "app/ui/MainWindow.h"
+#include "orbit/ElementDownloadController.h"
+#include "orbit/OrbitController.h"
+#include "orbit/ui/FilePanels.h"
+#include "platform/defaults.h"
+#include "platform/log.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+
+namespace zm {
+
+namespace {
+
+QMenu* satelliteMenu(MainWindow& window) {
+  for (QAction* action : window.menuBar()->actions()) {
+    QMenu* menu = action->menu();
+    if (menu && menu->title().remove(QLatin1Char('&')) == QLatin1String("Satellite")) return menu;
+  }
+  QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Satellite"));
+  menu->setObjectName("satelliteMenu");
+  return menu;
+}
+
+}  // namespace
+
+ElementCommands::ElementCommands(AppShell& shell, MainWindow& window, ElementDownloadController& downloads)
+    : shell_(shell), window_(window), downloads_(downloads) {
+  menu_ = satelliteMenu(window);
+  menu_->addSeparator();
+  importMerge_ = addAction(tr("Import Keps (Merge)…"), "importKepsMergeAction");
+  connect(importMerge_, &QAction::triggered, this, [this] { importKeps(false); });
+  importOverwrite_ = addAction(tr("Import Keps (Overwrite)…"), "importKepsOverwriteAction");
+  connect(importOverwrite_, &QAction::triggered, this, [this] { importKeps(true); });
+  exportKeps_ = addAction(tr("Export Keps…"), "exportKepsAction");
+  connect(exportKeps_, &QAction::triggered, this, [this] { exportKeps(); });
+  menu_->addSeparator();
+  downloadAmsat_ = addAction(tr("Download Keps from AMSAT"), "downloadAmsatAction");
+  downloadAmsat_->setData(3);
+  connect(downloadAmsat_, &QAction::triggered, this, [this] { startDownloadingURL(downloadAmsat_->data().toInt()); });
+  downloadCelestrak_ = addAction(tr("Download Keps from Celestrak"), "downloadCelestrakAction");
+  downloadCelestrak_->setData(4);
+  connect(downloadCelestrak_, &QAction::triggered, this,
+          [this] { startDownloadingURL(downloadCelestrak_->data().toInt()); });
+  autoUpdate_ = addAction(tr("Update Keps at Start-up and Midnight"), "autoUpdateKepsCheckBox");
+  autoUpdate_->setCheckable(true);
+  autoUpdate_->setChecked(downloads.autoUpdateKeps());
+  connect(autoUpdate_, &QAction::triggered, this, [this](bool on) { downloads_.autoUpdateKepsCheckBoxChanged(on); });
+  chooseSource_ = addAction(tr("Keps Update Source…"), "chooseAutoUpdateKepsSourceAction");
+  connect(chooseSource_, &QAction::triggered, this, [this] { downloads_.chooseAutoUpdateKepsSource(); });
+  menu_->addSeparator();
+  importModes_ = addAction(tr("Import Modes…"), "importModesAction");
+  connect(importModes_, &QAction::triggered, this, [this] { importModes(); });
+  exportModes_ = addAction(tr("Export Modes…"), "exportModesAction");
+  connect(exportModes_, &QAction::triggered, this, [this] { exportModes(); });
+  defaultModes_ = addAction(tr("Restore Default Modes and Keps…"), "defaultModesAction");
+  connect(defaultModes_, &QAction::triggered, this, [this] { defaultModes(); });
+
+  kepsDate_ = new QLabel(&window);
+  kepsDate_->setObjectName("keps_date");
+  kepsDate_->setToolTip(tr("Where and when the elements came from"));
+  kepsDate_->setText(shell.defaults.stringForKey("site_keps_date"));
+  window.statusBar()->addPermanentWidget(kepsDate_);
+  QPointer<QLabel> field = kepsDate_;
+  downloads.showKepsDate = [field](const QString& text) {
+    if (field) field->setText(text);
+  };
+}
+
+ElementCommands::~ElementCommands() { downloads_.showKepsDate = nullptr; }
+
+QAction* ElementCommands::addAction(const QString& title, const char* objectName) {
+  QAction* action = menu_->addAction(title);
+  action->setObjectName(objectName);
+  return action;
+}
+
+void ElementCommands::importKeps(bool overWrite) {
+  ui::FilePanelRequest request;
+  request.title = overWrite ? QStringLiteral("Zelmora Keps Import (Overwrite)") : QStringLiteral("Zelmora Keps Import (Merge)");
+  request.button = overWrite ? QStringLiteral("Overwrite existing Keps") : QStringLiteral("Merge with existing Keps");
+  ui::openFilePanel(&window_, request, [this, overWrite](const QString& path) {
+    const int count = shell_.app.orbit().importKeps(path, overWrite);
+    logLine(QStringLiteral("importKeps:%1 %2 element sets from %3")
+                .arg(overWrite ? QStringLiteral("overwrite") : QStringLiteral("merge"))
+                .arg(count)
+                .arg(path));
+  });
+}
+
+void ElementCommands::exportKeps() {
+  ui::FilePanelRequest request;
+  request.save = true;
+  request.title = QStringLiteral("Zelmora TLE Export");
+  request.message = QStringLiteral("Export Satellite Keplerian Elements to");
+  request.nameLabel = QStringLiteral("Create Keps File:");
+  request.button = QStringLiteral("Export");
+  request.proposedName = QStringLiteral("Zelmora Kepler.dat");
+  ui::openFilePanel(&window_, request, [this](const QString& path) { shell_.app.orbit().exportKeps(path); });
+}
+
+void ElementCommands::importModes() {
+  ui::FilePanelRequest request;
+  request.title = QStringLiteral("Zelmora Modes Import");
+  ui::openFilePanel(&window_, request, [this](const QString& path) {
+    const int count = shell_.app.orbit().importModes(path);
+    logLine(QStringLiteral("importModes:%1 mode blocks from %2").arg(count).arg(path));
+  });
+}
+
+void ElementCommands::exportModes() {
+  ui::FilePanelRequest request;
+  request.save = true;
+  request.title = QStringLiteral("Zelmora Mode Export");
+  request.message = QStringLiteral("Export Satellite Modes to");
+  request.nameLabel = QStringLiteral("Create Mode File:");
+  request.button = QStringLiteral("Export");
+  request.proposedName = QStringLiteral("Zelmora Modes.txt");
+  ui::openFilePanel(&window_, request, [this](const QString& path) {
+    if (!shell_.app.orbit().exportModes(path)) logLine(QStringLiteral("exportModes:nothing written to %1").arg(path));
+  });
+}
+
+void ElementCommands::defaultModes() { shell_.app.orbit().defaultModes(); }
+
+void ElementCommands::startDownloadingURL(int tag) { downloads_.startDownloadingURL(tag); }
+
+std::unique_ptr<ElementCommands> attachElementCommands(AppShell& shell, MainWindow& window,
+                                                       ElementDownloadController& downloads) {
+  return std::make_unique<ElementCommands>(shell, window, downloads);
+}
+
+}  // namespace zm
