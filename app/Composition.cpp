@@ -1,6 +1,8 @@
 #include "app/Composition.h"
 
+#include "app/ui/GatewayPreferences.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
 #include "app/ui/ServicePreferences.h"
 #include "contacts/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
@@ -11,9 +13,11 @@
 #include "station/ui/RotorPreferences.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <optional>
 
@@ -35,6 +39,7 @@ void Composition::attachSubsystems() {
   attachShellServices(shell_, services_);
   attachOrbitWindows(shell_, downloads_);
   services_.announcements.prepRotorTask = [this] { station_.prepRotorTask(); };
+  station_.queueAnnouncement = [this](const QString& text, int sound) { services_.announcements.announce(text, sound); };
   // The radio and the rotor open as they were left: their stored switches, read by the pages.
   shell_.startUp.openRadioAndRotor = [this] {
     if (stationPrefs_.radio && stationPrefs_.radio->storedRadioEnabled()) station_.openCloseRadio(true);
@@ -65,6 +70,13 @@ void Composition::openWindows() {
   MainWindow& window = *window_;
   stationPrefs_ = attachStationPreferences(station_, *window.preferences());
   attachServicePreferences(services_, *window.preferences());
+  // The gateway's port menu follows serial devices coming and going like the station's.
+  *stationPrefs_.gatewayPortsChanged = [gateway = QPointer<GatewayPreferences>(
+                                            window.preferences()->findChild<GatewayPreferences*>("gatewayPreferences"))] {
+    if (!gateway) return QString();
+    gateway->refreshPorts();
+    return gateway->gatewayPortPopUp()->currentText();
+  };
   // The Track List takes the first lower tab, the pass chart (with the maps) the second.
   trackList_ = attachTrackList(shell_, window);
   orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);

@@ -1,5 +1,6 @@
 #include "station/StationController.h"
 
+#include "app/Announcements.h"
 #include "app/AppShell.h"
 #include "foundation/TimedLock.h"
 #include "foundation/ui/Alerts.h"
@@ -132,21 +133,14 @@ StationController::StationController(AppShell& shell) : shell_(shell) {
     rotor1Fd_ = port;
     rotorErrors_ = 0;
     site.rotor_enabled = true;
-    if (views.rotorSwitch) views.rotorSwitch(true, rotorDriverName_ + " Connected");
+    shell_.app.defaults().setValue("rotor_enabled", true);
+    if (views.rotorSwitch) views.rotorSwitch(rotorSwitchOn_, rotorDriverNameNow() + (rotorSwitchOn_ ? " Enabled" : " Disabled"));
     auto alive = alive_;
     rotorQueue().post([this, alive, port] {
-      if (*alive) rotorDriverStarted_ = startRotorDriver(rotorCtx_, kRotorDriverServer, port, radioDriver_,
-                                                         shell_.state.rotorDebug());
+      if (*alive) rotorDriverStarted_ = startRotorDriverNow(kRotorDriverServer, port, shell_.state.rotorDebug());
     });
   };
-  hooks.disconnected = [this](const std::optional<QString>& error) {
-    if (error) logLine("openCloseRotor:rotctld disconnected:" + *error);
-    rotorDriverStarted_ = false;
-    rotor1Fd_ = -1;
-    rotor2Fd_ = -1;
-    shell_.state.getSiteRec().rotor_enabled = false;
-    if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverName_ + " Not Connected");
-  };
+  hooks.disconnected = [this](const std::optional<QString>& error) { rotorServerDisconnected(error); };
   hooks.rotorError = [this](const QString& where) { rotorError(where); };
   hooks.azimuthRead = [this](double az) { shell_.state.getSiteRec().rotor_az_read = az; };
   hooks.elevationRead = [this](double el) {
@@ -156,6 +150,43 @@ StationController::StationController(AppShell& shell) : shell_(shell) {
   };
   rotorServer_ = std::make_unique<RotorServerClient>(mainQueue(), rotorQueue(), std::move(hooks));
   rotorCtx_.rotorServer = rotorServer_.get();
+}
+
+void StationController::rotorServerDisconnected(const std::optional<QString>& error) {
+  ShellContext& s = shell_.state;
+  rotorDriverStarted_ = false;
+  rotor1Fd_ = -1;
+  rotor2Fd_ = -1;
+  s.getSiteRec().rotor_enabled = false;
+  const bool quitting = s.programQuitting();
+  const bool operatorClosed = !rotorSwitchOn_;
+  rotorSwitchOn_ = false;
+  if (!quitting) shell_.app.defaults().setValue("rotor_enabled", false);
+  if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverNameNow() + " Disabled");
+  if (operatorClosed || quitting) return;
+  // The server went away or never answered: the operator hears and reads why.
+  if (views.beep) views.beep();
+  const QString reason = error.value_or(QString());
+  if (reason.contains(QLatin1String("refused"))) {
+    ui::openAlert("Hamlib NET rotctl Failure.", "No Hamlib NET rotctl Server available", {"OK"}, nullptr);
+  } else {
+    shell_.hooks.call("notify", shell_.hooks.notify, QString("Rotctld disconnected"), reason);
+  }
+}
+
+bool StationController::startRotorDriverNow(int driver, int fd, bool debug) {
+  // The start line reports the settings the rotor runs with.
+  const SiteRec& site = shell_.state.getSiteRec();
+  rotorCtx_.readBackInterval = site.rotor_readback_interval;
+  rotorCtx_.filter = site.rotor_filter;
+  rotorCtx_.passAdvance = site.rotorPassAdvance;
+  rotorCtx_.driverName = rotorDriverNameNow();
+  return startRotorDriver(rotorCtx_, driver, fd, radioDriver_, debug);
+}
+
+QString StationController::rotorDriverNameNow() const {
+  std::lock_guard<std::mutex> lock(namesMutex_);
+  return rotorDriverName_;
 }
 
 StationController::~StationController() {
@@ -187,6 +218,11 @@ void StationController::setRadioDriver(int driver) {
 }
 int StationController::radioDriver() const { return radioDriver_; }
 QString StationController::radioDriverString() const { return radioModelTitle(radioDriver_); }
+
+QString StationController::radioPortName() const {
+  std::lock_guard<std::mutex> lock(namesMutex_);
+  return radioPort_;
+}
 
 void StationController::setRadioPort(const QString& portPath, int baud, bool dtr, bool rts) {
   std::lock_guard<std::mutex> lock(namesMutex_);
@@ -279,11 +315,13 @@ void StationController::tuneSerial(const QString& satName, int modeInt, const QS
     t.checkTX = site.checkTX;
     t.icomEcho = site.icomEcho;
     SerialRadioLink link(radioFd_, debug);
-    if (setRadioVFO(link, radioDriverState(), t)) {
+    const bool ok = setRadioVFO(link, radioDriverState(), t);
+    const int err = errno;
+    if (ok) {
       shell_.state.setRadioErrors(0);
       flashRadioBulb(StationLight::green);
     } else {
-      radioError(QString());
+      radioError(QString(), err);
     }
   });
 }
@@ -336,7 +374,7 @@ bool StationController::checkTuningDialChanged(SatelliteObject* sat, double shou
   if (!sat || s.programQuitting() || s.timeSliding() || s.programReloading() || drainRadio_) return false;
   const int fd = radioFd_;
   if (!descriptorLinked(fd)) {
-    radioError("checkTuningDialChanged:bad fd");
+    radioError("checkTuningDialChanged:bad fd", errno);
     return false;
   }
   SiteRec& site = s.getSiteRec();
@@ -346,7 +384,7 @@ bool StationController::checkTuningDialChanged(SatelliteObject* sat, double shou
   SerialRadioLink link(fd, debug);
   const auto hz = radioReadDownlink(radioDriver, link, site.icomAddress, site.icomEcho, radioDriverState());
   if (!hz) {
-    radioError("checkTuningDialChanged:bad read");
+    radioError("checkTuningDialChanged:bad read", errno);
     return false;
   }
   shell_.state.setRadioErrors(0);
@@ -370,18 +408,19 @@ void StationController::checkSquelch(int radioDriver, bool debug) {
   if (debug) logLine("checkSquelch");
   const int fd = radioFd_;
   if (!descriptorLinked(fd)) {
-    radioError("checkSquelch:bad fd");
+    radioError("checkSquelch:bad fd", errno);
     return;
   }
   VFORecord& vfo = s.mVFO();
   const double start = nowMono();
   SerialRadioLink link(fd, debug);
   const auto squelched = radioSquelchRead(radioDriver, link, vfo, site.icomAddress, site.icomEcho, radioDriverState());
+  const int err = errno;
   if (squelched) {
     vfo.squelched = *squelched;
     if (!*squelched) displaySMeterOnMainQueue(radioScaledSMeter(radioDriver, vfo.signalStrength), debug);
     if (nowMono() - start > kSquelchTimeOut) {
-      radioError("checkSquelch:time out");
+      radioError("checkSquelch:time out", err);
       return;
     }
   }
@@ -403,7 +442,7 @@ void StationController::displaySMeterOnMainQueue(int value, bool debug) {
   });
 }
 
-void StationController::radioError(const QString& message) {
+void StationController::radioError(const QString& message, int err) {
   const int count = shell_.state.radioErrors();
   const RadioErrorStep step = radioErrorStep(count, shell_.state.radioDebug());
   shell_.state.setRadioErrors(step.count);
@@ -412,7 +451,6 @@ void StationController::radioError(const QString& message) {
     std::lock_guard<std::mutex> lock(namesMutex_);
     port = radioPort_;
   }
-  const int err = errno;
   if (!step.closePort) {
     if (step.log)
       logLine(QString::asprintf("Radio Error %02d: %s fd:[%04d] port:[%s] [%d %s]", step.count, qPrintable(message),
@@ -679,7 +717,6 @@ void StationController::setRotorDriver(int driver, const QString& name) {
   rotorDriver_ = driver;
   std::lock_guard<std::mutex> lock(namesMutex_);
   rotorDriverName_ = name.isEmpty() ? rotorDriverTitle(driver) : name;
-  rotorCtx_.driverName = rotorDriverName_;
 }
 
 void StationController::setRotorPorts(const QString& port1, const QString& port2, int baud) {
@@ -690,8 +727,7 @@ void StationController::setRotorPorts(const QString& port1, const QString& port2
 }
 
 bool StationController::rotorsFlipped() const {
-  const int d = rotorDriver_;
-  if (d == 8 || d == 10) return false;
+  if (!rotorCanFlip(rotorDriver_)) return false;
   const SiteRec& site = shell_.state.getSiteRec();
   return site.deadSpotState != 0 ? static_cast<bool>(site.deadSpotCrossed) : static_cast<bool>(site.flip_manual);
 }
@@ -741,6 +777,7 @@ void StationController::openCloseRotor(bool on) {
   const int driver = rotorDriver_;
   const bool debug = shell_.state.rotorDebug();
   logf("openCloseRotor: state: [%d] sender: switch", on ? 1 : 0);
+  rotorSwitchOn_ = on;
   QString name, port1, port2;
   int baud;
   {
@@ -766,13 +803,17 @@ void StationController::openCloseRotor(bool on) {
     return;
   }
   if (driver == kRotorDriverServer) {
+    // The connection's outcome arrives later: the stored switch follows the connected and
+    // disconnected callbacks, not this attempt.
+    rotorSwitchOn_ = on;
     if (on) {
       rotorServer_->setDebug(debug);
       const QString url = shell_.app.defaults().value("rotctl_url").toString();
       QString error;
       if (!rotorServer_->openFromUrl(url, &error)) {
+        rotorSwitchOn_ = false;
         site.rotor_enabled = false;
-        if (views.rotorSwitch) views.rotorSwitch(false, name + " Not Connected");
+        if (views.rotorSwitch) views.rotorSwitch(false, name + " Disabled");
         ui::runAlert("Open rotctld port error", error, {"OK"});
       }
     } else {
@@ -782,9 +823,9 @@ void StationController::openCloseRotor(bool on) {
       site.rotor_enabled = false;
       logLine("openCloseRotor:Close Hamlib NET rotctld");
       rotorServer_->closeHamlibNETrigctlRotor();
-      if (views.rotorSwitch) views.rotorSwitch(false, name + " Not Connected");
+      shell_.app.defaults().setValue("rotor_enabled", false);
+      if (views.rotorSwitch) views.rotorSwitch(false, name + " Disabled");
     }
-    shell_.app.defaults().setValue("rotor_enabled", static_cast<bool>(site.rotor_enabled));
     return;
   }
   if (!rotorDriverIsSerial(driver)) return;
@@ -839,13 +880,14 @@ void StationController::openCloseRotor(bool on) {
       site.rotor_enabled = true;
       rotorQueue().postAfter(pauseAfterRotorPortOpen(driver), [this, alive, driver, debug] {
         if (!*alive || rotor1Fd_ < 0) return;
-        rotorDriverStarted_ = startRotorDriver(rotorCtx_, driver, rotor1Fd_, radioDriver_, debug);
+        rotorDriverStarted_ = startRotorDriverNow(driver, rotor1Fd_, debug);
       });
     } else {
       closeRotorPorts(driver);
       site.rotor_enabled = false;
     }
   });
+  rotorSwitchOn_ = static_cast<bool>(site.rotor_enabled);
   shell_.app.defaults().setValue("rotor_enabled", static_cast<bool>(site.rotor_enabled));
   if (views.rotorSwitch)
     views.rotorSwitch(site.rotor_enabled, name + (site.rotor_enabled ? " Connected" : " Not Connected"));
@@ -867,10 +909,12 @@ void StationController::moveOnRotorQueue(double az, double el, bool ignoreFilter
   rotorQueue().post([this, alive, az, el, filter, ignoreFilter, failureText] {
     if (!*alive) return;
     lastRotorCommand_ = nowWall();
-    if (SendAzElFiltered(rotorDriver_, rotor1Fd_, rotor2Fd_, az, el, filter, ignoreFilter))
+    const bool ok = SendAzElFiltered(rotorDriver_, rotor1Fd_, rotor2Fd_, az, el, filter, ignoreFilter);
+    const int err = errno;
+    if (ok)
       rotorErrors_ = 0;
     else
-      rotorError(failureText);
+      rotorError(failureText, err);
   });
 }
 
@@ -981,7 +1025,8 @@ void StationController::parkRotorTask(bool evenIfSatIsVisible) {
   if (site.wants_speech || site.wants_sounds) {
     const QString text = QString::asprintf("Parking rotors at %0.1f degrees azimuth and %0.1f degrees elevation",
                                            parkAz, parkEl);
-    if (site.wants_speech) shell_.hooks.call("announce", shell_.hooks.announce, text);
+    if (queueAnnouncement)
+      queueAnnouncement(site.wants_speech ? text : QString(), site.wants_sounds ? kParkSound : kNoSound);
   }
   site.rotor_az = parkAz;
   site.rotor_el = parkEl;
@@ -1023,8 +1068,9 @@ void StationController::distributedRotateNotification(const QVariantMap& userInf
 bool StationController::shouldDoReadBack() const {
   const SiteRec& site = shell_.state.getSiteRec();
   const int d = rotorDriver_;
-  const bool driverReads = d == 0 || d == 1 || d == 2 || d == 11 || d == 16 || d == 17 || d == 18 || d == 20;
-  return site.rotor_enabled && driverReads && (d == 20 || rotorBaud_ >= 1200) && rotorDriverStarted_ &&
+  // The rotor server is reached over the network: the serial speed does not apply to it.
+  const bool serialSpeedOk = !rotorDriverIsSerial(d) || rotorBaud_ >= 1200;
+  return site.rotor_enabled && rotorCanReadBack(d) && serialSpeedOk && rotorDriverStarted_ &&
          site.rotor_readback_interval != 0.0;
 }
 
@@ -1068,6 +1114,7 @@ void StationController::doReadBackNow() {
     double az = 0, el = 0;
     const bool debug = shell_.state.rotorDebug();
     const bool ok = GetAzEl(rotorCtx_, rotorDriver_, rotor1Fd_, rotor2Fd_, &az, &el, debug);
+    const int err = errno;
     lock->unlock();
     SiteRec& site = shell_.state.getSiteRec();
     if (debug)
@@ -1079,12 +1126,12 @@ void StationController::doReadBackNow() {
       site.rotor_el_read = el;
       flashRotorBulb(StationLight::blue);
     } else {
-      rotorError("doReadBackNow:GetAzEl");
+      rotorError("doReadBackNow:GetAzEl", err);
     }
   });
 }
 
-void StationController::rotorError(const QString& where) {
+void StationController::rotorError(const QString& where, int err) {
   const int previous = rotorErrors_.fetch_add(1);
   const int count = previous + 1;
   const bool debug = shell_.state.rotorDebug();
@@ -1093,7 +1140,6 @@ void StationController::rotorError(const QString& where) {
     std::lock_guard<std::mutex> lock(namesMutex_);
     port = rotor1Port_;
   }
-  const int err = errno;
   if (previous < 15) {
     if (count >= 3 || debug)
       logLine(QString::asprintf("Rotor Error %02d: %s fd:[%04d] port:[%s] [%d %s]", count, qPrintable(where),
@@ -1103,9 +1149,10 @@ void StationController::rotorError(const QString& where) {
   }
   logLine(QString::asprintf("Rotor Error %02d: %s fd:[%04d] port:[%s] [%d %s] Closing Rotor Port.", count,
                             qPrintable(where), rotor1Fd_.load(), qPrintable(port), err, std::strerror(err)));
+  rotorSwitchOn_ = false;
   show([this] {
     if (views.beep) views.beep();
-    if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverName_ + " Not Connected");
+    if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverNameNow() + " Not Connected");
   });
   auto alive = alive_;
   rotorQueue().post([this, alive] {
@@ -1174,6 +1221,7 @@ void StationController::stopNow() {
   logLine("stopNow:stop rotors immediately");
   SiteRec& site = shell_.state.getSiteRec();
   if (!site.rotor_enabled) return;
+  rotorSwitchOn_ = false;
   QString port, name;
   {
     std::lock_guard<std::mutex> lock(namesMutex_);
@@ -1194,10 +1242,12 @@ void StationController::stopNow() {
     if (!*alive) return;
     const int driver = rotorDriver_;
     lastRotorCommand_ = nowWall();
-    if (StopAzEl(rotorCtx_, driver, rotor1Fd_, rotor2Fd_, shell_.state.rotorDebug()))
+    const bool stopped = StopAzEl(rotorCtx_, driver, rotor1Fd_, rotor2Fd_, shell_.state.rotorDebug());
+    const int err = errno;
+    if (stopped)
       rotorErrors_ = 0;
     else
-      rotorError("stopNow:StopAzEl");
+      rotorError("stopNow:StopAzEl", err);
     logLine(QString("stopNow: closing rotor:[%1]").arg(name));
     closeRotorPorts(driver);
     if (driver == kRotorDriverServer && rotorCtx_.rotorServer) rotorCtx_.rotorServer->closeHamlibNETrigctlRotor();
@@ -1246,6 +1296,8 @@ bool StationController::observeNotifications() {
 void attachStationControl(AppShell& shell, StationController& station) {
   ShellHooks& h = shell.hooks;
   h.updateVFO = [&station](SatelliteObject& sat, bool changed) { station.updateVFO(sat, changed); };
+  // Between passes the radio parks on the first channel of the "BetweenPasses" entry.
+  station.betweenPassesChannel = [&shell] { return shell.app.orbit().bp_mode_rec(); };
   h.radioPollingWork = [&shell, &station](bool visible, int driver, bool debug) {
     station.radioPollingWork(shell.state.mainSatObj(), visible, driver, debug);
   };
@@ -1279,7 +1331,7 @@ void attachStationControl(AppShell& shell, StationController& station) {
   h.broadcastVFO = [&station](double up, double down, int mode, double tone, double ctone) {
     station.broadcastVFO(up, down, mode, tone, ctone);
   };
-  h.radioError = [&station](const QString& where) { station.radioError(where); };
+  h.radioError = [&station](const QString& where) { station.radioError(where, errno); };
   h.flashRadioBulbGreen = [&station] { station.flashRadioBulb(StationLight::green); };
   h.stopRadioDriver = [&station](int driver, bool debug) { station.stopRadioDriver(driver, debug); };
   h.closeRotorPorts = [&station](int driver, bool debug) { station.closeRotorsForShutDown(driver, debug); };

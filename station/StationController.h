@@ -90,8 +90,13 @@ class StationController {
   int radioDriver() const;
   QString radioDriverString() const;
   void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
-  // The between-passes channel (first channel of the "BetweenPasses" modes entry), when enabled.
+  QString radioPortName() const;
+  // The between-passes channel (first channel of the "BetweenPasses" modes entry); filled by
+  // attachStationControl.
   std::function<ChannelPtr()> betweenPassesChannel;
+  // Queues one announcement (text may be empty, sound as the announcement queue numbers them);
+  // filled by the program's composition.
+  std::function<void(const QString& text, int sound)> queueAnnouncement;
 
   // Tuning cycle.
   void updateVFO(SatelliteObject& sat, bool changed);
@@ -100,7 +105,8 @@ class StationController {
   bool checkTuningDialChanged(SatelliteObject* sat, double shouldBeMHz, int radioDriver, bool visible, bool debug);
   void checkSquelch(int radioDriver, bool debug);
   void displaySMeterOnMainQueue(int value, bool debug);
-  void radioError(const QString& message);
+  // err: the errno of the failing call, taken where it failed (0 when none applies).
+  void radioError(const QString& message, int err = 0);
   void flashRadioBulb(StationLight light);
   void radioUpdateStats(bool reset);
   int radioPortFileDescriptor() const { return radioFd_; }
@@ -145,7 +151,7 @@ class StationController {
   bool startReadBackTimer();
   void stopReadBackTimer();
   bool shouldDoReadBack() const;
-  void rotorError(const QString& where);
+  void rotorError(const QString& where, int err = 0);
   void flashRotorBulb(StationLight light);
   double lastRequestedAzimuth() const { return lastRequestedAzimuth_; }
   double lastRequestedElevation() const { return lastRequestedElevation_; }
@@ -170,6 +176,12 @@ class StationController {
   void moveOnRotorQueue(double az, double el, bool ignoreFilter, const QString& failureText);
   void rotorReport(double az, double el, bool ignoreFilter, const QString& satName);
   void show(const std::function<void()>& fn);
+  // The rotor server's connection ended: switch, stored state and, when the operator did not close
+  // it, a beep with an alert (refused) or a notification (went away).
+  void rotorServerDisconnected(const std::optional<QString>& error);
+  QString rotorDriverNameNow() const;
+  // The driver's start sequence on the rotor queue, with the settings it reports.
+  bool startRotorDriverNow(int driver, int fd, bool debug);
 
   AppShell& shell_;
   std::atomic<int> radioDriver_{0};
@@ -187,6 +199,7 @@ class StationController {
   std::atomic<int> rotorBaud_{9600};
   std::atomic<int> rotor1Fd_{-1}, rotor2Fd_{-1};
   std::atomic<bool> rotorDriverStarted_{false};
+  std::atomic<bool> rotorSwitchOn_{false};  // the connect checkbox as the operator left it
   std::atomic<int> rotorErrors_{0};
   std::atomic<double> lastRequestedAzimuth_{0}, lastRequestedElevation_{0};
   std::atomic<double> lastRotorCommand_{0}, lastReadBackCommand_{0}, lastRotorFlash_{0};

@@ -1,6 +1,7 @@
 // PT controllers with a built-in VFO: one 48-byte frame carries the rotor target and the radio's
 // tuning (uplink, downlink, radio model, mode, CI-V address).
 
+#include "station/rotor/RotorCaps.h"
 #include "station/rotor/RotorProtocols.h"
 #include "station/rotor/RotorText.h"
 #include "station/serial/SerialPort.h"
@@ -64,7 +65,7 @@ std::vector<uint8_t> ptFrame(int azimuth, int elevation, int driver, int radioDr
                                   integer(std::clamp(elevation, 0, 999), 3), "UL", frequencyField(uplinkMHz), "DL",
                                   frequencyField(downlinkMHz));
   std::vector<uint8_t> f(text.begin(), text.end());  // bytes 0..36
-  f.push_back(static_cast<uint8_t>(0x80 + (driver == 13 ? 0x20 : 0) + radioCode(radioDriver)));
+  f.push_back(static_cast<uint8_t>(0x80 + (rotorCaps(driver) && rotorCaps(driver)->ptVariant ? 0x20 : 0) + radioCode(radioDriver)));
   const uint8_t mode = (modeKind >= 1 && modeKind <= 27) ? kModeCodes[modeKind - 1] : 0;
   f.push_back(static_cast<uint8_t>(mode | baudBits(radioBaud)));
   f.push_back(arrangementCode(radioDriver));

@@ -36,6 +36,21 @@ const RotorCaps* rotorCaps(int driver) {
   return &kCaps[driver];
 }
 
+bool rotorCanReadBack(int driver) {
+  const RotorCaps* c = rotorCaps(driver);
+  return c && c->readBack;
+}
+
+bool rotorCanFlip(int driver) {
+  const RotorCaps* c = rotorCaps(driver);
+  return !c || !c->azimuthOnly;
+}
+
+double pauseAfterRotorPortOpen(int driver) {
+  const RotorCaps* c = rotorCaps(driver);
+  return c ? c->pauseAfterOpen : 0.1;
+}
+
 QString rotorDriverTitle(int driver) {
   const RotorCaps* c = rotorCaps(driver);
   return c ? QString::fromUtf8(c->title) : QString();

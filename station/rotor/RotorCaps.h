@@ -48,6 +48,12 @@ struct RotorCaps {
 const RotorCaps* rotorCaps(int driver);
 QString rotorDriverTitle(int driver);
 
+// What the table says, for the generic layer, the controller and the preferences alike.
+bool rotorCanReadBack(int driver);  // position read-back (GetAzEl, or "get_pos" for the server)
+bool rotorCanFlip(int driver);      // an elevation axis to work over the top
+// Seconds to wait between opening a rotor port and its start sequence.
+double pauseAfterRotorPortOpen(int driver);
+
 // Serial drivers are 0 to 18.
 inline bool rotorDriverIsSerial(int driver) { return driver >= 0 && driver <= 18; }
 

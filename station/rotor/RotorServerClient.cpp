@@ -85,10 +85,15 @@ RotctlAddress parseRotctlUrl(const QString& text) {
   return a;
 }
 
-QString hamlibErrorText(int code) {
-  const int magnitude = std::abs(code);
-  if (magnitude < 18) return QString::fromLatin1(kHamlibErrors[magnitude]);
+QString hamlibErrorText(long long code) {
+  // Compared without taking the magnitude first: no status the server sends can overflow it.
+  if (code > -18 && code < 18) return QString::fromLatin1(kHamlibErrors[code < 0 ? -code : code]);
   return QStringLiteral("Unknown Hamlib Error");
+}
+
+long long rotctlStatusCode(const QString& statusLine) {
+  const int blank = statusLine.indexOf(' ');
+  return blank < 0 ? 0 : integerValue(statusLine.mid(blank + 1));
 }
 
 int groupRotctlLines(const QStringList& lines, std::vector<HamlibReport>& into) {
@@ -122,10 +127,11 @@ RotorServerClient::RotorServerClient(Executor& mainQueue, Executor& rotorQueue, 
     : mainQueue_(mainQueue),
       rotorQueue_(rotorQueue),
       hooks_(std::move(hooks)),
+      ioQueue_(std::make_unique<SerialQueue>("com.brambleworks.zm_rotctl_io_queue")),
       alive_(std::make_shared<std::atomic<bool>>(true)),
       lifeMutex_(std::make_shared<std::mutex>()) {
   socket_ = std::make_unique<TcpClient>(
-      mainQueue_, TcpClient::Callbacks{
+      *ioQueue_, TcpClient::Callbacks{
                       [this](const std::string& host, uint16_t port) { onConnected(host, port); },
                       [this](const std::string& data) { onReceived(data); },
                       [this](const std::optional<std::string>& error) { onDisconnected(error); },
@@ -141,6 +147,8 @@ RotorServerClient::~RotorServerClient() {
   // A tick already running finishes before the client goes away.
   if (!rotorQueue_.isCurrent()) rotorQueue_.drain();
   socket_.reset();
+  // A socket callback already under way ends before the members it uses go.
+  ioQueue_.reset();
 }
 
 bool RotorServerClient::isConnected() const { return socket_ && socket_->isConnected(); }
@@ -159,7 +167,6 @@ bool RotorServerClient::openHamlibNETrigctlRotor(const QString& host, int port, 
   port_.store(port);
   if (lockFor(reportsLock_)) {
     reports_.clear();
-    partialLine_.clear();
     reportsLock_.unlock();
   }
   std::string error;
@@ -238,10 +245,18 @@ bool RotorServerClient::setPosition(double azimuth, double elevation) {
 void RotorServerClient::onConnected(const std::string& host, uint16_t port) {
   logf("HamlibRotorServer:socket:didConnectToHost:%s on port:%hu", host.c_str(), port);
   const uint64_t connection = ++connection_;
-  if (hooks_.connected) hooks_.connected(QString::fromStdString(host), port);
+  partialLine_.clear();
+  droppingLine_ = false;
+  auto alive = alive_;
+  if (hooks_.connected) {
+    auto hook = hooks_.connected;
+    const QString hostText = QString::fromStdString(host);
+    mainQueue_.post([alive, hook, hostText, port] {
+      if (alive->load()) hook(hostText, port);
+    });
+  }
   // Interpretation starts a second later, on the rotor queue. The delay runs on a queue of its own
   // that lives as long as the program, so it never outlives the queue it was scheduled on.
-  auto alive = alive_;
   auto lifeMutex = lifeMutex_;
   static SerialQueue delayQueue("com.brambleworks.zm_rotctl_start_queue");
   delayQueue.postAfter(1.0, [this, alive, lifeMutex, connection] {
@@ -261,18 +276,34 @@ void RotorServerClient::onReceived(const std::string& data) {
     logLine("HamlibRotorServer:didReadData:null");
     return;
   }
-  const QString text = QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size()));
-  if (debug_.load()) logf("<-%s", u8(text).constData());
-  // A line cut by the read boundary waits for its end in the next chunk.
-  std::string joined = partialLine_ + data;
-  const size_t lastFeed = joined.rfind('\n');
-  if (lastFeed == std::string::npos) {
-    partialLine_ = std::move(joined);
-    return;
+  if (debug_.load()) logf("<-%s", data.substr(0, kRotctlMaxLineBytes).c_str());
+  // Only whole lines are grouped; a line cut by the read boundary waits for its end in the next
+  // chunk, but never grows beyond the cap.
+  QStringList lines;
+  size_t start = 0;
+  for (size_t feed = data.find('\n'); feed != std::string::npos; feed = data.find('\n', start)) {
+    if (droppingLine_) {
+      droppingLine_ = false;
+    } else if (partialLine_.size() + (feed - start) > kRotctlMaxLineBytes) {
+      logf("HamlibRotorServer:reply line longer than %zu bytes dropped", kRotctlMaxLineBytes);
+    } else {
+      partialLine_.append(data, start, feed - start);
+      lines << QString::fromUtf8(partialLine_.data(), static_cast<qsizetype>(partialLine_.size()));
+    }
+    partialLine_.clear();
+    start = feed + 1;
   }
-  partialLine_ = joined.substr(lastFeed + 1);
-  joined.resize(lastFeed);
-  composeRotReports(QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size())).split('\n'));
+  const size_t rest = data.size() - start;
+  if (!droppingLine_ && rest > 0) {
+    if (partialLine_.size() + rest > kRotctlMaxLineBytes) {
+      logf("HamlibRotorServer:reply line longer than %zu bytes dropped", kRotctlMaxLineBytes);
+      partialLine_.clear();
+      droppingLine_ = true;
+    } else {
+      partialLine_.append(data, start, rest);
+    }
+  }
+  if (!lines.isEmpty()) composeRotReports(lines);
 }
 
 void RotorServerClient::composeRotReports(const QStringList& lines) {
@@ -311,19 +342,18 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
   for (const HamlibReport& r : reports) {
     const QByteArray command = u8(r.command);
     if (!r.status.isEmpty()) {
-      const int blank = r.status.indexOf(' ');
-      const int code = blank < 0 ? 0 : static_cast<int>(integerValue(r.status.mid(blank + 1)));
+      const long long code = rotctlStatusCode(r.status);
       if (code != 0) {
         const QString text = hamlibErrorText(code);
         if (debug) {
-          logf("parseRotctlReports:command:[%s] hamLibError: %d %s", command.constData(), code, u8(text).constData());
+          logf("parseRotctlReports:command:[%s] hamLibError: %lld %s", command.constData(), code, u8(text).constData());
         }
         // Every failed read-back counts, the server's time-outs included.
         if (r.command.contains(QLatin1String("get_pos")) && hooks_.rotorError) {
           hooks_.rotorError(QStringLiteral("doReadBackNow:GetAzEl"));
         }
         if (r.command.contains(QLatin1String("set_pos"))) {
-          logf("parseRotctlReports:rotor_name:[%s] command:[%s] hamLibError: %d %s", u8(rotorName()).constData(),
+          logf("parseRotctlReports:rotor_name:[%s] command:[%s] hamLibError: %lld %s", u8(rotorName()).constData(),
                command.constData(), code, u8(text).constData());
         }
       }
@@ -394,8 +424,15 @@ void RotorServerClient::onDisconnected(const std::optional<std::string>& error) 
   ++connection_;
   stopTimer();
   partialLine_.clear();
+  droppingLine_ = false;
   if (hooks_.disconnected) {
-    hooks_.disconnected(error ? std::optional<QString>(QString::fromStdString(*error)) : std::nullopt);
+    auto alive = alive_;
+    auto hook = hooks_.disconnected;
+    const std::optional<QString> reason =
+        error ? std::optional<QString>(QString::fromStdString(*error)) : std::nullopt;
+    mainQueue_.post([alive, hook, reason] {
+      if (alive->load()) hook(reason);
+    });
   }
 }
 

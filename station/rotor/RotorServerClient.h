@@ -3,9 +3,11 @@
 // TCP, sends commands, groups reply lines into reports, and interprets the collected reports every
 // 0.5 s on the rotor queue (rotor name and limits, position read back, error statuses).
 //
-// The socket's callbacks and the grouping run on the main queue; interpretation runs on the rotor
-// queue; the report list is touched only under the reports lock. What the controller does on connect
-// and disconnect (rotor enabled, driver start, checkbox, alerts) it does in the hooks.
+// The socket's callbacks and the grouping run on the client's own I/O queue, so a server that floods
+// the connection never stalls the windows; interpretation runs on the rotor queue; the report list is
+// touched only under the reports lock. What the controller does on connect and disconnect (rotor
+// enabled, driver start, checkbox, alerts) it does in the connected and disconnected hooks, which run
+// on the main queue.
 
 #include "foundation/TimedLock.h"
 #include "platform/TcpClient.h"
@@ -25,6 +27,8 @@
 
 namespace zm {
 
+class SerialQueue;
+
 // One reply of the server: the echoed command line, the lines after it, and the "RPRT" status line.
 struct HamlibReport {
   QString command;
@@ -34,6 +38,8 @@ struct HamlibReport {
 };
 
 inline constexpr int kRotctlDefaultPort = 4533;
+// The longest reply line kept; a longer one is dropped (and logged) up to its line feed.
+inline constexpr size_t kRotctlMaxLineBytes = 4096;
 
 struct RotctlAddress {
   QString host;
@@ -42,8 +48,11 @@ struct RotctlAddress {
 // "host" or "host:port"; empty text means "127.0.0.1:4533".
 RotctlAddress parseRotctlUrl(const QString& text);
 
-// The Hamlib error text for a status code (by its magnitude); "Unknown Hamlib Error" from 18 up.
-QString hamlibErrorText(int code);
+// The Hamlib error text for a status code (by its magnitude); "Unknown Hamlib Error" from 18 up,
+// whatever the size of the number the server sent.
+QString hamlibErrorText(long long code);
+// The status code of an "RPRT" line: the integer after its first blank, 0 when there is none.
+long long rotctlStatusCode(const QString& statusLine);
 
 // Groups the lines of one received chunk into complete reports appended to `into`; a report left
 // unfinished at the end of the chunk is dropped. Returns how many were appended.
@@ -58,8 +67,8 @@ struct RotorServerLimits {
 class RotorServerClient {
  public:
   struct Hooks {
-    // Main queue, after the client started reading (the controller enables the rotor and starts
-    // the driver, which sends "get_info").
+    // Main queue, once the connection is up (the controller enables the rotor and starts the
+    // driver, which sends "get_info").
     std::function<void(const QString& host, int port)> connected;
     // Main queue. error is empty when the client itself disconnected.
     std::function<void(const std::optional<QString>& error)> disconnected;
@@ -100,22 +109,25 @@ class RotorServerClient {
   // or a value is not a finite number (nothing is sent then).
   bool setPosition(double azimuth, double elevation);
 
-  // Grouping of a received chunk (main queue) and one interpretation tick (rotor queue); public for
+  // Grouping of a received chunk (I/O queue) and one interpretation tick (rotor queue); public for
   // the tests and for a controller that drives its own timer.
   void composeRotReports(const QStringList& lines);
+  // One chunk as the socket delivers it: complete lines are grouped, a cut line waits for its end,
+  // and a line beyond kRotctlMaxLineBytes is dropped. Runs on the I/O queue.
+  void onReceived(const std::string& data);
   void interpretationTick();
   void parseRotctlReports(const std::vector<HamlibReport>& reports);
   size_t pendingReportCount();
 
  private:
   void onConnected(const std::string& host, uint16_t port);
-  void onReceived(const std::string& data);
   void onDisconnected(const std::optional<std::string>& error);
   void stopTimer();
 
   Executor& mainQueue_;
   Executor& rotorQueue_;
   Hooks hooks_;
+  std::unique_ptr<SerialQueue> ioQueue_;  // socket callbacks and grouping
   std::unique_ptr<TcpClient> socket_;
   std::atomic<bool> debug_{false};
   std::atomic<int> port_{0};
@@ -125,7 +137,8 @@ class RotorServerClient {
 
   Lock reportsLock_;  // "com.brambleworks.zm_rotctlLock"
   std::vector<HamlibReport> reports_;
-  std::string partialLine_;  // a line cut by a read boundary, completed by the next chunk
+  std::string partialLine_;  // a line cut by a read boundary, completed by the next chunk (I/O queue)
+  bool droppingLine_ = false;  // the rest of an over-long line is skipped up to its line feed
 
   mutable std::mutex stateMutex_;
   QString rotorName_;

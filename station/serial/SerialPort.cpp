@@ -515,6 +515,7 @@ int openSerialPort(const QString& path, int baud, int stopBitsIndex, bool dtr, b
   if (fd < 0) {
     const int err = p.isEmpty() ? ENOENT : errno;
     logf("openSerialPort: Couldn't Open Port:[%s], Error:[%d - %s]", p.constData(), err, std::strerror(err));
+    errno = err;  // the caller's alert names the open's error, not the log's
     return -1;
   }
   if (debug) logf("openSerialPort: Opened:[%s] with fd:[%02d]", p.constData(), fd);
@@ -698,7 +699,5 @@ void closeRadioPort(int fd, const QString& label, int radioDriver) {
   if (radioDriver == 22) return;  // the UDP radio has no port
   closeSerialPort(fd, label);
 }
-
-double pauseAfterRotorPortOpen(int rotorDriver) { return (rotorDriver >= 0 && rotorDriver <= 2) ? 3.0 : 0.1; }
 
 }  // namespace zm

@@ -131,7 +131,4 @@ void closeRotorPort(int fd, const QString& label, int rotCtldPort);
 // As closeSerialPort, except for the UDP radio (driver 22), which has no port.
 void closeRadioPort(int fd, const QString& label, int radioDriver);
 
-// Seconds to wait between opening a rotor port and its start sequence.
-double pauseAfterRotorPortOpen(int rotorDriver);
-
 }  // namespace zm

@@ -72,7 +72,12 @@ QStringList serialBaudTitles() {
 
 QStringList radioUpdatesPerSecondTitles() { return {"1", "2", "3", "4", "5", "10"}; }
 
-void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, const QString& title) {
+QString chosenPortTitle(const QComboBox* popUp, const QString& storedTitle) {
+  return popUp->currentIndex() >= 0 ? popUp->currentText() : storedTitle;
+}
+
+void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, const QString& title,
+                   bool keepMissing) {
   const QSignalBlocker block(popUp);
   popUp->clear();
   QFont styled = popUp->font();
@@ -88,7 +93,8 @@ void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, c
     popUp->setItemData(i, item.title, Qt::ToolTipRole);
     if (item.styled) popUp->setItemData(i, styled, Qt::FontRole);
   }
-  const QString chosen = selectSavedTitle(items, title);
+  QString chosen = selectSavedTitle(items, title);
+  if (keepMissing && !title.isEmpty() && chosen != title) chosen.clear();
   popUp->setCurrentIndex(chosen.isEmpty() ? -1 : popUp->findText(chosen));
 }
 
@@ -175,7 +181,7 @@ void RadioPreferences::setUIStateFromPrefs() {
   const QString virtualPorts = d.stringForKey("bw_virtual_serial_port");
   virtualPortTextField_->setText(virtualPorts);
   setVirtualSerialPortSetting(virtualPorts);
-  fillPortPopUp(radioPortPopUp_, findPorts(virtualPorts, false), d.stringForKey("radioport_name"));
+  fillPortPopUp(radioPortPopUp_, findPorts(virtualPorts, false), d.stringForKey("radioport_name"), true);
   if (d.contains("radio_name")) selectTitle(radioPopUp_, d.stringForKey("radio_name"));
   if (d.contains("radiobaud")) selectTitle(radioBaudPopUp_, d.stringForKey("radiobaud"));
   const QString rate = d.stringForKey("radio_updates_per_second");
@@ -205,8 +211,8 @@ void RadioPreferences::setVarsFromUI() {
   SiteRec& site = station_.shell().state.getSiteRec();
   const int driver = std::max(0, radioPopUp_->currentIndex());
   station_.setRadioDriver(driver);
-  station_.setRadioPort(radioPortPopUp_->currentText(), popupBaudRate(radioBaudPopUp_->currentText()),
-                        dtrCB_->isChecked(), rtsCB_->isChecked());
+  station_.setRadioPort(chosenPortTitle(radioPortPopUp_, station_.shell().app.defaults().stringForKey("radioport_name")),
+                        popupBaudRate(radioBaudPopUp_->currentText()), dtrCB_->isChecked(), rtsCB_->isChecked());
   // The boxes a model cannot use are cleared before their state is copied.
   updateRadioPrefsPanel();
   site.s_meter_enabled = sMeterEnabled_->isChecked();
@@ -239,11 +245,19 @@ void RadioPreferences::savePrefs() {
 }
 
 void RadioPreferences::refreshPorts() {
-  QString title = radioPortPopUp_->currentText();
-  if (title.isEmpty()) title = station_.shell().app.defaults().stringForKey("radioport_name");
-  fillPortPopUp(radioPortPopUp_, findPorts(virtualPortTextField_->text(), false), title);
-  station_.setRadioPort(radioPortPopUp_->currentText(), popupBaudRate(radioBaudPopUp_->currentText()),
+  const QString stored = station_.shell().app.defaults().stringForKey("radioport_name");
+  fillPortPopUp(radioPortPopUp_, findPorts(virtualPortTextField_->text(), false),
+                chosenPortTitle(radioPortPopUp_, stored), true);
+  station_.setRadioPort(chosenPortTitle(radioPortPopUp_, stored), popupBaudRate(radioBaudPopUp_->currentText()),
                         dtrCB_->isChecked(), rtsCB_->isChecked());
+}
+
+void RadioPreferences::portsChanged() {
+  const QString stored = station_.shell().app.defaults().stringForKey("radioport_name");
+  fillPortPopUp(radioPortPopUp_, findPorts(virtualPortTextField_->text(), false), stored, true);
+  if (radioPortPopUp_->currentIndex() >= 0)
+    station_.setRadioPort(radioPortPopUp_->currentText(), popupBaudRate(radioBaudPopUp_->currentText()),
+                          dtrCB_->isChecked(), rtsCB_->isChecked());
 }
 
 void RadioPreferences::closeOpenRadio(const char* logPrefix) {

@@ -25,8 +25,13 @@ QStringList radioModelTitles();
 QStringList serialBaudTitles();
 QStringList radioUpdatesPerSecondTitles();
 
-// Fills a port pop-up with the items and selects `title` when present, else the first item.
-void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, const QString& title);
+// Fills a port pop-up with the items and selects `title` when present. A title that is missing
+// selects the first item, or, with `keepMissing` and a non-empty title, nothing: a stored device that
+// is not plugged in is never replaced by another one.
+void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, const QString& title,
+                   bool keepMissing = false);
+// The selected title, or the stored one while nothing is selected.
+QString chosenPortTitle(const QComboBox* popUp, const QString& storedTitle);
 
 class RadioPreferences : public QWidget {
  public:
@@ -43,6 +48,9 @@ class RadioPreferences : public QWidget {
   void savePrefs();
   // Refills the port menu from the devices present, keeping the selection when it is still there.
   void refreshPorts();
+  // A serial device came or went: the menu is refilled and selects the stored "radioport_name";
+  // while that device is absent the controller keeps its port and the stored name stays.
+  void portsChanged();
   // The radio switch's state stored at the last run ("vfo_enabled").
   bool storedRadioEnabled() const;
 

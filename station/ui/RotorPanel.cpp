@@ -116,27 +116,73 @@ RotorPanel::RotorPanel(QWidget* parent)
   elDial_->setValue(270);
   light_->setFixedSize(12, 12);
   setLight(StationLight::grey);
+  // Every number says what it is: a caption beside it and a tool tip on it.
+  azCalc_->setObjectName("sat_azimuth_calculated");
+  elCalc_->setObjectName("sat_elevation_calculated");
+  azRead_->setObjectName("sat_azimuth_reported");
+  elRead_->setObjectName("sat_elevation_reported");
+  azDial_->setObjectName("sat_circular_azimuth");
+  elDial_->setObjectName("sat_circular_elevation");
+  light_->setObjectName("readBackRotorButton");
+  azCalc_->setToolTip(tr("Target azimuth sent to the rotor (degrees)"));
+  elCalc_->setToolTip(tr("Target elevation sent to the rotor (degrees)"));
+  azRead_->setToolTip(tr("Azimuth read back from the rotor (degrees)"));
+  elRead_->setToolTip(tr("Elevation read back from the rotor (degrees)"));
+  azDial_->setToolTip(tr("Manual azimuth: N 0\u00B0, E 90\u00B0, S 180\u00B0, W 270\u00B0"));
+  elDial_->setToolTip(tr("Manual elevation: 270 horizon, 0 zenith, 90 opposite horizon"));
+  errorTotal_->setToolTip(tr("Consecutive rotor errors"));
+  light_->setToolTip(tr("Rotor activity: green move sent, blue position read, yellow error"));
+  satName_->setToolTip(tr("Satellite the rotor follows"));
+  maxElevation_->setToolTip(tr("Highest elevation of the pass"));
+  altitude_->setToolTip(tr("Satellite altitude"));
+  velocity_->setToolTip(tr("Satellite velocity"));
+  range_->setToolTip(tr("Distance to the satellite"));
+  flippedText_->setToolTip(tr("Rotor pointing mode"));
+  for (QDial* dial : {azDial_, elDial_}) {
+    dial->setNotchesVisible(true);
+    dial->setNotchTarget(15.0);
+    dial->setPageStep(90);
+  }
+  auto caption = [this](const QString& text, QWidget* buddy = nullptr) {
+    auto* label = new QLabel(text, this);
+    if (buddy) label->setBuddy(buddy);
+    return label;
+  };
   auto* grid = new QGridLayout(this);
   grid->addWidget(satName_, 0, 0);
-  grid->addWidget(errorTotal_, 0, 1);
-  grid->addWidget(connect_, 6, 0);
-  grid->addWidget(light_, 6, 1);
-  grid->addWidget(manual_, 7, 0);
-  grid->addWidget(flip_, 7, 1);
-  grid->addWidget(stop_, 8, 0);
-  grid->addWidget(park_, 8, 1);
-  grid->addWidget(altitude_, 9, 0);
-  grid->addWidget(velocity_, 9, 1);
-  grid->addWidget(range_, 10, 0);
-  grid->addWidget(maxElevation_, 10, 1);
-  grid->addWidget(flippedText_, 11, 0);
-  grid->addWidget(azCalc_, 1, 0);
-  grid->addWidget(elCalc_, 1, 1);
-  grid->addWidget(azRead_, 2, 0);
-  grid->addWidget(elRead_, 2, 1);
-  grid->addWidget(azDial_, 3, 0);
-  grid->addWidget(elDial_, 3, 1);
-  grid->addWidget(parkNow_, 4, 0);
+  grid->addWidget(caption(tr("Errors:"), errorTotal_), 0, 1, Qt::AlignRight);
+  grid->addWidget(errorTotal_, 0, 2);
+  grid->addWidget(caption(tr("Azimuth")), 1, 1);
+  grid->addWidget(caption(tr("Elevation")), 1, 2);
+  grid->addWidget(caption(tr("Target:"), azCalc_), 2, 0);
+  grid->addWidget(azCalc_, 2, 1);
+  grid->addWidget(elCalc_, 2, 2);
+  grid->addWidget(caption(tr("Read back:"), azRead_), 3, 0);
+  grid->addWidget(azRead_, 3, 1);
+  grid->addWidget(elRead_, 3, 2);
+  grid->addWidget(caption(tr("Manual:"), azDial_), 4, 0);
+  grid->addWidget(azDial_, 4, 1);
+  grid->addWidget(elDial_, 4, 2);
+  // The dials' compass marks, as an antenna rotor's dial carries them.
+  auto* azMarks = caption(tr("N 0 \u00B7 E 90 \u00B7 S 180 \u00B7 W 270"));
+  azMarks->setObjectName("sat_circular_azimuth_marks");
+  auto* elMarks = caption(tr("Horizon 270 \u00B7 Zenith 0 \u00B7 90"));
+  elMarks->setObjectName("sat_circular_elevation_marks");
+  grid->addWidget(azMarks, 5, 1, Qt::AlignHCenter);
+  grid->addWidget(elMarks, 5, 2, Qt::AlignHCenter);
+  grid->addWidget(parkNow_, 6, 0);
+  grid->addWidget(connect_, 7, 0);
+  grid->addWidget(caption(tr("Activity:"), light_), 7, 1, Qt::AlignRight);
+  grid->addWidget(light_, 7, 2);
+  grid->addWidget(manual_, 8, 0);
+  grid->addWidget(flip_, 8, 1);
+  grid->addWidget(stop_, 9, 0);
+  grid->addWidget(park_, 9, 1);
+  grid->addWidget(altitude_, 10, 0);
+  grid->addWidget(velocity_, 10, 1);
+  grid->addWidget(range_, 11, 0);
+  grid->addWidget(maxElevation_, 11, 1);
+  grid->addWidget(flippedText_, 12, 0);
 }
 
 void RotorPanel::showState(const RotorPanelState& s) {

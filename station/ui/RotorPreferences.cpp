@@ -56,14 +56,6 @@ double titleValue(const QComboBox* menu, double fallback) {
 // Driver 16 has one controller per axis; 19 (UDP report) and 20 (rotor server) use no serial port.
 bool usesSecondPort(int driver) { return driver == 16; }
 bool usesSerialPort(int driver) { return driver != kRotorDriverUdp && driver != kRotorDriverServer; }
-bool canReadBack(int driver) {
-  switch (driver) {
-    case 0: case 1: case 2: case 11: case 16: case 17: case 18: case 20:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -169,7 +161,7 @@ void RotorPreferences::showControlsForDriver(int driver) {
   form_->setRowVisible(rotorBaudPopUp_, usesSerialPort(driver));
   form_->setRowVisible(rotctlUrl_, driver == kRotorDriverServer);
   form_->setRowVisible(rotctlName_, driver == kRotorDriverServer);
-  readbackPopUp_->setEnabled(canReadBack(driver));
+  readbackPopUp_->setEnabled(rotorCanReadBack(driver));
 }
 
 void RotorPreferences::setUIStateFromPrefs() {
@@ -190,8 +182,8 @@ void RotorPreferences::setUIStateFromPrefs() {
 
   const QString virtualPorts = d.stringForKey("bw_virtual_serial_port");
   const std::vector<SerialPortItem> ports = findPorts(virtualPorts, false);
-  fillPortPopUp(rotorPortPopUp_, ports, d.stringForKey("rotorport_name"));
-  fillPortPopUp(rotor2PortPopUp_, ports, d.stringForKey("rotor2port_name"));
+  fillPortPopUp(rotorPortPopUp_, ports, d.stringForKey("rotorport_name"), true);
+  fillPortPopUp(rotor2PortPopUp_, ports, d.stringForKey("rotor2port_name"), true);
   if (d.contains("rotor_name")) selectTitle(rotorPopUp_, d.stringForKey("rotor_name"));
   if (d.contains("rotorbaud")) selectTitle(rotorBaudPopUp_, d.stringForKey("rotorbaud"));
   selectTitle(filterPopUp_, d.stringForKey("site_rotor_filter", "2.5"));
@@ -204,8 +196,7 @@ void RotorPreferences::setVarsFromUI() {
   SiteRec& site = station_.shell().state.getSiteRec();
   const int driver = std::max(0, rotorPopUp_->currentIndex());
   station_.setRotorDriver(driver, rotorPopUp_->currentText());
-  station_.setRotorPorts(rotorPortPopUp_->currentText(), rotor2PortPopUp_->currentText(),
-                         popupBaudRate(rotorBaudPopUp_->currentText()));
+  setControllerPorts();
   // The position fields are kept at single precision, like the stored floats.
   site.siteParkAz = static_cast<float>(parkAz_->value());
   site.siteParkEl = static_cast<float>(parkEl_->value());
@@ -242,15 +233,27 @@ void RotorPreferences::savePrefs() {
   d.setValue("site_rotor_read_back", QString::asprintf("%0.1f", static_cast<double>(site.rotor_readback_interval)));
 }
 
+void RotorPreferences::setControllerPorts() {
+  Defaults& d = station_.shell().app.defaults();
+  station_.setRotorPorts(chosenPortTitle(rotorPortPopUp_, d.stringForKey("rotorport_name")),
+                         chosenPortTitle(rotor2PortPopUp_, d.stringForKey("rotor2port_name")),
+                         popupBaudRate(rotorBaudPopUp_->currentText()));
+}
+
 void RotorPreferences::refreshPorts() {
   Defaults& d = station_.shell().app.defaults();
   const std::vector<SerialPortItem> ports = findPorts(d.stringForKey("bw_virtual_serial_port"), false);
-  const QString port1 = rotorPortPopUp_->currentText();
-  const QString port2 = rotor2PortPopUp_->currentText();
-  fillPortPopUp(rotorPortPopUp_, ports, port1.isEmpty() ? d.stringForKey("rotorport_name") : port1);
-  fillPortPopUp(rotor2PortPopUp_, ports, port2.isEmpty() ? d.stringForKey("rotor2port_name") : port2);
-  station_.setRotorPorts(rotorPortPopUp_->currentText(), rotor2PortPopUp_->currentText(),
-                         popupBaudRate(rotorBaudPopUp_->currentText()));
+  fillPortPopUp(rotorPortPopUp_, ports, chosenPortTitle(rotorPortPopUp_, d.stringForKey("rotorport_name")), true);
+  fillPortPopUp(rotor2PortPopUp_, ports, chosenPortTitle(rotor2PortPopUp_, d.stringForKey("rotor2port_name")), true);
+  setControllerPorts();
+}
+
+void RotorPreferences::portsChanged() {
+  Defaults& d = station_.shell().app.defaults();
+  const std::vector<SerialPortItem> ports = findPorts(d.stringForKey("bw_virtual_serial_port"), false);
+  fillPortPopUp(rotorPortPopUp_, ports, d.stringForKey("rotorport_name"), true);
+  fillPortPopUp(rotor2PortPopUp_, ports, d.stringForKey("rotor2port_name"), true);
+  setControllerPorts();
 }
 
 void RotorPreferences::rotorPrefsChanged(QObject* sender) {
@@ -264,6 +267,11 @@ void RotorPreferences::rotorPrefsChanged(QObject* sender) {
     // The connection reads the stored address.
     d.setValue("rotctl_url", url);
   }
+  // A port the operator picks is the one a later hot-plug selects again.
+  if (sender == rotorPortPopUp_ && rotorPortPopUp_->currentIndex() >= 0)
+    d.setValue("rotorport_name", rotorPortPopUp_->currentText());
+  if (sender == rotor2PortPopUp_ && rotor2PortPopUp_->currentIndex() >= 0)
+    d.setValue("rotor2port_name", rotor2PortPopUp_->currentText());
   if (shell.state.getSiteRec().rotor_enabled) {
     if (station_.views.beep) station_.views.beep();
     logf("rotorPrefsChanged: closing rotor port:[%d]", station_.rotorDriver());

@@ -32,6 +32,9 @@ class RotorPreferences : public QWidget {
   void setVarsFromUI();
   void savePrefs();
   void refreshPorts();
+  // A serial device came or went: both port menus select the stored "rotorport_name" and
+  // "rotor2port_name"; while a stored device is absent the controller and the stored name keep it.
+  void portsChanged();
   // The connect switch's state stored at the last run ("rotor_enabled").
   bool storedRotorEnabled() const;
 
@@ -65,6 +68,8 @@ class RotorPreferences : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // The chosen ports (or the stored ones while absent) into the controller.
+  void setControllerPorts();
   void showControlsForDriver(int driver);
 
   StationController& station_;

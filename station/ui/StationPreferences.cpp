@@ -66,21 +66,24 @@ StationPreferencePages attachStationPreferences(StationController& station, Pref
 
   QObject::connect(radio->virtualPortTextField(), &QLineEdit::editingFinished, rotor,
                    [rotor] { rotor->refreshPorts(); });
+  StationPreferencePages pages{radio, rotor};
   auto* watch = new PortWatch(radio);
-  watch->notification.startSerialDeviceNotification([radioPage, rotorPage](bool added, const QString& path) {
-    logLine(QString("portsChanged: %1 %2").arg(path, added ? "Added." : "Removed."));
-    if (!radioPage || !rotorPage) return;
-    radioPage->refreshPorts();
-    rotorPage->refreshPorts();
-    logLine(QString("portsChanged: Radio Port: %1 selected").arg(radioPage->radioPortPopUp()->currentText()));
-    logLine(QString("portsChanged: RotorPort 1: %1 selected").arg(rotorPage->rotorPortPopUp()->currentText()));
-    logLine(QString("portsChanged: RotorPort 2: %1 selected").arg(rotorPage->rotor2PortPopUp()->currentText()));
-  });
+  // The notification has logged the device that came or went.
+  watch->notification.startSerialDeviceNotification(
+      [radioPage, rotorPage, gateway = pages.gatewayPortsChanged](bool, const QString&) {
+        if (!radioPage || !rotorPage) return;
+        radioPage->portsChanged();
+        rotorPage->portsChanged();
+        logLine(QString("portsChanged: Radio Port: %1 selected").arg(radioPage->radioPortPopUp()->currentText()));
+        logLine(QString("portsChanged: RotorPort 1: %1 selected").arg(rotorPage->rotorPortPopUp()->currentText()));
+        logLine(QString("portsChanged: RotorPort 2: %1 selected").arg(rotorPage->rotor2PortPopUp()->currentText()));
+        if (*gateway) logLine(QString("portsChanged: Gateway Port: %1 selected").arg((*gateway)()));
+      });
   // The shut-down's last step stops the hot-plug notifications.
   shell.hooks.stopSerialNotifications = [w = QPointer<PortWatch>(watch)] {
     if (w) w->notification.stopSerialDeviceNotification();
   };
-  return {radio, rotor};
+  return pages;
 }
 
 }  // namespace zm

@@ -4,6 +4,11 @@
 // back with the shell's settings at quit, and refill their port menus when a serial device comes or
 // goes.
 
+#include <QString>
+
+#include <functional>
+#include <memory>
+
 namespace zm {
 
 class PreferencesWindow;
@@ -14,6 +19,9 @@ class StationController;
 struct StationPreferencePages {
   RadioPreferences* radio = nullptr;  // owned by the preferences window
   RotorPreferences* rotor = nullptr;
+  // Other port menus that follow the hot-plug too (the repeater gateway's): refills them and
+  // returns the title then selected.
+  std::shared_ptr<std::function<QString()>> gatewayPortsChanged = std::make_shared<std::function<QString()>>();
 };
 
 StationPreferencePages attachStationPreferences(StationController& station, PreferencesWindow& window);

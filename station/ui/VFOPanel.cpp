@@ -10,6 +10,7 @@
 #include "platform/sound.h"
 #include "station/radio/FrequencyTweaks.h"
 #include "station/radio/RadioModels.h"
+#include "station/ui/KeyboardState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,31 +184,70 @@ VFOPanel::VFOPanel(QWidget* parent)
   sMeter_->setTextVisible(false);
   light_->setFixedSize(12, 12);
   setLight(StationLight::grey);
-  stepHz = [] { return getFrequencyKeyModifier(QGuiApplication::queryKeyboardModifiers(), false); };
+  stepHz = [] { return getFrequencyKeyModifier(QGuiApplication::queryKeyboardModifiers(), capsLockOn()); };
+
+  // Every field says what it is: a caption beside it and a tool tip on it.
+  sMeter_->setObjectName("s_meter");
+  light_->setObjectName("pollButton");
+  rate_->setObjectName("updates_per_second_text_field");
+  downLabel_->setObjectName("uncorrected_downlink");
+  upLabel_->setObjectName("uncorrected_uplink");
+  description_->setObjectName("transponder_description");
+  downlink_->setToolTip(tr("Downlink frequency sent to the radio (MHz), Doppler corrected"));
+  uplink_->setToolTip(tr("Uplink frequency sent to the radio (MHz), Doppler corrected"));
+  downStepper_->setToolTip(tr("Step the downlink: 100 Hz; Caps Lock 1 Hz, Shift 10 Hz, Ctrl 1 kHz, Alt 10 kHz"));
+  upStepper_->setToolTip(tr("Step the uplink: 100 Hz; Caps Lock 1 Hz, Shift 10 Hz, Ctrl 1 kHz, Alt 10 kHz"));
+  downTweak_->setToolTip(tr("Downlink tweak: offset added to the channel (MHz)"));
+  upTweak_->setToolTip(tr("Uplink tweak: offset added to the channel (MHz)"));
+  slider_->setToolTip(tr("Quick tweak: drag to move the offsets, springs back"));
+  clearTweaks_->setToolTip(tr("Set the channel's tweaks back to zero"));
+  downLabel_->setToolTip(tr("Nominal downlink with its tweak, mode and tone"));
+  upLabel_->setToolTip(tr("Nominal uplink with its tweak, mode and tone"));
+  description_->setToolTip(tr("Transponder type of the channel"));
+  mode_->setToolTip(tr("Channel mode"));
+  satName_->setToolTip(tr("Satellite the radio follows"));
+  modeName_->setToolTip(tr("Selected channel"));
+  errors_->setToolTip(tr("Consecutive radio errors"));
+  sMeter_->setToolTip(tr("S-meter (0 to 20)"));
+  light_->setToolTip(tr("Radio activity: green tuned, yellow error"));
+  rate_->setToolTip(tr("Radio updates per second"));
+  auto caption = [this](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, this);
+    label->setBuddy(buddy);
+    return label;
+  };
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(satName_, 0, 0);
-  grid->addWidget(modeName_, 0, 1);
-  grid->addWidget(downlink_, 1, 0);
-  grid->addWidget(downStepper_, 1, 1);
-  grid->addWidget(downTweak_, 1, 2);
-  grid->addWidget(downLabel_, 2, 0, 1, 3);
-  grid->addWidget(uplink_, 3, 0);
-  grid->addWidget(upStepper_, 3, 1);
-  grid->addWidget(upTweak_, 3, 2);
-  grid->addWidget(upLabel_, 4, 0, 1, 3);
-  grid->addWidget(slider_, 5, 0, 1, 2);
-  grid->addWidget(clearTweaks_, 5, 2);
-  grid->addWidget(beacon_, 6, 0);
-  grid->addWidget(vfoLocked_, 6, 1);
-  grid->addWidget(fullDoppler_, 6, 2);
-  grid->addWidget(description_, 7, 0);
-  grid->addWidget(mode_, 7, 1);
-  grid->addWidget(showHzCB_, 7, 2);
-  grid->addWidget(sMeter_, 8, 0);
-  grid->addWidget(light_, 8, 1);
-  grid->addWidget(errors_, 8, 2);
-  grid->addWidget(rate_, 9, 0);
+  grid->addWidget(satName_, 0, 1);
+  grid->addWidget(modeName_, 0, 2);
+  grid->addWidget(caption(tr("Downlink:"), downlink_), 1, 0);
+  grid->addWidget(downlink_, 1, 1);
+  grid->addWidget(downStepper_, 1, 2);
+  grid->addWidget(downTweak_, 1, 3);
+  grid->addWidget(downLabel_, 2, 1, 1, 3);
+  grid->addWidget(caption(tr("Uplink:"), uplink_), 3, 0);
+  grid->addWidget(uplink_, 3, 1);
+  grid->addWidget(upStepper_, 3, 2);
+  grid->addWidget(upTweak_, 3, 3);
+  grid->addWidget(upLabel_, 4, 1, 1, 3);
+  grid->addWidget(caption(tr("Tweak:"), slider_), 5, 0);
+  grid->addWidget(slider_, 5, 1, 1, 2);
+  grid->addWidget(clearTweaks_, 5, 3);
+  grid->addWidget(beacon_, 6, 1);
+  grid->addWidget(vfoLocked_, 6, 2);
+  grid->addWidget(fullDoppler_, 6, 3);
+  grid->addWidget(description_, 7, 1);
+  grid->addWidget(mode_, 7, 2);
+  grid->addWidget(showHzCB_, 7, 3);
+  grid->addWidget(caption(tr("S-meter:"), sMeter_), 8, 0);
+  grid->addWidget(sMeter_, 8, 1);
+  grid->addWidget(light_, 8, 2);
+  grid->addWidget(caption(tr("Errors:"), errors_), 8, 3);
+  grid->addWidget(errors_, 8, 4);
+  grid->addWidget(caption(tr("Updates/s:"), rate_), 9, 0);
+  grid->addWidget(rate_, 9, 1);
+  // The tweak columns carry their own heading.
+  grid->addWidget(caption(tr("Tweak"), downTweak_), 0, 3);
 
   connect(downStepper_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
     if (v != 0) downlinkClicked(v);

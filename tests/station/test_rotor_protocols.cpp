@@ -16,6 +16,7 @@
 #include <chrono>
 #include <clocale>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -350,14 +351,21 @@ TEST(RotorText, NumberTextsIgnoreACommaLocale) {
   EXPECT_DOUBLE_EQ(el, 45.25);
 }
 
-TEST(RotorCapsTable, CoversEveryDriverAndAgreesWithThePortLayer) {
+TEST(RotorCapsTable, CoversEveryDriverAndAnswersForTheWholeProgram) {
+  // The drivers that read back, never flip and wait 3 s after opening, as the protocol table has them.
+  const std::set<int> readBack{0, 1, 2, 11, 16, 17, 18, 20};
+  const std::set<int> noFlip{8, 10};
   for (int d = 0; d < kRotorDriverCount; ++d) {
     const RotorCaps* c = rotorCaps(d);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->driver, d);
     EXPECT_FALSE(rotorDriverTitle(d).isEmpty());
-    EXPECT_DOUBLE_EQ(c->pauseAfterOpen, pauseAfterRotorPortOpen(d));
+    EXPECT_EQ(rotorCanReadBack(d), readBack.count(d) == 1) << d;
+    EXPECT_EQ(rotorCanFlip(d), noFlip.count(d) == 0) << d;
+    EXPECT_DOUBLE_EQ(pauseAfterRotorPortOpen(d), d <= 2 ? 3.0 : 0.1) << d;
   }
+  EXPECT_FALSE(rotorCanReadBack(-1));
+  EXPECT_FALSE(rotorCanReadBack(21));
   EXPECT_EQ(rotorCaps(-1), nullptr);
   EXPECT_EQ(rotorCaps(21), nullptr);
   EXPECT_TRUE(rotorCaps(8)->azimuthOnly);

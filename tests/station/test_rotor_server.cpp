@@ -25,6 +25,7 @@
 #include "tests/support/RotctldProcess.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -178,6 +179,40 @@ TEST_F(RotorServerParse, ErrorStatusesAreLoggedAndFailedReadBacksCount) {
   EXPECT_EQ(hamlibErrorText(17), "Argument out of domain of func");
 }
 
+TEST_F(RotorServerParse, StatusCodesOfAnySizeAreGenericErrors) {
+  client.setDebug(true);
+  test::LogCapture log;
+  // Beyond the int range: counted as a failed read-back, never an index into the table.
+  feed({"get_pos:", "RPRT 2147483648", "get_pos:", "RPRT -2147483648", "get_pos:", "RPRT 99999999999999999999"});
+  EXPECT_EQ(rec.errors.load(), 3);
+  EXPECT_TRUE(log.contains("hamLibError: 2147483648 Unknown Hamlib Error"));
+  EXPECT_TRUE(log.contains("hamLibError: -2147483648 Unknown Hamlib Error"));
+  EXPECT_EQ(rotctlStatusCode("RPRT -9"), -9);
+  EXPECT_EQ(rotctlStatusCode("RPRT"), 0);
+  EXPECT_EQ(hamlibErrorText(std::numeric_limits<long long>::min()), "Unknown Hamlib Error");
+  EXPECT_EQ(hamlibErrorText(-17), "Argument out of domain of func");
+}
+
+TEST_F(RotorServerParse, AReplyLineWithoutEndIsCappedAndDropped) {
+  test::LogCapture log;
+  // Megabytes without a line feed: nothing is kept beyond the cap, and the line is dropped.
+  const std::string junk(64 * 1024, 'x');
+  for (int i = 0; i < 32; ++i) client.onReceived(junk);
+  EXPECT_TRUE(log.contains("reply line longer than 4096 bytes dropped"));
+  EXPECT_EQ(log.count("reply line longer than"), 1);
+  // The line feed ends the dropped line; what follows is read as usual, a line cut in two joined.
+  client.onReceived(junk + "\nget_p");
+  client.onReceived("os:\nAzimuth: 10.0\nElevation: 20.0\nRPRT 0\n");
+  EXPECT_EQ(client.pendingReportCount(), 1u);
+  client.interpretationTick();
+  EXPECT_DOUBLE_EQ(rec.az.load(), 10);
+  EXPECT_DOUBLE_EQ(rec.el.load(), 20);
+  // A complete line over the cap is dropped too; its neighbours are kept.
+  client.onReceived("stop:\n" + std::string(5000, 'y') + "\nRPRT 0\n");
+  EXPECT_EQ(log.count("reply line longer than"), 2);
+  EXPECT_EQ(client.pendingReportCount(), 1u);
+}
+
 TEST_F(RotorServerParse, NothingIsSentOrClosedWhileDisconnected) {
   client.setDebug(true);
   test::LogCapture log;
@@ -240,6 +275,65 @@ TEST(RotorServerLive, RealRotctldMovesAndReadsBackThroughTheDummyLimits) {
   ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 2; }, 5));
   EXPECT_TRUE(rec.hadError);
   EXPECT_FALSE(rec.lastError.contains("refused"));
+}
+
+// A server that floods the connection without line feeds, then answers one read-back.
+class FloodingServer {
+ public:
+  FloodingServer() : port_(freeLoopbackPort()) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ok_ = ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listen_, 1) == 0;
+    if (ok_) thread_ = std::thread([this] { serve(); });
+  }
+  ~FloodingServer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    ::close(listen_);
+    if (thread_.joinable()) thread_.join();
+  }
+  bool ok() const { return ok_; }
+  int port() const { return port_; }
+
+ private:
+  void serve() {
+    const int c = ::accept(listen_, nullptr, nullptr);
+    if (c < 0) return;
+    const std::string junk(256 * 1024, 'z');
+    for (int i = 0; i < 16; ++i) ::send(c, junk.data(), junk.size(), MSG_NOSIGNAL);
+    const std::string reply = "\nget_pos:\nAzimuth: 33.0\nElevation: 44.0\nRPRT 0\n";
+    ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(3s);
+    ::close(c);
+  }
+  int port_;
+  int listen_ = -1;
+  bool ok_ = false;
+  std::thread thread_;
+};
+
+TEST(RotorServerLive, AFloodingServerIsReadOffTheMainQueueWithinTheCap) {
+  FloodingServer server;
+  ASSERT_TRUE(server.ok());
+  SerialQueue rotorQueue("com.brambleworks.zm_rotor_queue");
+  Recorder rec;
+  RotorServerClient client(mainQueue(), rotorQueue, rec.hooks());
+  test::LogCapture log;
+  QString error;
+  ASSERT_TRUE(client.openHamlibNETrigctlRotor("127.0.0.1", server.port(), &error));
+  // The main queue is never pumped here: reading, grouping and the interpretation tick do not wait
+  // for it.
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!(rec.el.load() == 44) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  EXPECT_DOUBLE_EQ(rec.az.load(), 33);
+  EXPECT_DOUBLE_EQ(rec.el.load(), 44);
+  EXPECT_EQ(log.count("reply line longer than 4096 bytes dropped"), 1);
+  client.closeHamlibNETrigctlRotor();
+  mainQueue().pumpUntil([&] { return rec.disconnected.load() == 1; }, 5);
 }
 
 TEST(RotorServerLive, NoServerListeningIsRefused) {

@@ -4,6 +4,11 @@
 
 #include "station/serial/SerialDiscovery.h"
 
+#include "app/Composition.h"
+#include "platform/defaults.h"
+#include "station/ui/RadioPreferences.h"
+#include "station/ui/RotorPreferences.h"
+
 #include "platform/dispatch/MainQueue.h"
 #include "platform/process.h"
 
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
 
 #include <dlfcn.h>
@@ -153,11 +159,14 @@ struct Testbed {
   using AddFromFile = int (*)(void*, const char*, void**);
   using Uevent = void (*)(void*, const char*, const char*);
   using Remove = void (*)(void*, const char*);
+  using AddFromString = int (*)(void*, const char*, void**);
   New create = lib ? reinterpret_cast<New>(dlsym(lib, "umockdev_testbed_new")) : nullptr;
   AddFromFile addFromFile = lib ? reinterpret_cast<AddFromFile>(dlsym(lib, "umockdev_testbed_add_from_file")) : nullptr;
   Uevent uevent = lib ? reinterpret_cast<Uevent>(dlsym(lib, "umockdev_testbed_uevent")) : nullptr;
   Remove remove = lib ? reinterpret_cast<Remove>(dlsym(lib, "umockdev_testbed_remove_device")) : nullptr;
-  bool ok() const { return create && addFromFile && uevent && remove; }
+  AddFromString addFromString =
+      lib ? reinterpret_cast<AddFromString>(dlsym(lib, "umockdev_testbed_add_from_string")) : nullptr;
+  bool ok() const { return create && addFromFile && uevent && remove && addFromString; }
 };
 
 constexpr const char* kRadioTty = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0";
@@ -224,6 +233,67 @@ TEST(SerialDiscoveryMock, Inner) {
   EXPECT_EQ(selectSavedTitle(after, folder + "/bw_sym_cp_2102"), folder + "/bw_sym_cp_2102");
   notification.stopSerialDeviceNotification();
   cleanUpSymlinks();
+}
+
+// The program under the testbed: the radio is unplugged and plugged in again, and the stored ports
+// are what the menus show and what the quit writes.
+TEST(SerialDiscoveryMock, ProgramInner) {
+  if (!std::getenv("ZM_UMOCKDEV_INNER")) GTEST_SKIP() << "runs under umockdev-wrapper";
+  Testbed bed;
+  ASSERT_TRUE(bed.ok());
+  void* tb = bed.create();
+  ASSERT_TRUE(bed.addFromFile(tb, ZM_FIXTURES_DIR "/station/usb_serial_adapters.umockdev", nullptr));
+  test::TempHome home;
+  ASSERT_TRUE(QDir().mkpath(home.file("tmp")));
+  Composition program;
+  Defaults& d = program.shell().app.defaults();
+  d.setValue("radioport_name", "/dev/ttyUSB0");
+  d.setValue("rotorport_name", "/dev/ttyUSB1");
+  ASSERT_TRUE(program.launch({}));
+  program.openWindows();
+  RadioPreferences* radio = program.stationPreferences().radio;
+  RotorPreferences* rotor = program.stationPreferences().rotor;
+  ASSERT_EQ(radio->radioPortPopUp()->currentText(), "/dev/ttyUSB0");
+  ASSERT_EQ(rotor->rotorPortPopUp()->currentText(), "/dev/ttyUSB1");
+  test::LogCapture log;
+
+  bed.uevent(tb, kRadioTty, "remove");
+  bed.remove(tb, kRadioTty);
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return log.contains("portsChanged: Radio Port:"); }, 5));
+  EXPECT_EQ(log.count("portsChanged: /dev/ttyUSB0 Removed."), 1);
+  // The radio's device is gone: nothing else is chosen in its place, the rotor keeps its port.
+  EXPECT_EQ(radio->radioPortPopUp()->currentIndex(), -1);
+  EXPECT_EQ(program.station().radioPortName(), "/dev/ttyUSB0");
+  EXPECT_EQ(rotor->rotorPortPopUp()->currentText(), "/dev/ttyUSB1");
+  radio->savePrefs();
+  EXPECT_EQ(d.stringForKey("radioport_name"), "/dev/ttyUSB0");
+
+  log.clear();
+  // The device node stays in the testbed; the sysfs entry comes back.
+  ASSERT_TRUE(bed.addFromString(tb,
+                                "P: /devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/ttyUSB0/tty/ttyUSB0\n"
+                                "E: DEVNAME=/dev/ttyUSB0\nE: SUBSYSTEM=tty\nE: MAJOR=188\nE: MINOR=0\n",
+                                nullptr));
+  bed.uevent(tb, kRadioTty, "add");
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return log.contains("portsChanged: Radio Port:"); }, 5));
+  EXPECT_EQ(radio->radioPortPopUp()->currentText(), "/dev/ttyUSB0");
+  EXPECT_EQ(rotor->rotorPortPopUp()->currentText(), "/dev/ttyUSB1");
+  EXPECT_TRUE(log.contains("portsChanged: Gateway Port:"));
+
+  program.shutDown();
+  EXPECT_EQ(d.stringForKey("radioport_name"), "/dev/ttyUSB0");
+  EXPECT_EQ(d.stringForKey("rotorport_name"), "/dev/ttyUSB1");
+  cleanUpSymlinks();
+}
+
+TEST(SerialDiscoveryMock, ProgramKeepsTheStoredPortsAcrossAnUnplug) {
+  setenv("ZM_UMOCKDEV_INNER", "1", 1);
+  const ProcessResult r = runProcess(
+      {"umockdev-wrapper", test::selfPath(), "--gtest_filter=SerialDiscoveryMock.ProgramInner"}, 120, {}, true);
+  unsetenv("ZM_UMOCKDEV_INNER");
+  if (!r.started) GTEST_SKIP() << "umockdev-wrapper not available";
+  EXPECT_TRUE(r.succeeded()) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
 }
 
 TEST(SerialDiscoveryMock, UsbAdaptersUnderATestbed) {

@@ -270,8 +270,6 @@ TEST(SerialHelpers, BaudTitlesAndPauses) {
   EXPECT_EQ(popupBaudRate("115200 baud"), 115200);
   EXPECT_EQ(stopBitsIndexForBaud(4800), kStopBitsTwo);
   EXPECT_EQ(stopBitsIndexForBaud(4801), kStopBitsOne);
-  EXPECT_DOUBLE_EQ(pauseAfterRotorPortOpen(2), 3.0);
-  EXPECT_DOUBLE_EQ(pauseAfterRotorPortOpen(3), 0.1);
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+// Station control as the program builds it: the between-passes channel reaching the radio and the
+// panel, the park announcement, and a rotor server that refuses or goes away.
+
+#include "app/Announcements.h"
+#include "app/Composition.h"
+#include "foundation/ui/Alerts.h"
+#include "orbit/OrbitController.h"
+#include "orbit/model/ChannelObject.h"
+#include "orbit/model/ModeObject.h"
+#include "platform/defaults.h"
+#include "tests/support/EventWaits.h"
+#include "tests/support/PtyDevice.h"
+#include "tests/support/RotctldProcess.h"
+#include "tests/support/TempHome.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+// Last: the X headers' macros stay out of everything above.
+#include <X11/XKBlib.h>
+#include <dlfcn.h>
+
+namespace zm::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+SatellitePtr passSatellite() {
+  auto sat = std::make_shared<SatelliteObject>(QStringLiteral("TESTSAT"));
+  auto channel = std::make_shared<ChannelObject>(QStringLiteral("FM"));
+  channel->downlink = 435.25;
+  channel->uplink = 145.96;
+  sat->setModes({channel});
+  sat->numberOfActiveChannels = 1;
+  sat->aos = false;
+  sat->elevationDegs = -20.0;
+  return sat;
+}
+
+// Locks Caps Lock on the X server (the test's own display) for the object's life.
+class CapsLock {
+ public:
+  CapsLock() {
+    if (!std::getenv("DISPLAY")) return;
+    lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib_) return;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib_, "XOpenDisplay"));
+    lock_ = reinterpret_cast<Bool (*)(Display*, unsigned int, unsigned int, unsigned int)>(dlsym(lib_, "XkbLockModifiers"));
+    sync_ = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(lib_, "XSync"));
+    close_ = reinterpret_cast<int (*)(Display*)>(dlsym(lib_, "XCloseDisplay"));
+    if (open && lock_ && sync_ && close_) display_ = open(nullptr);
+    if (display_) set(true);
+  }
+  ~CapsLock() {
+    if (!display_) return;
+    set(false);
+    close_(display_);
+  }
+  bool ok() const { return display_ != nullptr; }
+
+ private:
+  void set(bool on) {
+    lock_(display_, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    sync_(display_, False);
+  }
+  void* lib_ = nullptr;
+  Display* display_ = nullptr;
+  Bool (*lock_)(Display*, unsigned int, unsigned int, unsigned int) = nullptr;
+  int (*sync_)(Display*, Bool) = nullptr;
+  int (*close_)(Display*) = nullptr;
+};
+
+class StationProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program.launch({}));
+    program.openWindows();
+    station().views.beep = [this] { ++beeps; };
+    program.shell().hooks.notify = [this](const QString& title, const QString& text) {
+      notifications << title + "|" + text;
+    };
+    ui::setAlertResponder([this](const QString& message, const QString& informative) {
+      alerts << message + "|" + informative;
+      return 0;
+    });
+  }
+  void TearDown() override {
+    ui::setAlertResponder(nullptr);
+    program.shutDown();
+  }
+  StationController& station() { return program.station(); }
+  AppShell& shell() { return program.shell(); }
+
+  // An FT-991 on the emulator, switched on.
+  void openRadio(PtyDevice& dev) {
+    dev.onRequest("TX;", "TX0;");
+    station().setRadioDriver(5);
+    station().setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
+    station().openCloseRadio(true);
+    ASSERT_GE(station().radioPortFileDescriptor(), 0);
+  }
+
+  TempHome home;
+  Composition program;
+  int beeps = 0;
+  QStringList notifications;
+  QStringList alerts;
+};
+
+TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  OrbitController& orbit = shell().app.orbit();
+  const ModePtr bp = orbit.findSatMode(QStringLiteral("BetweenPasses"));
+  ASSERT_TRUE(bp);
+  ASSERT_FALSE(bp->channels.empty());
+  bp->enabled = true;
+  const ChannelPtr parking = bp->channels.front();
+  parking->downlink = 145.5;
+  parking->uplink = 435.5;
+  const SatellitePtr sat = passSatellite();
+  shell().state.setMainSatObj(sat);
+  openRadio(dev);
+  shell().app.queue(AppController::Queue::tuneRadio).drain();
+
+  // The tick's call with changed NO still parks with every command sent (changed YES).
+  dev.clearWritten();
+  shell().hooks.updateVFO(*sat, false);
+  shell().app.queue(AppController::Queue::tuneRadio).drain();
+  ASSERT_TRUE(dev.waitForBytes(1, 2000ms));
+  std::this_thread::sleep_for(100ms);
+  const std::string sent = dev.writtenText();
+  EXPECT_NE(sent.find("FA145500000;"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("FB435500000;"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("MD0"), std::string::npos) << "the mode goes out too: " << sent;
+  // The radio tab shows the parking channel.
+  shell().hooks.updateVFOPanel(*sat);
+  EXPECT_EQ(program.vfoPanel()->downlinkField()->text(), "145.500.00");
+  EXPECT_EQ(program.vfoPanel()->uplinkField()->text(), "435.500.00");
+
+  // The entry enabled without channels: nothing is sent.
+  QFile modes(shell().app.paths().userModesPath);
+  ASSERT_TRUE(modes.open(QIODevice::WriteOnly));
+  modes.write("Satellite:\tBetweenPasses\nChannel: \nEnabled:\t1\nPriority:\t5\n\n");
+  modes.close();
+  orbit.readAllModes();
+  ASSERT_TRUE(orbit.betweenPassesEnabled());
+  ASSERT_EQ(orbit.bp_mode_rec(), nullptr);
+  dev.clearWritten();
+  shell().hooks.updateVFO(*sat, true);
+  shell().app.queue(AppController::Queue::tuneRadio).drain();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(dev.writtenText(), "");
+  station().openCloseRadio(false);
+}
+
+TEST_F(StationProgramTest, ParkingRingsTheParkSoundWithOrWithoutSpeech) {
+  // A rotor that counts as connected but has not started: the announcement, no move.
+  SiteRec& site = shell().state.getSiteRec();
+  site.rotor_enabled = true;
+  site.rotor_manual = false;
+  site.siteParkAz = 180.0f;
+  site.siteParkEl = 10.0f;
+  struct Case {
+    bool speech, sounds;
+    const char* text;
+    int sound;
+  } cases[] = {
+      {false, true, "", kParkSound},
+      {true, true, "Parking rotors at 180.0 degrees azimuth and 10.0 degrees elevation", kParkSound},
+      {true, false, "Parking rotors at 180.0 degrees azimuth and 10.0 degrees elevation", kNoSound},
+  };
+  for (const Case& c : cases) {
+    program.services().announcements.dumpSpeechBuffer();
+    site.wants_speech = c.speech;
+    site.wants_sounds = c.sounds;
+    station().parkRotorTask(true);
+    const std::vector<announcement> queued = program.services().announcements.announcements();
+    ASSERT_EQ(queued.size(), 1u) << c.speech << c.sounds;
+    EXPECT_EQ(queued[0].text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(queued[0].sound(), c.sound);
+  }
+  // Neither wanted: nothing is queued.
+  program.services().announcements.dumpSpeechBuffer();
+  site.wants_speech = false;
+  site.wants_sounds = false;
+  station().parkRotorTask(true);
+  EXPECT_TRUE(program.services().announcements.announcements().empty());
+  site.rotor_enabled = false;
+}
+
+TEST_F(StationProgramTest, ARotorServerThatRefusesOrGoesAwayIsReported) {
+  Defaults& d = shell().app.defaults();
+  station().setRotorDriver(kRotorDriverServer, {});
+  SiteRec& site = shell().state.getSiteRec();
+
+  // Nobody listening: a beep and the alert, the switch stored off.
+  d.setValue("rotor_enabled", true);
+  d.setValue("rotctl_url", QString("127.0.0.1:%1").arg(freeLoopbackPort()));
+  station().openCloseRotor(true);
+  ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }, 5000ms));
+  EXPECT_EQ(alerts, QStringList{"Hamlib NET rotctl Failure.|No Hamlib NET rotctl Server available"});
+  EXPECT_EQ(beeps, 1);
+  EXPECT_FALSE(site.rotor_enabled);
+  EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
+
+  // A server that answers: the switch is stored on once connected.
+  RotctldProcess server;
+  if (!server.running()) GTEST_SKIP() << "rotctld not available";
+  d.setValue("rotctl_url", QString("127.0.0.1:%1").arg(server.port()));
+  station().openCloseRotor(true);
+  EXPECT_FALSE(d.boolForKey("rotor_enabled", false)) << "not before the connection exists";
+  ASSERT_TRUE(waitFor([&] { return station().rotorDriverStarted(); }, 5000ms));
+  EXPECT_TRUE(site.rotor_enabled);
+  EXPECT_TRUE(d.boolForKey("rotor_enabled", false));
+
+  // The server goes away: a beep and the notification, the switch stored off.
+  server.stop();
+  ASSERT_TRUE(waitFor([&] { return !notifications.isEmpty(); }, 5000ms));
+  EXPECT_TRUE(notifications.front().startsWith("Rotctld disconnected|")) << notifications.join(";").toStdString();
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(alerts.size(), 1);
+  EXPECT_FALSE(site.rotor_enabled);
+  EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
+
+  // Closed by the operator: no beep, alert or notification.
+  RotctldProcess second;
+  ASSERT_TRUE(second.running());
+  d.setValue("rotctl_url", QString("127.0.0.1:%1").arg(second.port()));
+  station().openCloseRotor(true);
+  ASSERT_TRUE(waitFor([&] { return station().rotorDriverStarted(); }, 5000ms));
+  station().openCloseRotor(false);
+  settle(300);
+  mainQueue().pump();
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(notifications.size(), 1);
+  EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
+}
+
+TEST_F(StationProgramTest, CapsLockStepsTheDownlinkByOneHertz) {
+  const SatellitePtr sat = passSatellite();
+  shell().state.setMainSatObj(sat);
+  const ChannelPtr ch = sat->selectedChannel();
+  VFOPanel& panel = *program.vfoPanel();
+  EXPECT_EQ(panel.stepHz(), 100);  // no key held
+  CapsLock caps;
+  if (!caps.ok()) GTEST_SKIP() << "no X display to lock Caps Lock on";
+  EXPECT_EQ(panel.stepHz(), 1);
+  panel.downlinkStepper()->setValue(1);
+  mainQueue().pump();
+  EXPECT_NEAR(ch->rxOffset, 1e-6, 1e-12);
+}
+
+}  // namespace
+}  // namespace zm::test
