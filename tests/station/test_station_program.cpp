@@ -13,7 +13,9 @@
 #include "tests/support/RotctldProcess.h"
 #include "tests/support/TempHome.h"
 
+#include <QDial>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -240,6 +242,52 @@ TEST_F(StationProgramTest, ARotorServerThatRefusesOrGoesAwayIsReported) {
   EXPECT_EQ(beeps, 2);
   EXPECT_EQ(notifications.size(), 1);
   EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
+}
+
+TEST_F(StationProgramTest, EveryPanelFieldSaysWhatItIs) {
+  // Each value a panel shows has a tool tip naming it, and the values that are bare numbers also a
+  // caption beside them.
+  struct Field {
+    QWidget* panel;
+    const char* name;
+    bool caption;
+  };
+  QWidget* radio = program.vfoPanel();
+  QWidget* rotor = program.rotorPanel();
+  const Field fields[] = {
+      {radio, "downlink_frequency", true},        {radio, "uplink_frequency", true},
+      {radio, "downlink_stepper", false},         {radio, "uplink_stepper", false},
+      {radio, "downlink_tweak", true},            {radio, "uplink_tweak", false},
+      {radio, "vfo_slider", true},                {radio, "clear_tweaks", false},
+      {radio, "uncorrected_downlink", false},     {radio, "uncorrected_uplink", false},
+      {radio, "transponder_description", false}, {radio, "radio_panel_sat_name", false},
+      {radio, "radio_panel_mode_name", false},    {radio, "radioErrorTotal", true},
+      {radio, "s_meter", true},                   {radio, "pollButton", false},
+      {radio, "updates_per_second_text_field", true},
+      {rotor, "sat_azimuth_calculated", true},    {rotor, "sat_elevation_calculated", false},
+      {rotor, "sat_azimuth_reported", true},      {rotor, "sat_elevation_reported", false},
+      {rotor, "sat_circular_azimuth", true},      {rotor, "sat_circular_elevation", false},
+      {rotor, "rotorErrorTotal", true},           {rotor, "readBackRotorButton", true},
+      {rotor, "max_elevation", false},            {rotor, "sat_altitude", false},
+      {rotor, "sat_velocity", false},             {rotor, "sat_range", false},
+  };
+  for (const Field& f : fields) {
+    auto* w = f.panel->findChild<QWidget*>(f.name);
+    ASSERT_NE(w, nullptr) << f.name;
+    EXPECT_FALSE(w->toolTip().isEmpty()) << f.name;
+    if (!f.caption) continue;
+    bool captioned = false;
+    for (QLabel* label : f.panel->findChildren<QLabel*>())
+      captioned = captioned || (label->buddy() == w && !label->text().trimmed().isEmpty());
+    EXPECT_TRUE(captioned) << f.name;
+  }
+  // The dials carry their compass marks.
+  auto* azMarks = rotor->findChild<QLabel*>("sat_circular_azimuth_marks");
+  auto* elMarks = rotor->findChild<QLabel*>("sat_circular_elevation_marks");
+  ASSERT_TRUE(azMarks && elMarks);
+  for (const char* mark : {"N 0", "E 90", "S 180", "W 270"}) EXPECT_TRUE(azMarks->text().contains(mark)) << mark;
+  for (const char* mark : {"Horizon 270", "Zenith 0"}) EXPECT_TRUE(elMarks->text().contains(mark)) << mark;
+  EXPECT_TRUE(rotor->findChild<QDial*>("sat_circular_azimuth")->notchesVisible());
 }
 
 TEST_F(StationProgramTest, CapsLockStepsTheDownlinkByOneHertz) {
