@@ -3,6 +3,9 @@
 #include "foundation/Maidenhead.h"
 #include "foundation/StringAdditions.h"
 #include "foundation/XMLReaderSAX.h"
+#include "platform/log.h"
+
+#include <cmath>
 
 namespace zm::callbook {
 
@@ -14,18 +17,25 @@ void nonRedundantJoin(QSOObject& qso, TextField field, const QString& text) {
   (qso.*field.set)(addWithOptionalCommaIfNotRedundant((qso.*field.get)(), text));
 }
 
-void positionFromCoordinates(QSOObject& qso, const QString& latitude, const QString& longitude) {
+bool positionFromCoordinates(QSOObject& qso, const QString& latitude, const QString& longitude) {
   const double lat = doubleValue(latitude);
   const double lon = doubleValue(longitude);
+  // A reply is outside input: a position off the globe would reach the log and the locator.
+  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0 || std::fabs(lon) > 180.0) {
+    logLine(QStringLiteral("positionFromCoordinates:position out of range:[%1] [%2]").arg(latitude, longitude));
+    return false;
+  }
   qso.setLatitude(lat);
   qso.setLongitude(lon);
   // A position without a locator (out of range) leaves the grid as it was rather than emptying it.
   if (const QString grid = LatLon2Grid(true, lat, lon); !grid.isEmpty()) qso.setGrid(grid);
+  return true;
 }
 
 bool positionFromGrid(QSOObject& qso, const QString& grid) {
   double lon = 0, lat = 0;
   if (Grid2LatLon(grid.toUpper(), &lon, &lat, 1) != 1) return false;
+  if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0 || std::fabs(lon) > 180.0) return false;
   qso.setLatitude(lat);
   qso.setLongitude(lon);
   return true;

@@ -36,7 +36,8 @@ void commaJoin(QSOObject& qso, TextField field, const QString& text);
 void nonRedundantJoin(QSOObject& qso, TextField field, const QString& text);
 
 // latitude, longitude := the decimal values of the texts; grid := their six-character locator.
-void positionFromCoordinates(QSOObject& qso, const QString& latitude, const QString& longitude);
+// false (nothing changed, logged) when a value is not finite or off the globe.
+bool positionFromCoordinates(QSOObject& qso, const QString& latitude, const QString& longitude);
 // latitude, longitude := centre of the smallest square of the upper-cased locator; false (nothing
 // changed) when it is no locator.
 bool positionFromGrid(QSOObject& qso, const QString& grid);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace zm {
 
@@ -15,16 +17,6 @@ constexpr unsigned char kTagFirst = 181;
 constexpr unsigned char kTagLast = 253;
 
 bool isTagByte(char c) { return static_cast<unsigned char>(c) > 180; }
-
-// Removes the last `open` before the first `close`, through that `close`. True when something went.
-bool removeFirstPair(QByteArray& line, char open, char close) {
-  const qsizetype end = line.indexOf(close);
-  if (end < 0) return false;
-  const qsizetype start = line.lastIndexOf(open, end);
-  if (start < 0) return false;
-  line.remove(start, end - start + 1);
-  return true;
-}
 
 QString yyyymmddWithDashes(QString value) {
   if (value.size() < 6) return value;  // too short to take both dashes: kept as sent
@@ -43,20 +35,59 @@ uint16_t scanForToken(const char* text) {
 }
 
 QByteArray cleanHamCallLine(QByteArray line) {
-  while (!line.isEmpty()) {
-    bool changed = removeFirstPair(line, '<', '>');
-    changed = removeFirstPair(line, '&', ';') || changed;
-    const qsizetype close = line.indexOf('}');
-    if (close < 0) {
-      if (const qsizetype open = line.lastIndexOf('{'); open >= 0) line.truncate(open);
-    } else {
-      const qsizetype open = line.lastIndexOf('{', close);
-      line.remove(open < 0 ? 0 : open, open < 0 ? close + 1 : close - open + 1);
-      changed = true;
+  // One pass from left to right: a closing character removes the span from the nearest opening one
+  // before it, so nested spans go innermost first. Repeating a pass per span made crafted lines cost
+  // quadratic time on the main thread.
+  QByteArray out;
+  out.reserve(line.size());
+  std::vector<qsizetype> angles, ampersands, braces;  // open characters still waiting, positions in out
+  // A ">" (or ";") with no opener before it ends that kind of removal while it stays in the line.
+  qsizetype markupBlocker = -1, entityBlocker = -1;
+  auto cut = [&](qsizetype at) {
+    out.truncate(at);
+    for (std::vector<qsizetype>* open : {&angles, &ampersands, &braces})
+      while (!open->empty() && open->back() >= at) open->pop_back();
+    if (markupBlocker >= at) markupBlocker = -1;
+    if (entityBlocker >= at) entityBlocker = -1;
+  };
+  auto close = [&](std::vector<qsizetype>& open, qsizetype& blocker, char c) {
+    if (blocker < 0 && !open.empty()) {
+      cut(open.back());
+      return;
     }
-    if (!changed) break;
+    if (blocker < 0) blocker = out.size();
+    out.append(c);
+  };
+  for (const char c : std::as_const(line)) {
+    switch (c) {
+      case '<':
+        angles.push_back(out.size());
+        out.append(c);
+        break;
+      case '&':
+        ampersands.push_back(out.size());
+        out.append(c);
+        break;
+      case '{':
+        braces.push_back(out.size());
+        out.append(c);
+        break;
+      case '>':
+        close(angles, markupBlocker, c);
+        break;
+      case ';':
+        close(ampersands, entityBlocker, c);
+        break;
+      case '}':
+        cut(braces.empty() ? 0 : braces.back());  // a "}" without "{" drops all before it
+        break;
+      default:
+        out.append(c);
+        break;
+    }
   }
-  return line;
+  if (!braces.empty()) out.truncate(braces.back());  // an unclosed "{" cuts the line
+  return out;
 }
 
 void HamCallRecord::addComment(const QString& label, const QString& value) {

@@ -49,7 +49,11 @@ class HamCallRecord {
   bool call_NotFound_ = false;
 };
 
-// One line with markup, entities and braced text removed, as the reply format asks.
+// One line with markup ("<...>"), entities ("&...;") and braced text ("{...}") removed, as the reply
+// format asks, in one pass: nested spans go innermost first; spans of different kinds that cross are
+// settled by whichever closes first. A ">" or ";" with no opener before it stops that kind of removal
+// for the rest of the line, a "}" without "{" drops everything before it, and an unclosed "{" cuts the
+// line there.
 QByteArray cleanHamCallLine(QByteArray line);
 
 }  // namespace zm

@@ -8,6 +8,7 @@
 #include "foundation/StringAdditions.h"
 #include "platform/log.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -18,11 +19,33 @@ using namespace callbook;
 
 namespace {
 
-// The reply as text: UTF-8 when it reads as such, else Latin-1 (bytes above 127 as 8-bit characters).
+// The encoding named by the XML declaration at the start of a reply (its value in group 3).
+const QRegularExpression& declaredEncoding() {
+  static const QRegularExpression re(QStringLiteral(R"(^(\s*<\?xml\b[^>]*?\bencoding\s*=\s*)(["'])([^"']*)\2)"));
+  return re;
+}
+
+// The reply as text: in the encoding its declaration names when that reads cleanly, else UTF-8 when it
+// reads as such, else Latin-1 (bytes above 127 as 8-bit characters). The text goes to the XML reader
+// as UTF-8, so the declaration is made to say so; the reader would decode it a second time otherwise.
 QString replyText(const QByteArray& reply) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(reply);
-  if (utf8.hasError()) text = QString::fromLatin1(reply);
+  QString text;
+  bool decoded = false;
+  const auto declared = declaredEncoding().match(QString::fromLatin1(reply.left(256)));
+  if (declared.hasMatch()) {
+    QStringDecoder named(declared.captured(3).toLatin1().constData(), QStringDecoder::Flag::Stateless);
+    if (named.isValid()) {
+      text = named.decode(reply);
+      decoded = !named.hasError();
+    }
+  }
+  if (!decoded) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8.decode(reply);
+    if (utf8.hasError()) text = QString::fromLatin1(reply);
+  }
+  if (const auto match = declaredEncoding().match(text); match.hasMatch())
+    text.replace(match.capturedStart(3), match.capturedLength(3), QStringLiteral("UTF-8"));
   return text;
 }
 

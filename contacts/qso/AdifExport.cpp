@@ -20,6 +20,7 @@ QString lossyASCII(const QString& text) {
   out.reserve(text.size());
   const QString decomposed = text.normalized(QString::NormalizationForm_KD);
   for (char32_t c : decomposed.toUcs4()) {
+    if (c == 0) continue;  // readers that take a value as a C string would stop there
     if (c < 128) {
       out.append(QChar(static_cast<char16_t>(c)));
       continue;
@@ -141,14 +142,16 @@ void exportAdifQSO(FILE* stream, const QSOObject& qso) {
 
 void exportAdifQSO(FILE* stream, const QSOObject& qso, const AdifModeTables* tables,
                    const DxccContinentLookup* continents) {
-  if (qso.call().isEmpty()) {
+  // A call of blanks is no call: the record would start without its CALL field.
+  const QString call = stripLeadingAndTrailingBlanks(qso.call());
+  if (adifASCII(call).isEmpty()) {
     logLine("exportAdifQSO:Missing Call Sign - cannot export");
     return;
   }
   if (!stream) return;
   const Writer out{stream};
 
-  out.tag("CALL", stripLeadingAndTrailingBlanks(qso.call()));
+  out.tag("CALL", call);
   QString name = qso.first_name();
   if (!qso.last_name().isEmpty()) name = (name.isEmpty() ? QString() : name + u' ') + qso.last_name();
   out.tag("NAME", name);

@@ -14,10 +14,11 @@
 namespace zm {
 
 // Writes "<tag:n>value" with the value converted to 7-bit ASCII (characters without an ASCII form are
-// approximated or replaced by "?"); n counts the converted characters. Nothing for an empty value.
+// approximated or replaced by "?", NUL characters dropped); n counts the converted characters.
+// Nothing for an empty value.
 void adifTagToFile(FILE* stream, const QString& tag, const QString& tagData);
 
-// Writes the record, or nothing (logged) when it has no call. Uses the process-wide mode tables and
+// Writes the record, or nothing (logged) when it has no call (blanks only count as none). Uses the process-wide mode tables and
 // DXCC continent lookup; the second form takes them explicitly (either may be missing).
 void exportAdifQSO(FILE* stream, const QSOObject& qso);
 void exportAdifQSO(FILE* stream, const QSOObject& qso, const AdifModeTables* tables,

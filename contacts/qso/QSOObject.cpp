@@ -3,8 +3,6 @@
 #include "foundation/Callsign.h"
 #include "foundation/ContactFields.h"
 #include "foundation/StringAdditions.h"
-#include "foundation/ui/Alerts.h"
-#include "platform/dispatch.h"
 #include "platform/log.h"
 
 #include <cmath>
@@ -184,12 +182,6 @@ bool QSOObject::updatePostalState() {
   if (!ext_val_3_.isEmpty() || state_.isEmpty()) return false;
   ext_val_3_ = state_;
   return true;
-}
-
-void QSOObject::runAsyncAlertOnMainThread(const QString& messageText, const QString& informativeText) {
-  mainQueue().post([messageText, informativeText] {
-    ui::runAlert(messageText, informativeText, {QStringLiteral("OK"), QStringLiteral("")});
-  });
 }
 
 }  // namespace zm

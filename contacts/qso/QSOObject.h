@@ -8,7 +8,8 @@
 // when invalid. A new record has empty texts, absent times and zeros.
 //
 // The record has no lock; use it from one thread at a time. Storage statements are shared by all
-// records (see the storage operations below).
+// records (see the storage operations below). Storage failures are logged and handed back to the
+// caller as a StorageFailure; showing them is the window's business, not the record's.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,6 +24,12 @@ struct sqlite3_stmt;
 namespace zm {
 
 struct KeyedObject;
+
+// What a failed storage operation has to tell the user: the alert's message and informative text.
+struct StorageFailure {
+  QString message;
+  QString informative;
+};
 
 // Marker of an eQSL confirmation in qsl_received (confirmed-by bit 2 and the ADIF export).
 inline constexpr const char* kEQSLConfirmationMarker = "eQSL.cc";
@@ -137,9 +144,6 @@ class QSOObject {
   // Copies state into the postal state when that is empty; true when it did.
   bool updatePostalState();
 
-  // Queues a warning alert on the main queue and returns at once; callable from any thread.
-  static void runAsyncAlertOnMainThread(const QString& messageText, const QString& informativeText);
-
   // --- copying and archiving --------------------------------------------------------------------
   // copyWithZone: a record with the same values and database handle, row key 0.
   QSOObject copy() const;
@@ -156,11 +160,15 @@ class QSOObject {
   // --- storage in the table qso_table_v008 of a database the caller opened --------------------------
   // The statements are shared by all records and prepared against the database of their first use;
   // a statement is prepared again when a record of another database uses it. All storage operations
-  // run on one thread at a time (or under the caller's lock).
-  static std::optional<QSOObject> initWithPrimaryKey(qint64 primaryKey, sqlite3* database);
-  bool insertIntoDatabase(sqlite3* database);
-  bool updateDatabaseVerbose(bool verbose);
-  bool deleteFromDatabaseVerbose(bool verbose);
+  // run on one thread at a time (or under the caller's lock). Every failure is logged; where the user
+  // should hear of it (always for load and insert, when verbose for update and delete) it is also
+  // written to *failure when one is given.
+  static std::optional<QSOObject> initWithPrimaryKey(qint64 primaryKey, sqlite3* database,
+                                                     StorageFailure* failure = nullptr);
+  bool insertIntoDatabase(sqlite3* database, StorageFailure* failure = nullptr);
+  // false also when no row has the record's key: nothing was updated.
+  bool updateDatabaseVerbose(bool verbose, StorageFailure* failure = nullptr);
+  bool deleteFromDatabaseVerbose(bool verbose, StorageFailure* failure = nullptr);
   static void finalizeStatements();
   static bool vacuum(sqlite3* database);
 

@@ -101,6 +101,11 @@ QString errorText(sqlite3* db) { return QString::fromUtf8(db ? sqlite3_errmsg(db
 
 QString codeAndError(int code, sqlite3* db) { return QStringLiteral("%1 - %2").arg(code).arg(errorText(db)); }
 
+// Hands a failure the user should hear of back to the caller.
+void report(StorageFailure* failure, const QString& message, const QString& informative) {
+  if (failure) *failure = StorageFailure{message, informative};
+}
+
 QDateTime timeFromSeconds(double seconds) {
   return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), Qt::UTC);
 }
@@ -166,7 +171,8 @@ void QSOObject::readColumns(sqlite3_stmt* statement) {
   distance_ = sqlite3_column_double(statement, 60);
 }
 
-std::optional<QSOObject> QSOObject::initWithPrimaryKey(qint64 primaryKey, sqlite3* database) {
+std::optional<QSOObject> QSOObject::initWithPrimaryKey(qint64 primaryKey, sqlite3* database,
+                                                      StorageFailure* failure) {
   QSOObject record;
   record.primaryKey_ = primaryKey;
   record.database_ = database;
@@ -176,7 +182,7 @@ std::optional<QSOObject> QSOObject::initWithPrimaryKey(qint64 primaryKey, sqlite
   }
   if (const int rc = gInit.prepare(database); rc != SQLITE_OK) {
     logLine(QStringLiteral("initWithPrimaryKey:sqlite3_prepare_v2:Error:%1").arg(codeAndError(rc, database)));
-    runAsyncAlertOnMainThread(QStringLiteral("initWithPrimaryKey:sqlite3_prepare_v2:Error:"), codeAndError(rc, database));
+    report(failure, QStringLiteral("initWithPrimaryKey:sqlite3_prepare_v2:Error:"), codeAndError(rc, database));
     gInit.reset();
     return std::nullopt;
   }
@@ -197,7 +203,7 @@ std::optional<QSOObject> QSOObject::initWithPrimaryKey(qint64 primaryKey, sqlite
   return std::nullopt;
 }
 
-bool QSOObject::insertIntoDatabase(sqlite3* database) {
+bool QSOObject::insertIntoDatabase(sqlite3* database, StorageFailure* failure) {
   if (call_.isEmpty()) return false;
   database_ = database;
   if (!database) {
@@ -206,7 +212,7 @@ bool QSOObject::insertIntoDatabase(sqlite3* database) {
   }
   if (const int rc = gInsert.prepare(database); rc != SQLITE_OK) {
     logLine(QStringLiteral("insertIntoDatabase:sqlite3_prepare_v2:Error:%1").arg(codeAndError(rc, database)));
-    runAsyncAlertOnMainThread(QStringLiteral("insertIntoDatabase:sqlite3_prepare_v2:Error:"), codeAndError(rc, database));
+    report(failure, QStringLiteral("insertIntoDatabase:sqlite3_prepare_v2:Error:"), codeAndError(rc, database));
     gInsert.reset();
     return false;
   }
@@ -220,22 +226,22 @@ bool QSOObject::insertIntoDatabase(sqlite3* database) {
   } else {
     const QString info = codeAndError(rc, database) + QStringLiteral(", please re-open log");
     logLine(QStringLiteral("insertIntoDatabase:sqlite3_step:Error:%1").arg(info));
-    runAsyncAlertOnMainThread(QStringLiteral("insertIntoDatabase:sqlite3_step:Error:"), info);
+    report(failure, QStringLiteral("insertIntoDatabase:sqlite3_step:Error:"), info);
   }
   gInsert.reset();
   return inserted;
 }
 
-bool QSOObject::updateDatabaseVerbose(bool verbose) {
+bool QSOObject::updateDatabaseVerbose(bool verbose, StorageFailure* failure) {
+  if (!verbose) failure = nullptr;
   if (!database_) {
     logLine("updateDatabase:sqlite3 db missing");
-    if (verbose) runAsyncAlertOnMainThread(QStringLiteral("db missing"), QStringLiteral("updateDatabase:sqlite3 db missing"));
+    report(failure, QStringLiteral("db missing"), QStringLiteral("updateDatabase:sqlite3 db missing"));
     return false;
   }
   if (const int rc = gUpdate.prepare(database_); rc != SQLITE_OK) {
     logLine(QStringLiteral("updateDatabase:sqlite3_prepare_v2:Error:%1").arg(codeAndError(rc, database_)));
-    if (verbose)
-      runAsyncAlertOnMainThread(QStringLiteral("updateDatabase:sqlite3_prepare_v2:Error:"), codeAndError(rc, database_));
+    report(failure, QStringLiteral("updateDatabase:sqlite3_prepare_v2:Error:"), codeAndError(rc, database_));
     gUpdate.reset();
     return false;
   }
@@ -243,28 +249,34 @@ bool QSOObject::updateDatabaseVerbose(bool verbose) {
   sqlite3_bind_int64(gUpdate.statement, kColumnCount + 1, primaryKey_);
   const int rc = sqlite3_step(gUpdate.statement);
   const QString info = codeAndError(rc, database_);
+  const int changed = rc == SQLITE_DONE ? sqlite3_changes(database_) : 0;
   gUpdate.reset();
-  if (rc == SQLITE_DONE) {
+  if (rc == SQLITE_DONE && changed > 0) {
     setQSOConfirmedByBitField();
     return true;
   }
+  if (rc == SQLITE_DONE) {
+    // The statement ran, but no row has this key: the record was not stored.
+    const QString missing = QStringLiteral("no row with primary key:[%1]").arg(primaryKey_);
+    logLine(QStringLiteral("updateDatabase:%1").arg(missing));
+    report(failure, QStringLiteral("updateDatabase:no row updated"), missing);
+    return false;
+  }
   logLine(QStringLiteral("updateDatabase:sqlite3_step:Error:%1").arg(info));
-  if (verbose) runAsyncAlertOnMainThread(QStringLiteral("updateDatabase:sqlite3_step:Error:"), info);
+  report(failure, QStringLiteral("updateDatabase:sqlite3_step:Error:"), info);
   return false;
 }
 
-bool QSOObject::deleteFromDatabaseVerbose(bool verbose) {
+bool QSOObject::deleteFromDatabaseVerbose(bool verbose, StorageFailure* failure) {
+  if (!verbose) failure = nullptr;
   if (!database_) {
     logLine("deleteFromDatabase:sqlite3 db missing");
-    if (verbose)
-      runAsyncAlertOnMainThread(QStringLiteral("db missing"), QStringLiteral("deleteFromDatabase:sqlite3 db missing"));
+    report(failure, QStringLiteral("db missing"), QStringLiteral("deleteFromDatabase:sqlite3 db missing"));
     return false;
   }
   if (const int rc = gDelete.prepare(database_); rc != SQLITE_OK) {
     logLine(QStringLiteral("deleteFromDatabase:sqlite3_prepare_v2:Error:%1").arg(codeAndError(rc, database_)));
-    if (verbose)
-      runAsyncAlertOnMainThread(QStringLiteral("deleteFromDatabase:sqlite3_prepare_v2:Error:"),
-                                codeAndError(rc, database_));
+    report(failure, QStringLiteral("deleteFromDatabase:sqlite3_prepare_v2:Error:"), codeAndError(rc, database_));
     gDelete.reset();
     return false;
   }
@@ -273,7 +285,7 @@ bool QSOObject::deleteFromDatabaseVerbose(bool verbose) {
   if (rc != SQLITE_DONE) {
     const QString info = codeAndError(rc, database_);
     logLine(QStringLiteral("deleteFromDatabase:sqlite3_step:Error:%1").arg(info));
-    if (verbose) runAsyncAlertOnMainThread(QStringLiteral("deleteFromDatabase:sqlite3_step:Error:"), info);
+    report(failure, QStringLiteral("deleteFromDatabase:sqlite3_step:Error:"), info);
   }
   gDelete.reset();
   return rc == SQLITE_DONE;

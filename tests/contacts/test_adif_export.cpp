@@ -139,13 +139,24 @@ TEST_F(AdifExport, SmallestRecordAndMissingCall) {
   // No times, no frequency, no entity: FREQ 0 and DXCC 0 are still written, with the empty postal block.
   EXPECT_EQ(exported(minimal()).toStdString(), "<CALL:5>K1ABC\n<ADDRESS:13>K1ABC\r\n\r\n\r\n\r\n\n<FREQ:1>0<DXCC:1>0<EOR>\n");
 
-  test::LogCapture log;
-  EXPECT_TRUE(exported(minimal("")).isEmpty());
-  EXPECT_TRUE(log.contains("exportAdifQSO:Missing Call Sign - cannot export"));
+  // Blanks are no call either: a record without CALL would start with no "<" and read as a header.
+  for (const char* call : {"", "   ", " \t "}) {
+    SCOPED_TRACE(call);
+    test::LogCapture log;
+    EXPECT_EQ(exported(minimal(call)), "");
+    EXPECT_EQ(log.count("exportAdifQSO:Missing Call Sign - cannot export"), 1);
+  }
+  EXPECT_TRUE(exported(minimal(" K1ABC ")).startsWith("<CALL:5>K1ABC\n"));
+}
 
-  const QString blanks = exported(minimal("   "));
-  EXPECT_FALSE(blanks.contains("<CALL:"));
-  EXPECT_TRUE(blanks.endsWith("<DXCC:1>0<EOR>\n"));
+TEST_F(AdifExport, NulNeverReachesAValue) {
+  QSOObject q = minimal();
+  q.setComments(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"));
+  q.setCity(QString(QChar(u'\0')));
+  const QString text = exported(q);
+  EXPECT_FALSE(text.contains(QChar(u'\0')));
+  EXPECT_TRUE(text.contains("<COMMENT:4>abcd"));
+  EXPECT_FALSE(text.contains("<QTH:")) << "a value of NUL alone is empty";
 }
 
 TEST_F(AdifExport, CountyStatePrefixOnlyForNorthAmericanEntities) {

@@ -22,8 +22,32 @@ TEST(HamCallRecord, LineCleaning) {
       {"a<<b>c", "a<c"},
       {"{<i>}", ""},
       {"plain", "plain"},
+      {"<a<b>c>", ""},  // nested: innermost first, then the outer one
+      {"{x}<b>K1ABC</b>&nbsp;{y", "K1ABC"},
+      {"a{>}<b>c", "ac"},  // the ">" that stopped markup removal went with the braces
+      {"x}<b>y", "y"},
+      {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(cleanHamCallLine(c.line).toStdString(), c.clean) << c.line;
+}
+
+TEST(HamCallRecord, CraftedLinesCleanInOnePass) {
+  // Lines of the format's longest length, made of thousands of spans each, nested or in a row.
+  const int spans = HamCallRecord::kMaxLineLength / 3;
+  const QByteArray nested = QByteArray(spans, '<') + QByteArray(spans, '>');
+  EXPECT_EQ(cleanHamCallLine(nested), "");
+  const QByteArray inRow = QByteArray("<b>").repeated(spans / 2) + "K1ABC" + QByteArray("&a;").repeated(spans / 2);
+  EXPECT_EQ(cleanHamCallLine(inRow), "K1ABC");
+  const QByteArray braces = QByteArray("{").repeated(spans) + "x" + QByteArray("}").repeated(spans - 1);
+  EXPECT_EQ(cleanHamCallLine(braces), "") << "the one brace left open cuts the line";
+  // A whole reply of such lines: the record line after them is still found.
+  const QByteArray filler = QByteArray("<b>x</b>&a;").repeated(spans).left(HamCallRecord::kMaxLineLength);
+  QByteArray reply;
+  for (int i = 0; i < 50; ++i) reply += filler + "\n";
+  reply += "K1ABC\xbf" "Hartford\n";
+  HamCallRecord r;
+  ASSERT_TRUE(r.parseHamCallBuffer(reply.constData(), "K1ABC"));
+  EXPECT_EQ(r.city(), "Hartford");
 }
 
 TEST(HamCallRecord, ErrorsAndMissingBuffers) {

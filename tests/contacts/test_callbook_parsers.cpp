@@ -410,6 +410,32 @@ TEST(QRZCQParser, NothingUsable) {
   EXPECT_EQ(q.city(), QString::fromUtf8("Düren"));
 }
 
+TEST(QRZCQParser, DeclaredEncodingIsReadOnce) {
+  // The declaration names the bytes' encoding; the text must not be decoded a second time by it.
+  const struct {
+    QByteArray declaration;
+    QByteArray city;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "K\xf6ln"},
+      {"<?xml version='1.0' encoding='iso-8859-1'?>\n", "K\xf6ln"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "K\xc3\xb6ln"},
+      {"<?xml version=\"1.0\"?>", "K\xc3\xb6ln"},
+      // A declaration that does not match the bytes: they are still read as well as they can be.
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "K\xf6ln"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declaration.toStdString());
+    QSOObject q = contact();
+    ASSERT_TRUE(qrzCQSentData(q, c.declaration + qrzcq("<city>" + c.city + "</city><qth>A & B</qth>"), kPlain));
+    EXPECT_EQ(q.city(), QString::fromUtf8("Köln"));
+    EXPECT_EQ(q.comments(), "QTH:A & B");
+  }
+  // The QRZ parser reads the same declaration right; both agree.
+  QSOObject viaQrz = contact();
+  ASSERT_TRUE(qrzSentData(viaQrz, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + qrz("<addr2>K\xf6ln</addr2>"), kPlain));
+  EXPECT_EQ(viaQrz.city(), QString::fromUtf8("Köln"));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // QK2Q
 
@@ -498,6 +524,40 @@ TEST(CallbookParsers, PortableLookupKeepsThePosition) {
   ASSERT_TRUE(hamCallSentData(q, "K1ABC\xca" "FN31pr\xc8" "41.7\xc9" "-72.7\n", "K1ABC"));
   EXPECT_EQ(q.grid(), "FN31pq");  // the coordinates' locator
   EXPECT_EQ(q.latitude(), 41.7);
+}
+
+TEST(CallbookParsers, PositionsStayOnTheGlobe) {
+  // Coordinates off the globe or beyond a double's range change nothing, in every service.
+  using Parser = bool (*)(QSOObject&, const QByteArray&, const CallbookLookupState&);
+  auto hamCall = [](QSOObject& q, const QByteArray& reply, const CallbookLookupState&) {
+    return hamCallSentData(q, reply, "K1ABC");
+  };
+  struct Case {
+    const char* service;
+    Parser parser;
+    QByteArray reply;
+  } cases[] = {
+      {"QRZ", &qrzSentData, qrz("<lat>41.7</lat><lon>-723</lon><addr2>X</addr2>")},
+      {"QRZ", &qrzSentData, qrz("<lat>-1e999</lat><lon>10</lon><addr2>X</addr2>")},
+      {"HamQTH", &hamQTHSentXMLData, hamqth("<latitude>91</latitude><longitude>10</longitude><adr_city>X</adr_city>")},
+      {"QK2Q", &qk2qSentData, qk2q("<lat>41</lat><long>-1e999</long><city>X</city>")},
+      {"HamCall", hamCall, "K1ABC\xc8" "41.7\xc9" "-1e999\xbf" "X\n"},
+      {"HamCall", hamCall, "K1ABC\xc8" "41.7\xc9" "-723\xbf" "X\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.service << " " << c.reply.toStdString());
+    QSOObject q = contact();
+    q.setGrid("JN58");
+    q.setLatitude(48.1);
+    q.setLongitude(11.5);
+    test::LogCapture log;
+    ASSERT_TRUE(c.parser(q, c.reply, kPlain));
+    EXPECT_EQ(q.city(), "X");
+    EXPECT_EQ(q.grid(), "JN58");
+    EXPECT_EQ(q.latitude(), 48.1);
+    EXPECT_EQ(q.longitude(), 11.5);
+    EXPECT_EQ(log.count("positionFromCoordinates:position out of range:"), 1);
+  }
 }
 
 }  // namespace

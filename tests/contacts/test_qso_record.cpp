@@ -1,9 +1,7 @@
-// The contact record: defaults, derived tests, comparisons, confirmation bits and the queued alert.
+// The contact record: defaults, derived tests, comparisons and confirmation bits.
 
 #include "contacts/qso/QSOObject.h"
 
-#include "foundation/ui/Alerts.h"
-#include "platform/dispatch.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -213,19 +211,6 @@ TEST(QSORecord, PostalStateAndClearingForNewCall) {
   EXPECT_EQ(q.grid(), "");
   EXPECT_EQ(q.state(), "");
   EXPECT_EQ(q.qsl_received(), "");
-}
-
-TEST(QSORecord, AlertRunsLaterOnTheMainQueue) {
-  QStringList shown;
-  ui::setAlertResponder([&](const QString& message, const QString& info) {
-    shown << message + "|" + info;
-    return 0;
-  });
-  QSOObject::runAsyncAlertOnMainThread("title", "details");
-  EXPECT_TRUE(shown.isEmpty());  // queued, not run inside the call
-  mainQueue().pump();
-  ui::setAlertResponder(nullptr);
-  EXPECT_EQ(shown, QStringList{"title|details"});
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "contacts/qso/QSOObject.h"
 
-#include "foundation/ui/Alerts.h"
-#include "platform/dispatch.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +26,10 @@ QDateTime utc(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt
 
 class QSOStorage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    db = open();
-    ui::setAlertResponder([this](const QString& message, const QString& info) {
-      alerts << message + " " + info;
-      return 0;
-    });
-  }
+  void SetUp() override { db = open(); }
   void TearDown() override {
     QSOObject::finalizeStatements();
     for (sqlite3* d : opened) sqlite3_close(d);
-    ui::setAlertResponder(nullptr);
   }
 
   sqlite3* open() {
@@ -60,15 +51,12 @@ class QSOStorage : public ::testing::Test {
     sqlite3_finalize(s);
     return n;
   }
-  QStringList pumpAlerts() {
-    mainQueue().pump();
-    return alerts;
-  }
-
   sqlite3* db = nullptr;
   std::vector<sqlite3*> opened;
-  QStringList alerts;
 };
+
+// What the caller was handed to show, as "message informative"; empty when nothing.
+QString shown(const StorageFailure& f) { return f.message.isEmpty() ? QString() : f.message + " " + f.informative; }
 
 TEST_F(QSOStorage, InsertThenLoadKeepsEveryStoredField) {
   QSOObject q;
@@ -197,50 +185,61 @@ TEST_F(QSOStorage, UpdateAndDelete) {
   ASSERT_TRUE(q.insertIntoDatabase(db));
   q.setCall("K1XYZ");
   q.setQsl_received("Y CardC:");
-  EXPECT_TRUE(q.updateDatabaseVerbose(true));
+  StorageFailure failure;
+  EXPECT_TRUE(q.updateDatabaseVerbose(true, &failure));
   EXPECT_EQ(q.confirmed_by(), QSOObject::ConfirmedCard);
   EXPECT_EQ(count(db, "call = 'K1XYZ'"), 1);
 
-  EXPECT_TRUE(q.deleteFromDatabaseVerbose(true));
+  EXPECT_TRUE(q.deleteFromDatabaseVerbose(true, &failure));
   EXPECT_EQ(count(db), 0);
   EXPECT_NE(q.primaryKey(), 0);  // the record keeps its key and database
   EXPECT_EQ(q.database(), db);
-  // A key without a row: the statements complete all the same.
-  EXPECT_TRUE(q.updateDatabaseVerbose(true));
+  EXPECT_EQ(shown(failure), "");
+
+  // A key without a row: nothing was updated, and the update says so.
+  test::LogCapture log;
+  q.setConfirmed_by(0);
+  EXPECT_FALSE(q.updateDatabaseVerbose(false, &failure));
+  EXPECT_EQ(shown(failure), "") << "not verbose: only the log line";
+  EXPECT_TRUE(log.contains(QStringLiteral("updateDatabase:no row with primary key:[%1]").arg(q.primaryKey()).toStdString()));
+  EXPECT_FALSE(q.updateDatabaseVerbose(true, &failure));
+  EXPECT_EQ(shown(failure), QStringLiteral("updateDatabase:no row updated no row with primary key:[%1]").arg(q.primaryKey()));
+  EXPECT_EQ(q.confirmed_by(), 0) << "a record that was not stored keeps its fields";
+  EXPECT_EQ(count(db), 0);
   EXPECT_TRUE(q.deleteFromDatabaseVerbose(true));
-  EXPECT_TRUE(pumpAlerts().isEmpty());
 }
 
-TEST_F(QSOStorage, FailuresAreLoggedAndAlertedOnlyWhenVerbose) {
+TEST_F(QSOStorage, FailuresAreLoggedAndHandedBackOnlyWhenVerbose) {
   QSOObject stray;
   test::LogCapture log;
-  EXPECT_FALSE(stray.updateDatabaseVerbose(false));
+  StorageFailure failure;
+  EXPECT_FALSE(stray.updateDatabaseVerbose(false, &failure));
   EXPECT_TRUE(log.contains("updateDatabase:sqlite3 db missing"));
-  EXPECT_TRUE(pumpAlerts().isEmpty());
-  EXPECT_FALSE(stray.updateDatabaseVerbose(true));
-  EXPECT_EQ(pumpAlerts(), QStringList{"db missing updateDatabase:sqlite3 db missing"});
-  alerts.clear();
+  EXPECT_EQ(shown(failure), "");
+  EXPECT_FALSE(stray.updateDatabaseVerbose(true, &failure));
+  EXPECT_EQ(shown(failure), "db missing updateDatabase:sqlite3 db missing");
+  failure = {};
 
   QSOObject q;
   q.setCall("K1ABC");
   ASSERT_TRUE(q.insertIntoDatabase(db));
   exec("CREATE TRIGGER no_delete BEFORE DELETE ON qso_table_v008 BEGIN SELECT RAISE(ABORT, 'kept'); END");
   log.clear();
-  EXPECT_FALSE(q.deleteFromDatabaseVerbose(false));
+  EXPECT_FALSE(q.deleteFromDatabaseVerbose(false, &failure));
   EXPECT_EQ(log.count("deleteFromDatabase:"), 1);
   EXPECT_TRUE(log.contains("deleteFromDatabase:sqlite3_step:Error:19 - kept"));
-  EXPECT_TRUE(pumpAlerts().isEmpty());
-  EXPECT_FALSE(q.deleteFromDatabaseVerbose(true));
-  EXPECT_EQ(pumpAlerts(), QStringList{"deleteFromDatabase:sqlite3_step:Error: 19 - kept"});
-  alerts.clear();
+  EXPECT_EQ(shown(failure), "");
+  EXPECT_FALSE(q.deleteFromDatabaseVerbose(true, &failure));
+  EXPECT_EQ(shown(failure), "deleteFromDatabase:sqlite3_step:Error: 19 - kept");
+  failure = {};
 
   exec("CREATE TRIGGER no_insert BEFORE INSERT ON qso_table_v008 BEGIN SELECT RAISE(ABORT, 'full'); END");
   QSOObject r;
   r.setCall("K2ABC");
-  EXPECT_FALSE(r.insertIntoDatabase(db));
+  EXPECT_FALSE(r.insertIntoDatabase(db, &failure));
   EXPECT_EQ(r.primaryKey(), 0);
   EXPECT_TRUE(log.contains("insertIntoDatabase:sqlite3_step:Error:19 - full, please re-open log"));
-  EXPECT_EQ(pumpAlerts(), QStringList{"insertIntoDatabase:sqlite3_step:Error: 19 - full, please re-open log"});
+  EXPECT_EQ(shown(failure), "insertIntoDatabase:sqlite3_step:Error: 19 - full, please re-open log");
 }
 
 TEST_F(QSOStorage, MissingTableFailsAtPrepare) {
@@ -249,14 +248,16 @@ TEST_F(QSOStorage, MissingTableFailsAtPrepare) {
   ASSERT_EQ(sqlite3_open(":memory:", &empty), SQLITE_OK);
   opened.push_back(empty);
   test::LogCapture log;
-  EXPECT_FALSE(QSOObject::initWithPrimaryKey(1, empty));
+  StorageFailure loadFailure, insertFailure;
+  EXPECT_FALSE(QSOObject::initWithPrimaryKey(1, empty, &loadFailure));
   EXPECT_TRUE(log.contains("initWithPrimaryKey:sqlite3_prepare_v2:Error:1 - no such table: qso_table_v008"));
   QSOObject q;
   q.setCall("K1ABC");
-  EXPECT_FALSE(q.insertIntoDatabase(empty));
+  EXPECT_FALSE(q.insertIntoDatabase(empty, &insertFailure));
   EXPECT_EQ(q.database(), empty);  // set before the prepare
   EXPECT_TRUE(log.contains("insertIntoDatabase:sqlite3_prepare_v2:Error:1 - no such table"));
-  EXPECT_EQ(pumpAlerts().size(), 2);
+  EXPECT_EQ(shown(loadFailure), "initWithPrimaryKey:sqlite3_prepare_v2:Error: 1 - no such table: qso_table_v008");
+  EXPECT_EQ(shown(insertFailure), "insertIntoDatabase:sqlite3_prepare_v2:Error: 1 - no such table: qso_table_v008");
   // The statements still work for a good database afterwards.
   EXPECT_TRUE(q.insertIntoDatabase(db));
 }
