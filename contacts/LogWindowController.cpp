@@ -2,6 +2,7 @@
 
 #include "app/ShellContext.h"
 #include "contacts/callbook/CallbookParsers.h"
+#include "contacts/lookup/CacheFile.h"
 #include "contacts/qso/AdifExport.h"
 #include "contacts/reference/BWDXCCController.h"
 #include "contacts/reference/BWGeolocController.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zm {
@@ -36,6 +38,14 @@ namespace {
 
 const char* kTempFileName = "zm_logged_qso.adi";
 const char* kOwnLogName = "Zelmora.ADI";
+// A QSL picture larger than this is no card scan; it is not read on the main thread.
+constexpr qint64 kMaxQslPictureBytes = 16 * 1024 * 1024;
+
+bool isOneOf(const QString& text, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (text == QLatin1String(w)) return true;
+  return false;
+}
 
 QString fixed(const char* format, double value) { return QString::asprintf(format, value); }
 
@@ -168,6 +178,17 @@ void LogWindowController::logWindow_rstr_changed() {
   }
 }
 
+void LogWindowController::logWindow_power_changed() {
+  if (services_.defaults) services_.defaults->setValue(QStringLiteral("log_window_power"), fields_.power);
+}
+
+void LogWindowController::saveReportFields() {
+  if (!services_.defaults) return;
+  services_.defaults->setValue(QStringLiteral("log_window_rsts"), fields_.rsts);
+  services_.defaults->setValue(QStringLiteral("log_window_rstr"), fields_.rstr);
+  services_.defaults->setValue(QStringLiteral("log_window_power"), fields_.power);
+}
+
 void LogWindowController::logWindow_LookupInLorvexButtonChanged() {
   if (services_.defaults) services_.defaults->setValue(QStringLiteral("lookup_in_lorvex"), fields_.lookupInLorvex);
 }
@@ -191,7 +212,8 @@ void LogWindowController::clearLogWindow() {
 }
 
 void LogWindowController::logWindow_setSatAndSiteValues() {
-  fields_.utc = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd HHmmss"));
+  fields_.utc = QDateTime::currentDateTimeUtc().toString(QString::fromLatin1(kLogWindowTimeFormat));
+  prefillUtc_ = fields_.utc;
   logLatitude_ = 0;
   logLongitude_ = 0;
   logPostalCountry_.clear();
@@ -304,11 +326,7 @@ bool LogWindowController::cacheLookup(const QString& baseCall, QSOObject* qso) {
     return false;
   }
   const CallbookLookupState state{lookupPortable_, fields_.call};
-  auto read = [](const QString& path) -> std::optional<QByteArray> {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
-  };
+  auto read = [](const QString& path) { return readCacheFile(path, kMaxCallbookReplyBytes, "cacheLookup"); };
   if (auto data = read(qrzXMLPath() + baseCall + ".xml"); data && qrzSentData(*qso, *data, state)) return true;
   if (auto data = read(hamCallPath() + baseCall + ".dat"); data && hamCallSentData(*qso, *data, baseCall)) return true;
   if (auto data = read(hamQTHXMLPath() + baseCall + ".xml"); data && hamQTHSentXMLData(*qso, *data, state)) return true;
@@ -354,7 +372,11 @@ void LogWindowController::startWebRequest(const QString& baseCall) {
 }
 
 void LogWindowController::finishWebRequest(const Qk2qReply& reply) {
-  if (reply.ok && !reply.data.isEmpty()) {
+  if (reply.ok && reply.data.size() > kMaxCallbookReplyBytes) {
+    logLine(QStringLiteral("logWindow_Lookup:QK2Q reply of %1 bytes refused").arg(reply.data.size()));
+    if (services_.alert)
+      services_.alert(QStringLiteral("Connection failed"), QStringLiteral("Error: %1").arg(QStringLiteral("reply too large")));
+  } else if (reply.ok && !reply.data.isEmpty()) {
     QSOObject qso;
     qso.setComments(QString(""));
     qso.setStreet(QString(""));
@@ -441,6 +463,10 @@ void LogWindowController::showQSlPic(const QString& baseCall) {
   if (path.isEmpty() || baseCall.contains(QLatin1Char('/'))) return;
   QFileInfo info(path);
   if (!info.isFile() || !info.isReadable()) return;
+  if (info.size() > kMaxQslPictureBytes) {
+    logLine(QStringLiteral("showQSlPic:file for [%1] larger than %2 bytes").arg(path).arg(kMaxQslPictureBytes));
+    return;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     logLine(QStringLiteral("showQSlPic:dataWithContentsOfFile:Error:%1").arg(file.errorString()));
@@ -480,18 +506,35 @@ double LogWindowController::appVersionRunning(bool* running) {
   return leadingVersionNumber(version);
 }
 
+std::optional<QDateTime> LogWindowController::editedContactTime() const {
+  const QString text = fields_.utc.trimmed();
+  if (text.isEmpty() || text == prefillUtc_) return std::nullopt;
+  QDateTime time = QDateTime::fromString(text, QString::fromLatin1(kLogWindowTimeFormat));
+  if (time.isValid()) time.setTimeZone(QTimeZone::utc());
+  return time;
+}
+
 QSOObject LogWindowController::fillInQSO(double lorvexVersion) {
   QSOObject qso;
-  qso.setMode(fields_.mode);
+  // The prefill's placeholders would log a terrestrial contact as made through satellite "NoSat" and
+  // with mode "NOCHAN": no record rather than a wrong one.
+  const bool placeholderMode = isOneOf(fields_.mode, {kNoChannelPlaceholder, kNoModeMapPlaceholder, kNoChannelModePlaceholder});
+  qso.setMode(placeholderMode ? QString("") : fields_.mode);
   qso.setGrid(fields_.grid);
   qso.setLatitude(logLatitude_);
   qso.setLongitude(logLongitude_);
   qso.setPostal_country(logPostalCountry_);
   qso.setAzimuth(fieldNumber(fields_.azimuth));
   qso.setElevation(fieldNumber(fields_.elevation));
-  qso.setSatellite(fields_.satellite);
-  if (lastLookupTime_) qso.setQso_start(*lastLookupTime_);
-  qso.setQso_done(QDateTime::currentDateTimeUtc());
+  qso.setSatellite(fields_.satellite == QLatin1String(kNoSatellitePlaceholder) ? QString("") : fields_.satellite);
+  if (const std::optional<QDateTime> edited = editedContactTime(); edited && edited->isValid()) {
+    // The operator set the contact's time: it is logged as typed, not as the time of the click.
+    qso.setQso_start(*edited);
+    qso.setQso_done(*edited);
+  } else {
+    if (lastLookupTime_) qso.setQso_start(*lastLookupTime_);
+    qso.setQso_done(QDateTime::currentDateTimeUtc());
+  }
   qso.setRx_frequency(fieldNumber(fields_.down));
   qso.setTx_frequency(fieldNumber(fields_.up));
   if (ShellContext* shell = services_.shell) {
@@ -528,29 +571,55 @@ bool LogWindowController::appendToFile(const QString& path, const QString& text)
     logLine(QStringLiteral("appendToFile:couldn't open file:[%1]").arg(path));
     return false;
   }
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) {
+    logLine(QStringLiteral("appendToFile:[%1] seekError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    return false;
+  }
+  // A record cut short would swallow the next one through its length prefixes: on any error the file
+  // goes back to its size before this append.
+  auto restore = [&](int error) {
+    logLine(QStringLiteral("appendToFile:[%1] writeError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    if (::ftruncate(fd, before.st_size) != 0)
+      logLine(QStringLiteral("appendToFile:[%1] could not restore %2 bytes:[%3]")
+                  .arg(path)
+                  .arg(static_cast<qint64>(before.st_size))
+                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
+  };
   const QByteArray bytes = text.toUtf8();
   qsizetype done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      logLine(QStringLiteral("appendToFile:[%1] writeError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+      restore(n < 0 ? errno : EIO);
       ::close(fd);
       return false;
     }
     done += n;
   }
   if (::close(fd) != 0) {
+    // The descriptor is gone; the file is cut back by its name.
     logLine(QStringLiteral("appendToFile:[%1] writeError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::truncate(name.constData(), before.st_size) != 0)
+      logLine(QStringLiteral("appendToFile:[%1] could not restore %2 bytes").arg(path).arg(static_cast<qint64>(before.st_size)));
     return false;
   }
   return true;
 }
 
 bool LogWindowController::logWindow_LogIt() {
+  saveReportFields();
+  if (const std::optional<QDateTime> edited = editedContactTime(); edited && !edited->isValid()) {
+    logLine(QStringLiteral("logWindow_LogIt:unreadable UTC time:[%1]").arg(fields_.utc));
+    fields_.status = QStringLiteral("UTC time not readable, use %1").arg(QString::fromLatin1(kLogWindowTimeFormat));
+    changed();
+    return false;
+  }
   bool lorvexRunning = false;
   const double version = appVersionRunning(&lorvexRunning);
-  const QSOObject qso = fillInQSO(version);
+  QSOObject qso = fillInQSO(version);
 
   QString status;
   const std::optional<QString> adif = exportToTemporaryFile(qso, &status);
@@ -568,31 +637,47 @@ bool LogWindowController::logWindow_LogIt() {
 
   const QString logFile = services_.logPath + "/" + kOwnLogName;
   const bool written = appendToFile(logFile, *adif);
+  const QString callField = fields_.call;
 
+  if (lorvexRunning && version >= kLorvexNotificationVersion) {
+    logLine(QStringLiteral("logWindow_LogIt:sending distributed Notification:call:[%1] adif:[%2]").arg(callField, *adif));
+    const bool posted = services_.lorvex->postLoggedQso(callField, *adif);
+    finishLogging(qso, written, posted, logFile);
+    return written || posted;
+  }
+  if (!services_.lorvex) {
+    finishLogging(qso, written, false, logFile);
+    return written;
+  }
+  // An older logger takes the record by its import method; one that is not running is started by
+  // the bus where it is installed. The own log keeps the contact either way; the user hears once,
+  // now when the record is in the own log, else when the logger has answered.
+  finishLogging(qso, written, false, logFile, written);
+  std::weak_ptr<bool> alive = alive_;
+  auto record = std::make_shared<QSOObject>(std::move(qso));
+  const QString adifText = *adif;
+  services_.lorvex->importADIF(adifText, [this, alive, record, written, logFile, callField, adifText,
+                                          lorvexRunning](const LorvexPeer::Reply& result) {
+    if (alive.expired()) return;
+    if (result && !result->isEmpty())
+      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 %2 adif:[%3]").arg(callField, *result, adifText));
+    else if (result)
+      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 adif:[%2]").arg(callField, adifText));
+    else if (!lorvexRunning)
+      logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 kept in %2").arg(record->call(), logFile));
+    if (result || !written) finishLogging(*record, written, result.has_value(), logFile, !written);
+  });
+  return written;
+}
+
+void LogWindowController::finishLogging(const QSOObject& qso, bool written, bool handedOver, const QString& logFile,
+                                        bool notify) {
   const QString call = qso.call();
   const QString done =
       qso.qso_done().isValid()
           ? QLocale(QStringLiteral("en_US_POSIX")).toString(qso.qso_done().toUTC(), QStringLiteral("MM-dd HH:mm"))
           : QString();
-
-  // Hand-over: to a logger that reads the notification, else by its import method.
-  bool handedOver = false;
-  const QString callField = fields_.call;
-  if (lorvexRunning && version >= kLorvexNotificationVersion) {
-    logLine(QStringLiteral("logWindow_LogIt:sending distributed Notification:call:[%1] adif:[%2]").arg(callField, *adif));
-    handedOver = services_.lorvex->postLoggedQso(callField, *adif);
-  } else if (lorvexRunning) {
-    const std::optional<QString> result = services_.lorvex->importADIF(*adif);
-    if (result && !result->isEmpty())
-      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 %2 adif:[%3]").arg(callField, *result, *adif));
-    else
-      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 adif:[%2]").arg(callField, *adif));
-    handedOver = result.has_value();
-  } else {
-    logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 kept in %2").arg(call, logFile));
-  }
-
-  if (services_.notify) {
+  if (notify && services_.notify) {
     if (written || handedOver)
       services_.notify(QStringLiteral("%1 Logged").arg(call),
                        QStringLiteral("QSO with %1 logged on %2 %3 at %4 UTC").arg(call, qso.satellite(), qso.mode(), done),
@@ -601,7 +686,6 @@ bool LogWindowController::logWindow_LogIt() {
       services_.notify(QStringLiteral("%1 Not Logged").arg(call),
                        QStringLiteral("QSO with %1 could not be written to %2").arg(call, logFile), fields_.picture);
   }
-
   if (!written)
     fields_.status = handedOver ? QStringLiteral("QSO with %1 sent to Lorvex, not written to %2").arg(call, kOwnLogName)
                                 : QStringLiteral("QSO with %1 not logged: %2 not written").arg(call, kOwnLogName);
@@ -610,7 +694,6 @@ bool LogWindowController::logWindow_LogIt() {
   else
     fields_.status = QStringLiteral("QSO with %1 logged").arg(call);
   changed();
-  return written || handedOver;
 }
 
 }  // namespace zm

@@ -72,6 +72,14 @@ inline constexpr const char* kQk2qBaseAddressKey = "qk2q_base_address";
 inline constexpr const char* kQk2qDefaultBaseAddress = "https://www.qk2q.com";
 // The first sibling-logger version that takes contacts by distributed notification.
 inline constexpr double kLorvexNotificationVersion = 6.16;
+// What the prefill shows where there is no main satellite, no channel or no mode for the channel:
+// texts for the operator, never values of a logged contact.
+inline constexpr const char* kNoSatellitePlaceholder = "NoSat";
+inline constexpr const char* kNoChannelPlaceholder = "NoChan";
+inline constexpr const char* kNoModeMapPlaceholder = "NoMap";
+inline constexpr const char* kNoChannelModePlaceholder = "NocMode";
+// The UTC field's form ("yyyyMMdd HHmmss").
+inline constexpr const char* kLogWindowTimeFormat = "yyyyMMdd HHmmss";
 
 // The leading decimal number of a version text ("6.16" 6.16, "6.2" 6.2, "7.0.1" 7.0); 0 when none.
 double leadingVersionNumber(const QString& versionText);
@@ -113,8 +121,10 @@ class LogWindowController {
   void logWindow_clear();
   void logWindow_rsts_changed();
   void logWindow_rstr_changed();
+  void logWindow_power_changed();
   void logWindow_LookupInLorvexButtonChanged();
-  // Logs the window's contact; true when it was written to the own log (or handed to the logger).
+  // Logs the window's contact; true when it was written to the own log or posted to the logger. An
+  // import hand-over answers later: the status and the notification follow its reply.
   bool logWindow_LogIt();
   void logWindow_done();
 
@@ -129,11 +139,16 @@ class LogWindowController {
   QString fullPicPath(const QString& call) const;
   void showQSlPic(const QString& baseCall);
 
-  // The contact of the window, with the texts cleaned for loggers before version 6.16.
+  // The contact of the window, with the texts cleaned for loggers before version 6.16. Where the
+  // operator changed the UTC field, the contact is at that time.
   QSOObject fillInQSO(double lorvexVersion);
+  // The time the operator typed into the UTC field: nothing when the field still shows the prefill
+  // (or is empty); an invalid time when the text is not of the field's form.
+  std::optional<QDateTime> editedContactTime() const;
   // The running logger's version number; 0 when it is not running.
   double appVersionRunning();
-  // Appends the text to the file, creating it when missing; false (logged) when it was not written.
+  // Appends the text to the file, creating it when missing; false (logged) when it was not written
+  // whole, and then the file is cut back to its size before, so no part of a record stays in it.
   static bool appendToFile(const QString& path, const QString& text);
 
   // Runs queued web work and waits for it (tests).
@@ -146,6 +161,9 @@ class LogWindowController {
   void startWebRequest(const QString& baseCall);
   void finishWebRequest(const Qk2qReply& reply);
   void takeCacheHit(const QSOObject& qso);
+  // The status line and, when notify, the user notification of a logging.
+  void finishLogging(const QSOObject& qso, bool written, bool handedOver, const QString& logFile, bool notify = true);
+  void saveReportFields();
 
   LogWindowServices services_;
   LogWindowFields fields_;
@@ -154,6 +172,7 @@ class LogWindowController {
   double logLongitude_ = 0;
   QString logPostalCountry_;
   bool lookupPortable_ = false;
+  QString prefillUtc_;  // what the prefill last put into the UTC field
   std::shared_ptr<bool> alive_;
   std::unique_ptr<SerialQueue> webQueue_;
 };

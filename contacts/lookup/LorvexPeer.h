@@ -4,8 +4,10 @@
 // session bus it owns "com.brambleworks.Lorvex" and serves Lookup(s) and ImportADIF(s); the texts
 // travel as call arguments, never inside a script.
 
+#include <QDBusConnection>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zm {
@@ -14,29 +16,40 @@ inline constexpr const char* kLorvexProgram = "Lorvex";
 inline constexpr const char* kLorvexPath = "/com/brambleworks/Lorvex";
 inline constexpr const char* kLorvexInterface = "com.brambleworks.Lorvex";
 inline constexpr const char* kLoggedQsoNotification = "com.brambleworks.satellite_log_qso";
-// How long a call to the logger may take.
+// How long a call to the logger may take (including the bus starting it for an import).
 inline constexpr int kLorvexCallTimeoutMs = 10000;
 
 class LorvexPeer {
  public:
+  // The reply text of a call; nothing when the call failed (logged).
+  using Reply = std::optional<QString>;
+  using ReplyHandler = std::function<void(const Reply& reply)>;
+
   virtual ~LorvexPeer() = default;
   // Running, and its short version text (empty when unreadable).
   virtual bool isRunning(QString* version) = 0;
   // The reply text of Lookup(call); nothing when the call failed (logged).
-  virtual std::optional<QString> lookup(const QString& call) = 0;
-  // The reply text of ImportADIF(adif); nothing when the call failed (logged).
-  virtual std::optional<QString> importADIF(const QString& adif) = 0;
+  virtual Reply lookup(const QString& call) = 0;
+  // Calls ImportADIF(adif) without waiting; a logger that is installed but not running is started by
+  // the bus first. done runs later on the main thread with the reply.
+  virtual void importADIF(const QString& adif, ReplyHandler done) = 0;
   // Posts the logged-contact notification; false when it was not sent.
   virtual bool postLoggedQso(const QString& call, const QString& adif) = 0;
 };
 
-// The logger on the session bus.
+// The logger on the session bus, or on the named bus connection (tests with a bus of their own).
 class BusLorvexPeer final : public LorvexPeer {
  public:
+  explicit BusLorvexPeer(QString connectionName = {});
   bool isRunning(QString* version) override;
-  std::optional<QString> lookup(const QString& call) override;
-  std::optional<QString> importADIF(const QString& adif) override;
+  Reply lookup(const QString& call) override;
+  void importADIF(const QString& adif, ReplyHandler done) override;
   bool postLoggedQso(const QString& call, const QString& adif) override;
+
+ private:
+  std::optional<QDBusConnection> connection() const;
+
+  QString connectionName_;
 };
 
 }  // namespace zm

@@ -1,7 +1,10 @@
 #include "contacts/ui/ContactsAttach.h"
 
 #include "app/AppShell.h"
+#include "app/SystemServices.h"
+#include "contacts/lookup/CacheFile.h"
 #include "contacts/lookup/LorvexPeer.h"
+#include "contacts/reference/RejectedPrefixes.h"
 #include "contacts/ui/LogWindow.h"
 #include "foundation/ui/Alerts.h"
 #include "platform/Http.h"
@@ -47,6 +50,13 @@ ContactsSubsystem::~ContactsSubsystem() {
   delegate.reset();
 }
 
+void attachRejectedPrefixes(AppShell& shell) {
+  shell.startUp.loadRejectedPrefixes = [&shell] {
+    loadRejectedPrefixes(shell.app.dataPath(),
+                         [&shell](const QString& path) { return fileAndFolderAlert(path, shell.startUp.runAlert); });
+  };
+}
+
 std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptions options) {
   auto contacts = std::make_unique<ContactsSubsystem>();
   contacts->delegate = std::make_unique<ShellReferenceDelegate>(shell);
@@ -67,6 +77,7 @@ std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptio
     HttpOptions http;
     http.connectTimeoutSeconds = 60;
     http.totalTimeoutSeconds = 60;
+    http.maxBodyBytes = kMaxCallbookReplyBytes;
     const HttpReply reply = httpGet(url, http);
     return Qk2qReply{reply.ok, reply.body, reply.error};
   };

@@ -55,4 +55,8 @@ struct ContactsOptions {
 // loads, and builds the log window. The caller owns what comes back and keeps it while the shell runs.
 std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptions options = {});
 
+// Fills the start-up step that loads the data folder's "rejected_prefixes.dat" into the callsign words
+// that name no location; it runs before the reference data is created.
+void attachRejectedPrefixes(AppShell& shell);
+
 }  // namespace zm

@@ -60,6 +60,10 @@ LogWindow::LogWindow(LogWindowController& controller, QWidget* parent) : QWidget
     edit->setObjectName(entry.name);
     edit->setReadOnly(entry.readOnly);
     form->addRow(tr(entry.label), edit);
+    // What the operator types reaches the controller at once, so that a lookup answering late finds
+    // it there and changes only what it fills.
+    QString LogWindowFields::*member = entry.member;
+    connect(edit, &QLineEdit::textChanged, this, [this, member](const QString& text) { controller_.fields().*member = text; });
   }
   picture_ = new QLabel(this);
   picture_->setObjectName("logWindow_picture");
@@ -109,6 +113,7 @@ LogWindow::LogWindow(LogWindowController& controller, QWidget* parent) : QWidget
   connect(lorvexBox_, &QCheckBox::toggled, this, act(&LogWindowController::logWindow_LookupInLorvexButtonChanged));
   connect(field("logWindow_rsts"), &QLineEdit::editingFinished, this, act(&LogWindowController::logWindow_rsts_changed));
   connect(field("logWindow_rstr"), &QLineEdit::editingFinished, this, act(&LogWindowController::logWindow_rstr_changed));
+  connect(field("logWindow_power"), &QLineEdit::editingFinished, this, act(&LogWindowController::logWindow_power_changed));
   showFields();
 }
 

@@ -2,13 +2,18 @@
 // notification, the hand-over by version, and failures reported as failures.
 
 #include "tests/contacts/test_logwindow_support.h"
+#include "tests/support/LogCapture.h"
 
 #include "contacts/LogWindowController.h"
 #include "foundation/FileHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace zm {
 namespace {
@@ -52,6 +57,140 @@ TEST(LoggingContact, EachLoggingAppendsOneRecord) {
   const QString both = rig.ownLog();
   EXPECT_EQ(both.count("<EOR>"), 2);
   EXPECT_TRUE(both.startsWith(first));
+}
+
+// A lower limit on file sizes for this process, with SIGXFSZ ignored so that a write past it fails
+// with EFBIG instead of ending the test runner.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved_;
+    lower.rlim_cur = bytes;
+    applied = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  bool applied = false;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
+
+TEST(LoggingContact, ShortAppendLeavesNoCutRecord) {
+  LogWindowRig rig;
+  LogWindowController window(rig.services());
+  fillContact(window.fields());
+  window.fields().comments = QString(480, u'x');  // records of some 600 bytes
+  QStringList statuses;
+  {
+    FileSizeLimit limit(900);
+    ASSERT_TRUE(limit.applied);
+    for (int i = 0; i < 3; ++i) {
+      window.logWindow_LogIt();
+      statuses << window.fields().status;
+    }
+  }
+  const QString log = rig.ownLog();
+  const QString record = tempRecord();
+  ASSERT_GT(record.size(), 450);
+  ASSERT_LT(record.size(), 900);
+  // The first record is whole; the two that did not fit left nothing behind for the next to merge with.
+  EXPECT_EQ(log.count("<CALL:"), 1);
+  EXPECT_EQ(log.count("<EOR>"), 1);
+  EXPECT_TRUE(log.endsWith("<EOR>\n"));
+  EXPECT_EQ(QFileInfo(rig.logPath + "/Zelmora.ADI").size(), record.toUtf8().size());
+  EXPECT_EQ(statuses, (QStringList{"QSO with K1ABC logged", "QSO with K1ABC not logged: Zelmora.ADI not written",
+                                   "QSO with K1ABC not logged: Zelmora.ADI not written"}));
+  // With room again the next record follows the first one directly.
+  ASSERT_TRUE(window.logWindow_LogIt());
+  EXPECT_EQ(rig.ownLog().count("<CALL:"), 2);
+  EXPECT_EQ(rig.ownLog().count("<EOR>"), 2);
+}
+
+TEST(LoggingContact, BlankCallIsNoCall) {
+  LogWindowRig rig;
+  rig.lorvex->installed = true;
+  LogWindowController window(rig.services());
+  fillContact(window.fields());
+  window.fields().call = "  \t ";
+  EXPECT_FALSE(window.logWindow_LogIt());
+  EXPECT_EQ(window.fields().status, "No call to log");
+  EXPECT_FALSE(QFile::exists(rig.logPath + "/Zelmora.ADI"));
+  EXPECT_TRUE(rig.notifications.empty());
+  EXPECT_TRUE(rig.lorvex->imports.empty());
+}
+
+TEST(LoggingContact, PrefillPlaceholdersAreNotLogged) {
+  struct Case {
+    const char* satellite;
+    const char* mode;
+    const char* expectedMode;
+    bool satelliteContact;
+  };
+  const Case cases[] = {
+      {"NoSat", "NoChan", nullptr, false},
+      {"AO-91", "NoMap", nullptr, true},
+      {"AO-91", "NocMode", nullptr, true},
+      {"NoSat", "FM", "<MODE:2>FM", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.satellite) + " " + c.mode);
+    LogWindowRig rig;
+    LogWindowController window(rig.services());
+    fillContact(window.fields());
+    window.fields().satellite = c.satellite;
+    window.fields().mode = c.mode;
+    ASSERT_TRUE(window.logWindow_LogIt());
+    const QString record = rig.ownLog();
+    EXPECT_FALSE(record.contains("NoSat", Qt::CaseInsensitive)) << record.toStdString();
+    EXPECT_FALSE(record.contains("NoChan", Qt::CaseInsensitive));
+    EXPECT_FALSE(record.contains("NoMap", Qt::CaseInsensitive));
+    EXPECT_FALSE(record.contains("NocMode", Qt::CaseInsensitive));
+    EXPECT_EQ(record.contains("<MODE:"), c.expectedMode != nullptr);
+    if (c.expectedMode) {
+      EXPECT_TRUE(record.contains(c.expectedMode));
+    }
+    EXPECT_EQ(record.contains("<SAT_NAME:5>AO-91<PROP_MODE:3>SAT"), c.satelliteContact);
+    EXPECT_EQ(record.contains("<PROP_MODE:"), c.satelliteContact);
+  }
+}
+
+TEST(LoggingContact, EditedTimeIsTheContactsTime) {
+  LogWindowRig rig;
+  LogWindowController window(rig.services());
+  window.fields().call = "K1ABC";
+  window.logWindow_Lookup();  // the prefill shows the lookup's time
+  fillContact(window.fields());
+  const QString shown = window.fields().utc;
+  ASSERT_EQ(shown.size(), 15);
+  EXPECT_FALSE(window.editedContactTime().has_value()) << "the prefill is no edit";
+
+  window.fields().utc = "20240115 123456";
+  ASSERT_TRUE(window.logWindow_LogIt());
+  EXPECT_TRUE(rig.ownLog().contains("<QSO_DATE:8>20240115<TIME_ON:6>123456<QSO_DATE_OFF:8>20240115<TIME_OFF:6>123456"))
+      << rig.ownLog().toStdString();
+  EXPECT_TRUE(rig.notifications.back().endsWith(" at 01-15 12:34 UTC")) << rig.notifications.back().toStdString();
+
+  // A time that does not read is refused rather than replaced by the time of the click.
+  test::LogCapture log;
+  window.fields().utc = "2024-01-15 12:34";
+  EXPECT_FALSE(window.logWindow_LogIt());
+  EXPECT_EQ(window.fields().status, "UTC time not readable, use yyyyMMdd HHmmss");
+  EXPECT_TRUE(log.contains("logWindow_LogIt:unreadable UTC time:[2024-01-15 12:34]"));
+  EXPECT_EQ(rig.ownLog().count("<EOR>"), 1);
+
+  // Back to the prefill, or emptied: the lookup's time and the click's, as before.
+  for (const QString& utc : {shown, QString()}) {
+    window.fields().utc = utc;
+    const QSOObject qso = window.fillInQSO(0);
+    EXPECT_EQ(qso.qso_start(), *window.lastLookupTime());
+    EXPECT_GE(qso.qso_done(), qso.qso_start());
+  }
 }
 
 TEST(LoggingContact, UnwritableLogIsReportedAsFailure) {

@@ -1,10 +1,13 @@
 // The hand-over of a logged contact to the sibling logger on the session bus: a stand-in logger
 // owns its bus name on a connection and thread of its own, exports its version, and records the
-// import calls; the logged-contact notification is observed as any peer would.
+// import calls; the logged-contact notification is observed as any peer would. A logger that is not
+// running is started by the bus: a private bus with its own service folder installs a stand-in.
 
 #include "tests/contacts/test_logging_standin.h"
 #include "tests/contacts/test_logwindow_support.h"
 #include "tests/support/Environment.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SelfProcess.h"
 
 #include "contacts/LogWindowController.h"
 #include "contacts/lookup/LorvexPeer.h"
@@ -13,8 +16,13 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -72,12 +80,65 @@ void fillContact(LogWindowFields& f) {
 }
 
 template <typename Pred>
-bool processEventsUntil(Pred pred) {
+bool processEventsUntil(Pred pred, int ms = 5000) {
   QElapsedTimer t;
   t.start();
-  while (!pred() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   return pred();
 }
+
+// A bus daemon of the test's own. Its service folder may install the stand-in logger: this test
+// binary run again with the child test below, which writes the record it was handed to a file.
+class PrivateBus {
+ public:
+  static constexpr const char* kConnection = "zm-private-test-bus";
+
+  explicit PrivateBus(bool installLogger) {
+    const QString services = dir_.path() + "/services";
+    QDir().mkpath(services);
+    importedPath = dir_.path() + "/imported.adi";
+    writeFile(dir_.path() + "/bus.conf",
+              QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:path=%1/socket</listen>"
+                             "<auth>EXTERNAL</auth><servicedir>%2</servicedir>"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                  .arg(dir_.path(), services));
+    if (installLogger)
+      writeFile(services + "/com.brambleworks.Lorvex.service",
+                QStringLiteral("[D-BUS Service]\nName=com.brambleworks.Lorvex\nExec=%1 --gtest_filter=LoggerStandInChild.TakesOneImport\n")
+                    .arg(QString::fromStdString(test::selfPath())));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZM_LOGGER_CHILD_OUT", importedPath);  // the activated child inherits the daemon's environment
+    daemon_.setProcessEnvironment(env);
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {"--config-file=" + dir_.path() + "/bus.conf", "--nofork", "--nopidfile", "--print-address=1"});
+    if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
+    const QString address = QString::fromUtf8(daemon_.readLine()).trimmed();
+    connected = QDBusConnection::connectToBus(address, kConnection).isConnected();
+  }
+  ~PrivateBus() {
+    QDBusConnection::disconnectFromBus(kConnection);
+    daemon_.terminate();
+    daemon_.waitForFinished(5000);
+  }
+  QString imported() const {
+    QFile f(importedPath);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  bool connected = false;
+  QString importedPath;
+
+ private:
+  static void writeFile(const QString& path, const QString& text) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(text.toUtf8());
+  }
+  QTemporaryDir dir_;
+  QProcess daemon_;
+};
 
 TEST(LoggingHandOver, Version616GetsTheNotification) {
   ZM_REQUIRE_SESSION_BUS();
@@ -118,23 +179,73 @@ TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {
   LogWindowController window(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
+  // The import answers later; the window waits for nothing meanwhile.
+  EXPECT_EQ(window.fields().status, "QSO with K1ABC logged");
+  EXPECT_TRUE(processEventsUntil([&] { return window.fields().status == "QSO with K1ABC sent to Lorvex"; }));
   const QStringList imports = lorvex.imports();
   ASSERT_EQ(imports.size(), 1);
   EXPECT_EQ(imports[0], rig.ownLog());
   EXPECT_TRUE(imports[0].contains("said hi"));
-  EXPECT_EQ(window.fields().status, "QSO with K1ABC sent to Lorvex");
+  EXPECT_EQ(rig.notifications.size(), 1u);
 }
 
 TEST(LoggingHandOver, NoLoggerOnTheBusKeepsTheContactInTheOwnLog) {
-  ZM_REQUIRE_SESSION_BUS();
+  // A bus where the logger is neither running nor installed.
+  PrivateBus bus(false);
+  ASSERT_TRUE(bus.connected) << "dbus-daemon with a private configuration";
   test::LogWindowRig rig;
   LogWindowServices services = rig.services();
-  services.lorvex = std::make_shared<BusLorvexPeer>();
+  services.lorvex = std::make_shared<BusLorvexPeer>(PrivateBus::kConnection);
+  LogWindowController window(std::move(services));
+  fillContact(window.fields());
+  test::LogCapture log;
+  ASSERT_TRUE(window.logWindow_LogIt());
+  EXPECT_TRUE(processEventsUntil([&] { return log.contains("logWindow_LogIt:Lorvex not running, QSO with K1ABC kept in "); }));
+  EXPECT_EQ(rig.ownLog().count("<EOR>"), 1);
+  EXPECT_EQ(window.fields().status, "QSO with K1ABC logged");
+  EXPECT_EQ(rig.notifications.size(), 1u);
+}
+
+TEST(LoggingHandOver, LoggerNotRunningIsStartedByTheBusAndTakesTheContact) {
+  PrivateBus bus(true);
+  ASSERT_TRUE(bus.connected) << "dbus-daemon with a private configuration";
+  auto peer = std::make_shared<BusLorvexPeer>(PrivateBus::kConnection);
+  ASSERT_FALSE(peer->isRunning(nullptr));
+  test::LogWindowRig rig;
+  LogWindowServices services = rig.services();
+  services.lorvex = peer;
   LogWindowController window(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
+  EXPECT_EQ(window.fields().status, "QSO with K1ABC logged") << "kept locally at once";
+  EXPECT_TRUE(processEventsUntil([&] { return window.fields().status == "QSO with K1ABC sent to Lorvex"; }, 15000))
+      << window.fields().status.toStdString();
+  // The started logger writes down what it took once it has answered.
+  EXPECT_TRUE(processEventsUntil([&] { return !bus.imported().isEmpty(); }));
+  EXPECT_EQ(bus.imported(), rig.ownLog());
+  EXPECT_TRUE(bus.imported().contains("said hi")) << "an older or unknown logger gets the texts without quotes";
   EXPECT_EQ(rig.ownLog().count("<EOR>"), 1);
-  EXPECT_EQ(window.fields().status, "QSO with K1ABC logged");
+  EXPECT_EQ(rig.notifications.size(), 1u);
+}
+
+// The logger the private bus starts: serves one import and writes what it got.
+TEST(LoggerStandInChild, TakesOneImport) {
+  const char* out = std::getenv("ZM_LOGGER_CHILD_OUT");
+  const char* address = std::getenv("DBUS_STARTER_ADDRESS");
+  if (!out || !address) GTEST_SKIP() << "started by the private bus of LoggingHandOver.LoggerNotRunningIs...";
+  QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(address), "starter");
+  ASSERT_TRUE(bus.isConnected());
+  StandInPresence presence("6.10");
+  StandInLorvex peer;
+  ASSERT_TRUE(bus.registerObject(StandIn::kAppPathText, &presence, QDBusConnection::ExportAllProperties));
+  ASSERT_TRUE(bus.registerObject(kLorvexPath, &peer, QDBusConnection::ExportAllSlots));
+  ASSERT_TRUE(bus.registerService(bus::serviceName(kLorvexProgram)));
+  ASSERT_TRUE(processEventsUntil([&] { return !peer.imports.isEmpty(); }, 10000));
+  QFile file(QString::fromLocal8Bit(out));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(peer.imports.first().toUtf8());
+  file.close();
+  processEventsUntil([] { return false; }, 200);  // the reply is surely out before the exit
 }
 
 }  // namespace

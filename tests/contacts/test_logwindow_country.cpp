@@ -18,7 +18,9 @@ class LogWindowCountry : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(delegate.copyFixtureToData("dxcclist.dat"));
     ASSERT_TRUE(delegate.copyFixtureToData("geoloc_01.dtz"));
+    ASSERT_TRUE(delegate.copyFixtureToData("bearings.dat"));
     dxcc.loadDxccs();
+    dxcc.loadBearings();
     dxcc.waitForLoads();
     delegate.dxcc = &dxcc;
     ASSERT_TRUE(geoloc.loadGeoloc());
@@ -41,17 +43,21 @@ TEST_F(LogWindowCountry, PlainAndPortableCalls) {
     const char* call;
     const char* country;
     const char* firstName;
-    double latitude;
+    double latitude, longitude;
     const char* gridStart;
     bool portable;
   };
   const Case cases[] = {
       // The exact entry names and places the station.
-      {"K1ABC", "United States", "Mike", 42.36, "FN42", false},
+      {"K1ABC", "United States", "Mike", 42.36, -71.06, "FN42", false},
       // A portable marker is no prefix: placed by the base call, and no longer portable.
-      {"K1ABC/P", "United States", "", 42.36, "FN42", false},
-      // A foreign prefix part: the station is in that country, and stays portable.
-      {"VE3/K1ABC", "Canada", "", -1, "", true},
+      {"K1ABC/P", "United States", "", 42.36, -71.06, "FN42", false},
+      // A foreign prefix part: the station is in that country, and stays portable; no geolocation
+      // entry matches the prefix, so its bearing record places it.
+      {"VE3/K1ABC", "Canada", "", 43.65, -79.38, "FN03", true},
+      // Neither an exact entry nor a best match for the base call: the bearing record of its prefix.
+      {"G4XYZ", "England", "", 51.50, -0.12, "IO91", false},
+      {"G4XYZ/P", "England", "", 51.50, -0.12, "IO91", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -60,11 +66,10 @@ TEST_F(LogWindowCountry, PlainAndPortableCalls) {
     EXPECT_EQ(w->fields().country, c.country);
     EXPECT_EQ(w->fields().firstName, c.firstName);
     EXPECT_EQ(w->lookupPortable(), c.portable);
-    if (c.latitude >= 0) {
-      EXPECT_NEAR(w->logLatitude(), c.latitude, 1e-6);
-      EXPECT_TRUE(w->fields().grid.startsWith(c.gridStart)) << w->fields().grid.toStdString();
-      EXPECT_EQ(w->fields().grid.size(), 6);
-    }
+    EXPECT_NEAR(w->logLatitude(), c.latitude, 1e-4);  // bearing records are single precision
+    EXPECT_NEAR(w->logLongitude(), c.longitude, 1e-4);
+    EXPECT_TRUE(w->fields().grid.startsWith(c.gridStart)) << w->fields().grid.toStdString();
+    EXPECT_EQ(w->fields().grid.size(), 6);
   }
 }
 

@@ -5,13 +5,19 @@
 #include "tests/contacts/test_logwindow_support.h"
 
 #include "contacts/LogWindowController.h"
+#include "contacts/lookup/CacheFile.h"
 #include "foundation/AdifModeTables.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "tests/support/LogCapture.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace zm {
 namespace {
@@ -77,6 +83,41 @@ TEST(LogWindowLookup, RefusedCallsAreMissesAndNeverLeaveTheCacheFolder) {
   EXPECT_TRUE(window.cacheLookup("K1ABC", &qso));
 }
 
+TEST(LogWindowLookup, HostileCacheFilesAreMissesThatNeverBlock) {
+  struct Case {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    const char* logged;
+  };
+  const Case cases[] = {
+      // A named pipe would hold the main thread until a writer came.
+      {"named pipe", [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+       "cacheLookup:not a regular file:["},
+      {"folder", [](const QString& path) { return QDir().mkpath(path); }, "cacheLookup:not a regular file:["},
+      // Far beyond any reply: refused unread rather than parsed on the main thread.
+      {"giant", [](const QString& path) {
+         QFile f(path);
+         return f.open(QIODevice::WriteOnly) && f.resize(kMaxCallbookReplyBytes + 1);
+       },
+       "cacheLookup:file larger than 1048576 bytes:["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogWindowRig rig;
+    const QString qrzFile = rig.cachePath + "/Cached QRZ XML/K1ABC.xml";
+    ASSERT_TRUE(QFile::remove(qrzFile));
+    ASSERT_TRUE(c.make(qrzFile));
+    LogWindowController window(rig.services());
+    test::LogCapture log;
+    QSOObject qso;
+    qso.setCall("K1ABC");
+    // The QRZ file is passed over; the HamCall reply of the same call answers.
+    EXPECT_TRUE(window.cacheLookup("K1ABC", &qso));
+    EXPECT_EQ(log.count(c.logged), 1);
+    EXPECT_FALSE(qso.city().isEmpty());
+  }
+}
+
 TEST(LogWindowLookup, WebRequestWhenTheLoggerIsNotRunning) {
   LogWindowRig rig;
   QFile sorry(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qk2q_sorry.txt");
@@ -108,6 +149,20 @@ TEST(LogWindowLookup, WebReplyFillsTheWindowButNotThePosition) {
   mainQueue().pump();
   EXPECT_EQ(window.fields().city, "Newington");
   EXPECT_EQ(window.logLatitude(), 0.0);
+}
+
+TEST(LogWindowLookup, OversizedWebReplyIsRefused) {
+  LogWindowRig rig;
+  rig.webReply = {true, QByteArray(kMaxCallbookReplyBytes + 1, 'x'), {}};
+  LogWindowController window(rig.services());
+  window.fields().call = "K9ZZZ";
+  window.logWindow_Lookup();
+  window.waitForWebRequest();
+  mainQueue().pump();
+  ASSERT_EQ(rig.alerts.size(), 1u);
+  EXPECT_EQ(rig.alerts[0], "Connection failed|Error: reply too large");
+  EXPECT_FALSE(window.fields().progressSpinning);
+  EXPECT_TRUE(window.fields().comments.isEmpty());
 }
 
 TEST(LogWindowLookup, FailedWebRequestAlertsAndStopsTheSpinner) {

@@ -22,14 +22,19 @@ class FakeLorvex final : public LorvexPeer {
     if (v) *v = version;
     return running;
   }
-  std::optional<QString> lookup(const QString& call) override {
+  Reply lookup(const QString& call) override {
     lookups.push_back(call);
     if (onLookup) onLookup(call);
     return QString("ok");
   }
-  std::optional<QString> importADIF(const QString& adif) override {
+  // Answers at once; a logger neither running nor installed cannot be reached.
+  void importADIF(const QString& adif, ReplyHandler done) override {
+    if (!running && !installed) {
+      if (done) done(std::nullopt);
+      return;
+    }
     imports.push_back(adif);
-    return importSucceeds ? std::optional<QString>(QString()) : std::nullopt;
+    if (done) done(importSucceeds ? Reply(QString()) : std::nullopt);
   }
   bool postLoggedQso(const QString& call, const QString& adif) override {
     posts.push_back({call, adif});
@@ -37,6 +42,7 @@ class FakeLorvex final : public LorvexPeer {
   }
 
   bool running = false;
+  bool installed = false;  // the bus would start it for an import
   QString version;
   bool importSucceeds = true;
   std::function<void(const QString&)> onLookup;
