@@ -1,15 +1,11 @@
 #include "app/AppController.h"
 
-#include "foundation/Callsign.h"
 #include "orbit/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/Squint.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
 #include "platform/paths.h"
-
-#include <QFile>
-#include <QSet>
 
 namespace zm {
 
@@ -128,29 +124,6 @@ void AppController::siteCalculations() {
   const auto g = mSite.geometry();
   const geom3d::Point3D p = orbit::globePoint(g->siteLatRads, g->siteLongRads);
   mSite.setSitePosition(p.x, p.y, p.z);
-}
-
-int AppController::loadRejectedPrefixes() {
-  const QString path = paths_.dataPath + QStringLiteral("/rejected_prefixes.dat");
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    logLine(QStringLiteral("loadRejectedPrefixes:error:[%1] reading prefixes from:%2").arg(file.errorString(), path));
-    return 0;
-  }
-  QSet<QString> words;
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  for (QString line : lines) {
-    line = line.trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1String("//"))) continue;
-    words.insert(line.toUpper());
-  }
-  if (words.isEmpty()) {
-    logLine(QStringLiteral("loadRejectedPrefixes:no lines read from %1").arg(path));
-    return 0;
-  }
-  setNonIdentifyingPrefixes(words);
-  logf("setNonIdentifyingPrefixes:loaded with %d downloaded prefixes", static_cast<int>(words.size()));
-  return static_cast<int>(words.size());
 }
 
 }  // namespace zm

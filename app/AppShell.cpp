@@ -76,7 +76,6 @@ AppShell::AppShell(AppPaths paths)
     orbit.loadLotwSatNameTranslations();
     orbit.loadAllLotwSatNames();
   };
-  startUp.loadRejectedPrefixes = [this] { app.loadRejectedPrefixes(); };
   startUp.siteCalculations = [this] { app.siteCalculations(); };
   app.setVersionString(startUp.versionString());
 }

@@ -47,6 +47,7 @@ void Composition::attachSubsystems() {
     station_.startReadBackTimer();
     if (bearing_ && shell_.defaults.boolForKey("bearing_panel_visible")) bearing_->openBearingHUD();
   };
+  attachRejectedPrefixes(shell_);
   shell_.startUp.startReferenceData = [this] { contacts_ = attachContacts(shell_); };
   shell_.startUp.refreshSerialPorts = [] {
     updateSymLinks();

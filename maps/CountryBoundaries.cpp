@@ -57,6 +57,15 @@ void appendParts(CountryBoundaries& out, std::vector<int32_t> parts, const unsig
   }
 }
 
+// Bytes between the read position and the end of the file; -1 when either cannot be told.
+int64_t bytesLeft(FILE* f) {
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(f);
+  if (std::fseek(f, here, SEEK_SET) != 0 || end < here) return -1;
+  return int64_t(end) - here;
+}
+
 }  // namespace
 
 QString countryBoundariesResourcePath() {
@@ -118,8 +127,10 @@ CountryBoundaries readCountryBoundariesFromFile(const QString& path) {
     const int32_t numPoints = littleEndian(polyHeader + 40);
     const int32_t firstPart = littleEndian(polyHeader + 44);
 
-    // The rest of the content, sized from the record's own length.
+    // The rest of the content, sized from the record's own length, but only once the file is known to
+    // hold that many bytes: a damaged length must not allocate gigabytes for a short file.
     const int64_t restBytes = 2 * int64_t(contentWords) - 48;
+    if (restBytes > bytesLeft(f)) break;  // cut short: nothing from this record, and nothing follows it
     std::vector<unsigned char> rest(restBytes > 0 ? size_t(restBytes) : 0);
     if (!rest.empty() && std::fread(rest.data(), 1, rest.size(), f) != rest.size()) continue;  // cut short
 

@@ -5,10 +5,16 @@
 
 #include "tests/support/LogCapture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 
 namespace zm {
 namespace {
@@ -89,6 +95,44 @@ TEST(ShapefileReader, ShippedResourceHoldsTheLandBoundaries) {
       ASSERT_LE(std::abs(p.y), 90.0);
     }
   }
+}
+
+// A 156-byte file: the header, then a PolyLine record whose header claims 2 GB of content.
+QByteArray fileClaimingAHugeRecord() {
+  QByteArray b(100, '\0');
+  qToBigEndian<qint32>(9994, b.data());
+  QByteArray record(8 + 48, '\0');
+  qToBigEndian<qint32>(1, record.data());
+  qToBigEndian<qint32>(0x40000000, record.data() + 4);
+  qToLittleEndian<qint32>(3, record.data() + 8);
+  qToLittleEndian<qint32>(1, record.data() + 8 + 36);
+  qToLittleEndian<qint32>(2, record.data() + 8 + 40);
+  return b + record;
+}
+
+TEST(ShapefileReader, ARecordLongerThanTheFileAllocatesNothing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("huge_claim.shp");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fileClaimingAHugeRecord());
+  }
+  ASSERT_EQ(QFile(path).size(), 156);
+  // In a child with its address space capped 256 MB above what it uses now: sizing the buffer from
+  // the claimed length would fail there.
+  const auto readUnderACap = [&path] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = cap;
+    setrlimit(RLIMIT_AS, &limit);
+    const CountryBoundaries b = readCountryBoundariesFromFile(path);
+    std::exit(b.empty() ? 0 : 3);
+  };
+  EXPECT_EXIT(readUnderACap(),
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ShapefileReader, MissingResourceIsSilent) {
