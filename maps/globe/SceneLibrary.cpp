@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
@@ -203,6 +204,18 @@ TQ3Status Q3DrawContext_SetClearImageColor(TQ3DrawContextObject context, const T
   if (!dc || !color) return kQ3Failure;
   dc->data.drawContextData.clearImageColor = *color;
   return kQ3Success;
+}
+
+TQ3Status q3DrawContextSetSurface(TQ3DrawContextObject context, QWindow* surface) {
+  auto* dc = as<DrawContextObject>(context, SceneObject::Kind::DrawContext);
+  if (!dc || (surface && surface->surfaceType() != QSurface::OpenGLSurface)) return kQ3Failure;
+  dc->surface = surface;
+  return kQ3Success;
+}
+
+QSurfaceFormat q3SurfaceFormat() {
+  auto& c = theContext();
+  return c.ready ? c.context->format() : QSurfaceFormat();
 }
 
 TQ3ViewObject Q3View_New() {
@@ -773,7 +786,30 @@ bool sameShape(const TQ3EllipsoidData& a, const TQ3EllipsoidData& b) {
          a.vMax == b.vMax;
 }
 
-// Draws an ellipsoid; a retained one keeps its triangles in `cache` between frames.
+// Whether the triangle at `first` turns counter-clockwise seen from outside (the axes of an
+// ellipsoid may be given in either hand).
+bool facesOutward(const std::vector<Vertex>& t, size_t first, const TQ3Point3D& origin) {
+  if (first + 2 >= t.size()) return true;
+  auto at = [&](size_t i) { return TQ3Vector3D{t[i].pos[0], t[i].pos[1], t[i].pos[2]}; };
+  const TQ3Vector3D a = at(first), b = at(first + 1), c = at(first + 2);
+  const TQ3Vector3D ab{b.x - a.x, b.y - a.y, b.z - a.z}, ac{c.x - a.x, c.y - a.y, c.z - a.z};
+  const TQ3Vector3D n{ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+  const TQ3Vector3D out{a.x - origin.x, a.y - origin.y, a.z - origin.z};
+  return n.x * out.x + n.y * out.y + n.z * out.z >= 0;
+}
+
+// Puts a retained mesh's triangles into its own GPU buffer, once per change of shape.
+bool storeMesh(EllipsoidMesh& mesh, const std::vector<Vertex>& vertices) {
+  auto* f = sceneContext()->extraFunctions();
+  if (!mesh.buffer) f->glGenBuffers(1, &mesh.buffer);
+  if (!mesh.buffer) return false;
+  f->glBindBuffer(GL_ARRAY_BUFFER, mesh.buffer);
+  f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+  mesh.vertexCount = int(vertices.size());
+  return true;
+}
+
+// Draws an ellipsoid; a retained one keeps its triangles in a GPU buffer between frames.
 TQ3Status submitEllipsoid(ViewObject& v, const TQ3EllipsoidData& d, EllipsoidMesh* cache = nullptr) {
   if (!finite(d.origin)) return kQ3Failure;
   const float size = std::max({len(d.majorRadius), len(d.minorRadius), len(d.orientation)});
@@ -782,13 +818,11 @@ TQ3Status submitEllipsoid(ViewObject& v, const TQ3EllipsoidData& d, EllipsoidMes
   const TQ3ColorRGB colour = colourOf(d.ellipsoidAttributeSet, {1, 1, 1});
   TextureObject* texture = v.state.texture;
   const bool lit = v.state.illumination == ShaderObject::Role::Phong;
-  static_assert(sizeof(Vertex) % sizeof(float) == 0);
-  constexpr size_t kFloats = sizeof(Vertex) / sizeof(float);
-  if (cache && cache->slices == slices && cache->bands == bands && sameShape(cache->shape, d) &&
+  if (cache && cache->buffer && cache->slices == slices && cache->bands == bands && sameShape(cache->shape, d) &&
       cache->colour.r == colour.r && cache->colour.g == colour.g && cache->colour.b == colour.b) {
-    std::vector<Vertex> out(cache->vertices.size() / kFloats);
-    std::memcpy(out.data(), cache->vertices.data(), cache->vertices.size() * sizeof(float));
-    return drawGeometry(v, SceneRenderer::Primitive::Triangles, out, lit, texture);
+    if (!v.gl) return kQ3Failure;
+    v.gl->drawMesh(v, *cache, lit, texture);
+    return kQ3Success;
   }
   std::vector<Vertex> out;
   out.reserve(size_t(slices) * bands * 6);
@@ -810,13 +844,15 @@ TQ3Status submitEllipsoid(ViewObject& v, const TQ3EllipsoidData& d, EllipsoidMes
       const Vertex a = at(ua, va), b = at(ub, va), c = at(ub, vb), e = at(ua, vb);
       out.insert(out.end(), {a, b, c, a, c, e});
     }
-  if (cache) {
+  if (cache && v.gl && storeMesh(*cache, out)) {
+    cache->closed = u1 - u0 >= 1 && v1 - v0 >= 1;
+    cache->counterClockwise = facesOutward(out, size_t(bands / 2) * slices * 6, d.origin);
     cache->slices = slices;
     cache->bands = bands;
     cache->shape = d;
     cache->colour = colour;
-    cache->vertices.resize(out.size() * kFloats);
-    std::memcpy(cache->vertices.data(), out.data(), out.size() * sizeof(Vertex));
+    v.gl->drawMesh(v, *cache, lit, texture);
+    return kQ3Success;
   }
   return drawGeometry(v, SceneRenderer::Primitive::Triangles, out, lit, texture);
 }

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
+class QSurfaceFormat;
 class QWidget;
+class QWindow;
 
 namespace zm {
 
@@ -259,7 +261,11 @@ TQ3Status Q3View_GetLightGroup(TQ3ViewObject view, TQ3GroupObject* group);  // n
 TQ3Status Q3View_SetLightGroup(TQ3ViewObject view, TQ3GroupObject group);
 TQ3Status Q3View_StartRendering(TQ3ViewObject view);
 TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view);
-// The last finished frame, upright RGB (null before the first one).
+// A window of OpenGL surface type that shows each finished frame of the context's views (none: frames
+// stay off screen). It must have the format of q3SurfaceFormat().
+TQ3Status q3DrawContextSetSurface(TQ3DrawContextObject context, QWindow* surface);
+QSurfaceFormat q3SurfaceFormat();
+// The last finished frame, upright RGB (null before the first one); read from the GPU when asked.
 QImage q3ViewLastFrame(TQ3ViewObject view);
 // Triangles drawn in the last pass (how finely the curved surfaces were divided).
 long q3ViewTrianglesDrawn(TQ3ViewObject view);

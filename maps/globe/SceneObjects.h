@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -44,12 +46,20 @@ struct GroupObject : SceneObject {
   std::vector<TQ3Object> items;
 };
 
-// The triangles of a retained ellipsoid, kept while its shape and division stay the same.
+// The triangles of a retained ellipsoid, kept in a GPU buffer while its shape and division stay the
+// same, so a frame draws them without building or sending them again.
 struct EllipsoidMesh {
+  EllipsoidMesh() = default;
+  EllipsoidMesh(const EllipsoidMesh&) = delete;
+  EllipsoidMesh& operator=(const EllipsoidMesh&) = delete;
+  ~EllipsoidMesh();
   int slices = 0, bands = 0;
   TQ3EllipsoidData shape;
   TQ3ColorRGB colour;
-  std::vector<float> vertices;  // SceneRenderer::Vertex records
+  unsigned buffer = 0;  // OpenGL buffer of SceneRenderer::Vertex records
+  int vertexCount = 0;
+  bool closed = false;           // the whole surface
+  bool counterClockwise = true;  // its triangles' turn seen from outside
 };
 
 struct EllipsoidObject : SceneObject {
@@ -115,6 +125,7 @@ struct DrawContextObject : SceneObject {
   DrawContextObject() : SceneObject(Kind::DrawContext, q3Code("dcco")) {}
   TQ3CocoaDrawContextData data;
   QHash<TQ3ObjectType, QByteArray> properties;
+  QPointer<QWindow> surface;  // where finished frames are shown, when set and exposed
 };
 
 // The state that submissions change while a pass runs.
@@ -145,10 +156,13 @@ class SceneRenderer {
   // Draws vertices given in local coordinates with the current state.
   void draw(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
             TextureObject* texture, bool blended);
+  // Draws a retained mesh straight from its GPU buffer.
+  void drawMesh(const ViewObject& view, const EllipsoidMesh& mesh, bool lit, TextureObject* texture);
   // Screen-aligned image at a projected point.
   void drawMarker(const ViewObject& view, const MarkerObject& marker);
+  // The finished frame, read back from the GPU on the first ask after each pass.
+  QImage lastFrame();
 
-  QImage lastFrame;
   int width = 0, height = 0;
   long triangles = 0, lastTriangles = 0;
 
@@ -156,9 +170,14 @@ class SceneRenderer {
   bool ensureProgram();
   bool ensureTarget(int w, int h);
   unsigned textureId(TextureObject* texture);
-  std::unique_ptr<QOpenGLFramebufferObject> msaa_, resolve_;
+  void setUniforms(const ViewObject& view, bool lit, TextureObject* texture);
+  void drawBound(Primitive primitive, int count, bool blended);
+  void present(ViewObject& view);
+  std::unique_ptr<QOpenGLFramebufferObject> target_;
   std::unique_ptr<QOpenGLShaderProgram> program_;
   unsigned vao_ = 0, vbo_ = 0;
+  QImage lastFrame_;
+  bool frameRead_ = true;  // lastFrame_ holds the target's current contents
 };
 
 struct ViewObject : SceneObject {

@@ -1,5 +1,6 @@
-// The OpenGL side of the scene library: a view renders into its own multisampled frame buffer on the
-// library's off-screen context; the finished frame is read back once per pass.
+// The OpenGL side of the scene library: a view renders into its own frame buffer on the library's
+// context; the finished frame is copied onto the view's window surface when it has one, and read back
+// only when someone asks for the picture (snapshots, uploads, tests).
 
 #include "maps/globe/SceneObjects.h"
 
@@ -8,6 +9,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
+// Lighting is worked out per vertex and interpolated (the interactive renderer's shading): per
+// fragment, the light loop costs a software rasteriser several times the rest of the frame.
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -26,29 +30,7 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform float uPointSize;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vTex;
-out vec4 vColor;
-void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uModel) * aNormal;
-  vTex = aTex;
-  vColor = aColor;
-  gl_Position = uViewProj * world;
-  gl_PointSize = uPointSize;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vTex;
-in vec4 vColor;
 uniform bool uLit;
-uniform bool uTextured;
-uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform int uLightType[8];     // 1 point, 2 directional, 3 spot
@@ -57,12 +39,17 @@ uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];     // direction the light travels
 uniform float uLightHot[8];    // cosines of the half angles
 uniform float uLightOuter[8];
-out vec4 fragColor;
+out vec2 vTex;
+out vec4 vColor;
+out vec3 vLight;
 void main() {
-  vec4 base = vColor;
-  if (uTextured) base *= texture(uTexture, vTex);
-  if (!uLit) { fragColor = base; return; }
-  vec3 n = normalize(vNormal);
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vTex = aTex;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+  gl_PointSize = uPointSize;
+  if (!uLit) { vLight = vec3(1.0); return; }
+  vec3 n = normalize(mat3(uModel) * aNormal);
   vec3 light = uAmbient;
   for (int i = 0; i < uLightCount; ++i) {
     vec3 l;
@@ -70,7 +57,7 @@ void main() {
     if (uLightType[i] == 2) {
       l = normalize(-uLightDir[i]);
     } else {
-      l = normalize(uLightPos[i] - vWorld);
+      l = normalize(uLightPos[i] - world.xyz);
       if (uLightType[i] == 3) {
         float c = dot(-l, normalize(uLightDir[i]));
         if (c <= uLightOuter[i]) k = 0.0;
@@ -79,7 +66,21 @@ void main() {
     }
     light += uLightColor[i] * k * max(dot(n, l), 0.0);
   }
-  fragColor = vec4(base.rgb * min(light, vec3(1.5)), base.a);
+  vLight = min(light, vec3(1.5));
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vTex;
+in vec4 vColor;
+in vec3 vLight;
+uniform bool uTextured;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+  vec4 base = vColor;
+  if (uTextured) base *= texture(uTexture, vTex);
+  fragColor = vec4(base.rgb * vLight, base.a);
 }
 )";
 
@@ -105,6 +106,23 @@ SceneRenderer::~SceneRenderer() {
   if (vao_) gl()->glDeleteVertexArrays(1, &vao_);
 }
 
+namespace {
+// Points the vertex attributes at a buffer of Vertex records.
+void pointAttributes(QOpenGLExtraFunctions* f, unsigned buffer) {
+  using Vertex = SceneRenderer::Vertex;
+  f->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const auto stride = GLsizei(sizeof(Vertex));
+  f->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
+  f->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  f->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, tex)));
+  f->glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+}
+}  // namespace
+
+EllipsoidMesh::~EllipsoidMesh() {
+  if (buffer && makeSceneContextCurrent()) gl()->glDeleteBuffers(1, &buffer);
+}
+
 bool SceneRenderer::ensureProgram() {
   if (program_) return true;
   auto p = std::make_unique<QOpenGLShaderProgram>();
@@ -116,28 +134,21 @@ bool SceneRenderer::ensureProgram() {
   f->glGenVertexArrays(1, &vao_);
   f->glGenBuffers(1, &vbo_);
   f->glBindVertexArray(vao_);
-  f->glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const auto stride = GLsizei(sizeof(Vertex));
-  f->glEnableVertexAttribArray(0);
-  f->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
-  f->glEnableVertexAttribArray(1);
-  f->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
-  f->glEnableVertexAttribArray(2);
-  f->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, tex)));
-  f->glEnableVertexAttribArray(3);
-  f->glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  for (GLuint i = 0; i < 4; ++i) f->glEnableVertexAttribArray(i);
+  pointAttributes(f, vbo_);
   return true;
 }
 
 bool SceneRenderer::ensureTarget(int w, int h) {
-  if (msaa_ && msaa_->width() == w && msaa_->height() == h) return true;
+  if (target_ && target_->width() == w && target_->height() == h) return true;
+  // One sample per pixel: on a software rasteriser multisampling costs more than the rest of the
+  // frame together; lines are smoothed on their own instead.
   QOpenGLFramebufferObjectFormat f;
   f.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-  f.setSamples(4);
-  msaa_ = std::make_unique<QOpenGLFramebufferObject>(w, h, f);
-  QOpenGLFramebufferObjectFormat plain;
-  resolve_ = std::make_unique<QOpenGLFramebufferObject>(w, h, plain);
-  return msaa_->isValid() && resolve_->isValid();
+  target_ = std::make_unique<QOpenGLFramebufferObject>(w, h, f);
+  lastFrame_ = QImage();
+  frameRead_ = true;
+  return target_->isValid();
 }
 
 unsigned SceneRenderer::textureId(TextureObject* texture) {
@@ -170,7 +181,7 @@ bool SceneRenderer::begin(ViewObject& view) {
   height = h;
   triangles = 0;
   auto* f = gl();
-  msaa_->bind();
+  target_->bind();
   f->glViewport(0, 0, w, h);
   const TQ3ColorARGB& c = dc.clearImageColor;
   f->glClearColor(c.r, c.g, c.b, c.a);
@@ -179,7 +190,8 @@ bool SceneRenderer::begin(ViewObject& view) {
   f->glDepthFunc(GL_LEQUAL);
   f->glDisable(GL_CULL_FACE);
   f->glEnable(GL_PROGRAM_POINT_SIZE);
-  f->glEnable(GL_MULTISAMPLE);
+  f->glEnable(GL_LINE_SMOOTH);
+  f->glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
 
   // Camera.
   QMatrix4x4 projection, look;
@@ -235,10 +247,7 @@ bool SceneRenderer::begin(ViewObject& view) {
   return true;
 }
 
-void SceneRenderer::draw(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
-                         TextureObject* texture, bool blended) {
-  if (vertices.empty() || !program_) return;
-  auto* f = gl();
+void SceneRenderer::setUniforms(const ViewObject& view, bool lit, TextureObject* texture) {
   program_->bind();
   program_->setUniformValue("uModel", toQt(view.state.localToWorld));
   program_->setUniformValue("uViewProj", QMatrix4x4(view.viewProj).transposed());
@@ -246,27 +255,56 @@ void SceneRenderer::draw(const ViewObject& view, Primitive primitive, const std:
   program_->setUniformValue("uPointSize", 3.0f);
   program_->setUniformValue("uTextured", texture != nullptr);
   if (texture) {
-    f->glActiveTexture(GL_TEXTURE0);
-    f->glBindTexture(GL_TEXTURE_2D, textureId(texture));
+    gl()->glActiveTexture(GL_TEXTURE0);
+    gl()->glBindTexture(GL_TEXTURE_2D, textureId(texture));
   }
-  if (blended) {
-    f->glEnable(GL_BLEND);
-    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    f->glDepthMask(GL_FALSE);
-  }
-  f->glBindVertexArray(vao_);
-  f->glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::drawBound(Primitive primitive, int count, bool blended) {
+  auto* f = gl();
   const GLenum mode = primitive == Primitive::Points      ? GL_POINTS
                       : primitive == Primitive::LineStrip ? GL_LINE_STRIP
                       : primitive == Primitive::Lines     ? GL_LINES
                                                           : GL_TRIANGLES;
-  f->glDrawArrays(mode, 0, GLsizei(vertices.size()));
-  if (mode == GL_TRIANGLES) triangles += long(vertices.size() / 3);
-  if (blended) {
-    f->glDisable(GL_BLEND);
-    f->glDepthMask(GL_TRUE);
+  // Smoothed lines need blending for their soft edges.
+  const bool blend = blended || mode == GL_LINES || mode == GL_LINE_STRIP;
+  if (blend) {
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
+  if (blended) f->glDepthMask(GL_FALSE);
+  f->glDrawArrays(mode, 0, GLsizei(count));
+  if (mode == GL_TRIANGLES) triangles += long(count / 3);
+  if (blend) f->glDisable(GL_BLEND);
+  if (blended) f->glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::draw(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
+                         TextureObject* texture, bool blended) {
+  if (vertices.empty() || !program_) return;
+  auto* f = gl();
+  setUniforms(view, lit, texture);
+  f->glBindVertexArray(vao_);
+  pointAttributes(f, vbo_);
+  // A fresh store each time: the driver need not wait for draws still reading the previous one.
+  f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+  drawBound(primitive, int(vertices.size()), blended);
+}
+
+void SceneRenderer::drawMesh(const ViewObject& view, const EllipsoidMesh& mesh, bool lit, TextureObject* texture) {
+  if (!mesh.buffer || mesh.vertexCount == 0 || !program_) return;
+  auto* f = gl();
+  setUniforms(view, lit, texture);
+  f->glBindVertexArray(vao_);
+  pointAttributes(f, mesh.buffer);
+  // A closed surface seen from outside: its far side is hidden anyway, so it is not drawn at all.
+  if (mesh.closed) {
+    f->glEnable(GL_CULL_FACE);
+    f->glFrontFace(mesh.counterClockwise ? GL_CCW : GL_CW);
+    f->glCullFace(GL_BACK);
+  }
+  drawBound(Primitive::Triangles, mesh.vertexCount, false);
+  f->glDisable(GL_CULL_FACE);
 }
 
 void SceneRenderer::drawMarker(const ViewObject& view, const MarkerObject& marker) {
@@ -293,14 +331,44 @@ void SceneRenderer::drawMarker(const ViewObject& view, const MarkerObject& marke
   draw(flat, Primitive::Triangles, quad, false, marker.texture, true);
 }
 
-void SceneRenderer::end(ViewObject&) {
+void SceneRenderer::end(ViewObject& view) {
   auto* f = gl();
   f->glBindVertexArray(0);
-  QOpenGLFramebufferObject::blitFramebuffer(resolve_.get(), msaa_.get());
-  f->glFinish();
-  lastFrame = resolve_->toImage(true).convertToFormat(QImage::Format_RGB888);
   lastTriangles = triangles;
-  msaa_->release();
+  frameRead_ = false;
+  target_->release();
+  present(view);
+}
+
+void SceneRenderer::present(ViewObject& view) {
+  QWindow* window = view.drawContext ? view.drawContext->surface.data() : nullptr;
+  if (!window || !window->isExposed() || window->surfaceType() != QSurface::OpenGLSurface) {
+    gl()->glFlush();
+    return;
+  }
+  QOpenGLContext* context = sceneContext();
+  if (!context->makeCurrent(window)) {
+    makeSceneContextCurrent();
+    return;
+  }
+  // The same context on another surface: the frame buffer is still ours to copy from.
+  const qreal dpr = window->devicePixelRatio();
+  const int w = int(std::lround(window->width() * dpr)), h = int(std::lround(window->height() * dpr));
+  auto* f = gl();
+  f->glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->handle());
+  f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context->defaultFramebufferObject());
+  f->glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, w == width && h == height ? GL_NEAREST : GL_LINEAR);
+  f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  context->swapBuffers(window);
+  makeSceneContextCurrent();
+}
+
+QImage SceneRenderer::lastFrame() {
+  if (!frameRead_ && target_ && makeSceneContextCurrent()) {
+    lastFrame_ = target_->toImage(true).convertToFormat(QImage::Format_RGB888);
+    frameRead_ = true;
+  }
+  return lastFrame_;
 }
 
 // ---- the rendering pass
@@ -329,7 +397,7 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
 
 QImage q3ViewLastFrame(TQ3ViewObject view) {
   auto* v = (view && view->kind == SceneObject::Kind::View) ? static_cast<ViewObject*>(view) : nullptr;
-  return (v && v->gl) ? v->gl->lastFrame : QImage();
+  return (v && v->gl) ? v->gl->lastFrame() : QImage();
 }
 
 long q3ViewTrianglesDrawn(TQ3ViewObject view) {

@@ -1,14 +1,18 @@
 #include "maps/ui/Quesa3DView.h"
 
+#include "maps/ui/GlobeSurface.h"
+
 #include "foundation/DateAdditions.h"
 #include "platform/log.h"
 
+#include <QBackingStore>
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -89,7 +93,22 @@ void Quesa3DView::initQ3DrawContext() {
   logLine("initQ3DrawContext:draw context created");
   const uint32_t on = 1;
   Q3Object_SetProperty(qd3dDrawContext_, q3Code("glsr"), 4, &on);
+  ensureSurface();
+  if (surface_) q3DrawContextSetSurface(qd3dDrawContext_, surface_);
 }
+
+void Quesa3DView::ensureSurface() {
+  if (surface_ || !Q3IsInitialized()) return;
+  surface_ = new GlobeSurface(this, [this] {
+    // Newly shown or uncovered: the surface holds nothing until a frame is copied onto it.
+    if (_viewReady) drawQD3D();
+  });
+  surfaceHost_ = QWidget::createWindowContainer(surface_, this);
+  surfaceHost_->setGeometry(rect());
+  surfaceHost_->setFocusPolicy(Qt::NoFocus);
+}
+
+bool Quesa3DView::surfaceShowing() const { return surface_ && surfaceHost_->isVisible() && surface_->isExposed(); }
 
 void Quesa3DView::initQ3View() {
   if (!qd3dDrawContext_) {
@@ -206,10 +225,17 @@ void Quesa3DView::start3DMapController() {
 
 void Quesa3DView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (surfaceHost_) surfaceHost_->setGeometry(rect());
   if (observingFrame_) frameChanged();
 }
 
-void Quesa3DView::display3D() { update(); }
+void Quesa3DView::display3D() {
+  // On screen the frame is drawn and shown at once; otherwise at the next paint.
+  if (surfaceShowing())
+    drawQD3D();
+  else
+    update();
+}
 
 void Quesa3DView::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -219,6 +245,10 @@ void Quesa3DView::paintEvent(QPaintEvent*) {
   }
   if (!frameFresh_) drawQD3D();
   frameFresh_ = false;
+  // The surface shows the frame itself; only a paint onto another device (a grab) needs the picture.
+  QBackingStore* store = backingStore();
+  const bool toScreen = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
+  if (toScreen && surfaceShowing()) return;
   const QImage frame = q3ViewLastFrame(qd3dView_);
   if (frame.isNull()) {
     p.fillRect(rect(), Qt::black);
@@ -271,6 +301,7 @@ void Quesa3DView::mouseMoveEvent(QMouseEvent* event) {
 void Quesa3DView::mouseReleaseEvent(QMouseEvent* event) {
   mouseIsDown = false;
   unsetCursor();
+  if (surface_) surface_->unsetCursor();
   mouseLocation = event->position();
   if (!(event->modifiers() & Qt::ShiftModifier)) mouseDelta = QPointF(0, 0);
   drawQD3D();
@@ -279,6 +310,7 @@ void Quesa3DView::mouseReleaseEvent(QMouseEvent* event) {
 
 void Quesa3DView::mousePressEvent(QMouseEvent* event) {
   setCursor(Qt::CrossCursor);
+  if (surface_) surface_->setCursor(Qt::CrossCursor);
   mouseIsDown = true;
   mouseLocation = event->position();
   drawQD3D();

@@ -2,7 +2,8 @@
 // The main window's 3D tab: hosts the globe's scene view (draw context, view, camera and four default
 // lights), keeps the camera's aspect ratio in step with the widget, turns mouse drags into a drag
 // vector and modifier flags for the globe camera, and on each draw asks its delegate to render one
-// frame, which it then shows. Main thread only.
+// frame. The frame goes straight onto a native OpenGL surface inside the view; the picture is read
+// back only for snapshots and for painting the view elsewhere (grabs). Main thread only.
 
 #include "maps/MapDataSource.h"
 #include "maps/globe/GlobeScene.h"
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 namespace zm {
+
+class GlobeSurface;
 
 class Quesa3DView : public QWidget, public GlobeViewHost {
   Q_OBJECT
@@ -71,6 +74,8 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   void createDefaultCamera();
   void frameChanged();
   TQ3Area paneOfBounds() const;
+  void ensureSurface();
+  bool surfaceShowing() const;
 
   Quesa3DViewDelegate* qd3dDelegate_ = nullptr;
   TQ3DrawContextObject qd3dDrawContext_ = nullptr;
@@ -89,6 +94,8 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   bool observingFrame_ = false;
   bool frameFresh_ = false;  // drawn since the last paint: the paint shows it without drawing again
   QDateTime _lastUpdate;
+  GlobeSurface* surface_ = nullptr;  // owned by surfaceHost_
+  QWidget* surfaceHost_ = nullptr;   // child widget holding the surface
 };
 
 }  // namespace zm
