@@ -3,7 +3,9 @@
 #include "maps/globe/GlobeScene.h"
 #include "platform/log.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -29,6 +31,24 @@ EarthImage earthImageForIndex(int index) {
     case 10: return {QStringLiteral("2_no_clouds_8k"), 8192};
     default: return {QStringLiteral("map_1024"), 1024};
   }
+}
+
+std::vector<EarthImageChoice> shippedEarthImages(const QString& imagesFolder) {
+  std::vector<EarthImageChoice> out;
+  QList<QByteArray> offered;
+  for (int i = 0; i < kEarthImageCount; ++i) {
+    const EarthImage image = earthImageForIndex(i);
+    QFile file(QStringLiteral("%1/%2.jpg").arg(imagesFolder, image.name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    if (offered.contains(digest)) continue;
+    offered.push_back(digest);
+    const QString set = image.name.startsWith(QLatin1String("bm_"))            ? QStringLiteral("Blue Marble")
+                        : image.name.startsWith(QLatin1String("2_no_clouds")) ? QStringLiteral("No Clouds")
+                                                                               : QStringLiteral("Map");
+    out.push_back({i, QStringLiteral("%1 %2").arg(set).arg(image.width)});
+  }
+  return out;
 }
 
 void logImageLayout(const QImage& image) {

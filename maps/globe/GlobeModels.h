@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+#include <vector>
+
 namespace zm {
 
 struct EarthImage {
@@ -15,6 +17,15 @@ struct EarthImage {
 };
 // The Earth image of a resolution index of the globe's resolution pop-up.
 EarthImage earthImageForIndex(int resolutionIndex);
+inline constexpr int kEarthImageCount = 11;
+// A choice of the globe's resolution pop-up: a table index whose image ships, and its title.
+struct EarthImageChoice {
+  int index = 0;
+  QString title;  // "Map 1024", "Blue Marble 2048", ...
+};
+// The table entries whose image is in the folder, in table order; an image with the same bytes as
+// one already offered is left out, so no two choices show the same picture.
+std::vector<EarthImageChoice> shippedEarthImages(const QString& imagesFolder);
 inline constexpr float kMoonRadiusEarthRadii = 0.27249238f;
 
 // Fills fEarthModel, maxResolution and fRenderer (and fMoonModel with loadMoon) from the images in

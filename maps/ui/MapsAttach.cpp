@@ -3,6 +3,7 @@
 #include "app/AppShell.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
+#include "maps/globe/GlobeModels.h"
 #include "maps/ui/Quesa3DView.h"
 #include "maps/ui/ViewImages.h"
 #include "maps/ui/horizon_view.h"
@@ -198,7 +199,10 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   ambient->setValue(static_cast<int>(gc.ambient * 100));
   ambient->setMaximumWidth(100);
   label3DFontPopup = popup(strip3D, labelSizeTitles(), "label3DFontPopup", gc.label3DFontIndex);
-  resolutionPopUp = popup(strip3D, {"1024", "2048", "4096", "8192"}, "resolutionPopUp", ctl.resolutionIndex());
+  // Only the images that ship, each carrying its table index: a title never asks for a missing file.
+  resolutionPopUp = popup(strip3D, {}, "resolutionPopUp", 0);
+  for (const EarthImageChoice& c : shippedEarthImages(ctl.globeImagesFolder())) resolutionPopUp->addItem(c.title, c.index);
+  resolutionPopUp->setCurrentIndex(std::max(0, resolutionPopUp->findData(ctl.resolutionIndex())));
   fontScaling = popup(strip3D, {"Default", "1.0", "1.5", "2.0", "2.5", "3.0"}, "fontScaling", 0);
   if (fontScaling->findText(ctl.fontScalingSelection()) < 0) fontScaling->addItem(ctl.fontScalingSelection());
   fontScaling->setCurrentIndex(std::max(0, fontScaling->findText(ctl.fontScalingSelection())));
@@ -328,7 +332,7 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   QObject::connect(sun_3D_enabled, &QCheckBox::toggled, sun_3D_enabled, mapOptions);
   QObject::connect(fontScaling, qOverload<int>(&QComboBox::activated), fontScaling, mapOptions);
   QObject::connect(resolutionPopUp, qOverload<int>(&QComboBox::activated), resolutionPopUp,
-                   [c = &ctl](int i) { c->resolutionChanged(i); });
+                   [c = &ctl, p = resolutionPopUp](int i) { c->resolutionChanged(p->itemData(i).toInt()); });
   QObject::connect(mipmaps_enabled, &QCheckBox::toggled, mipmaps_enabled, [c = &ctl](bool on) { c->mipMapsChanged(on); });
   QObject::connect(povPopUp, qOverload<int>(&QComboBox::currentIndexChanged), povPopUp,
                    [c = &ctl](int i) { c->controls().povIndex = i; });

@@ -4,6 +4,8 @@
 
 #include "maps/ui/MapsAttach.h"
 
+#include "maps/globe/GlobeModels.h"
+
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "maps/ui/Quesa3DView.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,6 +196,25 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   maps->wantsFullScreen();
   EXPECT_FALSE(maps->fullScreenWindowVisible());
   EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+}
+
+TEST_F(MapsAttachTest, ResolutionPopUpOffersOnlyShippedDistinctImagesByTheirTableIndex) {
+  attach();
+  QComboBox* box = maps->resolutionPopUp;
+  QStringList titles;
+  for (int i = 0; i < box->count(); ++i) titles << box->itemText(i);
+  // The shipped sets: the drawn map and the satellite picture at two widths; the second satellite set
+  // holds the same picture and is not offered twice.
+  EXPECT_EQ(titles, QStringList({"Map 1024", "Map 2048", "Blue Marble 1024", "Blue Marble 2048"}));
+  for (int i = 0; i < box->count(); ++i) {
+    const EarthImage image = earthImageForIndex(box->itemData(i).toInt());
+    EXPECT_TRUE(QFile::exists(maps->controller->globeImagesFolder() + "/" + image.name + ".jpg")) << image.name.toStdString();
+    EXPECT_TRUE(box->itemText(i).endsWith(QString::number(image.width)));
+  }
+  const int blue2048 = box->findText("Blue Marble 2048");
+  box->setCurrentIndex(blue2048);
+  emit box->activated(blue2048);
+  EXPECT_EQ(maps->controller->resolutionIndex(), 4);
 }
 
 TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
