@@ -1,11 +1,13 @@
 // One simulated hour of the running main loop on virtual time: the heartbeat with the tracking tick,
-// the satellite timer (an ISS-like main satellite and 50 other tracked satellites), the sun timer,
+// the satellite timer (a main satellite and 50 other tracked satellites), the sun timer,
 // the activity timer and the maintenance timer, at their real rates. The figure is the process's
 // CPU time for that hour as a share of one core (goal: below 5 %). Virtual time runs the hour as fast
 // as the work allows, so the hand-offs between the queues that the real loop spends asleep count too:
 // the figure is an upper bound.
 
 #include "app/AppShell.h"
+#include "orbit/catalogue/ElementSets.h"
+#include "orbit/model/ProgramTime.h"
 #include "orbit/OrbitController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"
@@ -18,6 +20,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,7 +37,39 @@ double processCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The ISS and the first 50 other sets of the low-orbit catalogue, as an element file.
+// A geostationary set over the given East longitude at the ISS set's epoch (0.05 degrees inclined,
+// eccentricity 0.0002, as real ones drift to).
+QByteArray geostationarySet(const char* name, double eastLongitudeDegs) {
+  KepObject k;
+  k.catalogNumber = 99000;
+  k.designator = QStringLiteral("22001A");
+  k.epochYear = 22;
+  k.kepsEpochDay = 53.5;
+  const double day = getEpochDay(22, 1, 53.5);
+  const double gmst = 360.0 * (0.27518504 + 1.0027379093 * day);
+  const double d2r = 0.017453292519943295;
+  k.inclination = 0.05 * d2r;
+  k.eccentricity = 0.0002;
+  k.epochMeanAnomaly = std::fmod(eastLongitudeDegs + gmst + 3600.0, 360.0) * d2r;
+  k.epochMeanMotion = 1.0027;
+  k.orbitNum = 100;
+  return QByteArray(name) + "\n" + QByteArray::fromStdString(tleLine1(k)) + "\n" +
+         QByteArray::fromStdString(tleLine2(k)) + "\n";
+}
+
+enum class Main { iss, geoInView, geoNeverRises };
+
+const char* mainName(Main m) {
+  switch (m) {
+    case Main::iss: return "ISS (ZARYA)";
+    case Main::geoInView: return "GEO 75W";
+    case Main::geoNeverRises: return "GEO 105E";
+  }
+  return "";
+}
+
+// The ISS, two geostationary sets (one in view of the site, one on the far side) and the first 50
+// other sets of the low-orbit catalogue, as an element file.
 QString writeElements(const QString& folder) {
   QFile in(ZM_SOURCE_DIR "/tests/fixtures/leo-catalogue-2022.txt");
   if (!in.open(QIODevice::ReadOnly)) return {};
@@ -55,7 +90,7 @@ QString writeElements(const QString& folder) {
   const QString path = folder + "/bench_kepler.dat";
   QFile out(path);
   if (iss.isEmpty() || !out.open(QIODevice::WriteOnly)) return {};
-  out.write(iss + others);
+  out.write(iss + geostationarySet("GEO 75W", -75.0) + geostationarySet("GEO 105E", 105.0) + others);
   return path;
 }
 
@@ -84,6 +119,8 @@ void quietHooks(ShellHooks& h) {
 }
 
 void BM_MainLoopOneHour(benchmark::State& state) {
+  const Main which = static_cast<Main>(state.range(0));
+  state.SetLabel(mainName(which));
   QTemporaryDir home;
   for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
     setenv(v, (home.path() + "/" + v).toLocal8Bit().constData(), 1);
@@ -110,15 +147,16 @@ void BM_MainLoopOneHour(benchmark::State& state) {
       int tracked = 0;
       for (const SatellitePtr& sat : all ? *all : std::vector<SatellitePtr>{}) {
         sat->setTrackHours(QString(24, QLatin1Char('1')));
-        if (sat->name() != "Sun" && sat->name() != "Moon" && tracked <= kOthers) {
+        const bool otherMain = sat->name().startsWith("GEO ") && sat->name() != mainName(which);
+        if (sat->name() != "Sun" && sat->name() != "Moon" && !otherMain && tracked <= kOthers) {
           sat->tracked = true;
           ++tracked;
         }
       }
       shell.selection.updateTrackedArray();
-      SatellitePtr iss = shell.state.findSatellite("ISS (ZARYA)");
-      shell.state.setMainSatObj(iss);
-      if (iss) iss->mainSatellite = true;
+      SatellitePtr main = shell.state.findSatellite(mainName(which));
+      shell.state.setMainSatObj(main);
+      if (main) main->mainSatellite = true;
       shell.state.getSiteRec().setPosition(45.0, 75.0, 100.0);
       shell.state.setRadioUpdatesPerSecond(4.0);
       shell.state.setProgramRunning(true);
@@ -158,7 +196,13 @@ void BM_MainLoopOneHour(benchmark::State& state) {
   state.counters["sat_cycles"] = static_cast<double>(cycles) / n;
   state.counters["cycles_merged"] = static_cast<double>(coalesced) / n;
 }
-BENCHMARK(BM_MainLoopOneHour)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainLoopOneHour)
+    ->Arg(static_cast<int>(Main::iss))
+    ->Arg(static_cast<int>(Main::geoInView))
+    ->Arg(static_cast<int>(Main::geoNeverRises))
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 // The next-pass search over the low-orbit catalogue for one site (45 N, 75 W): each set searched
-// from its epoch with a look-ahead of one day, on one core. In the same run python3-sgp4 finds the
-// first pass of the same sets (a sample) and the run prints searches per second and the ratio.
+// from its epoch with a look-ahead of one day, on one core; in the same run the plain one-second walk
+// that the search replaced (kept with the tests), whose results the run checks the search against
+// for every set. Then python3-sgp4 finds the first pass of the same sets (a sample) and the run
+// prints searches per second and the ratios.
 
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/PassSearch.h"
 #include "platform/process.h"
+#include "tests/orbit/reference/OneSecondWalk.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -47,7 +50,10 @@ const std::vector<SatellitePtr>& catalogue() {
   return sats;
 }
 
-void BM_PassSearch(benchmark::State& state) {
+using SearchFunction = PassSearchResult (*)(const SatelliteObject&, double, double, const SiteRec&,
+                                            const PassSearchContext&);
+
+void runSearches(benchmark::State& state, SearchFunction search) {
   const auto& sats = catalogue();
   if (sats.empty()) {
     state.SkipWithError("catalogue not found");
@@ -56,32 +62,68 @@ void BM_PassSearch(benchmark::State& state) {
   SiteRec site;
   site.setPosition(45, 75, 100);
   size_t index = 0;
-  long passes = 0, steps = 0;
+  long passes = 0, steps = 0, evaluations = 0;
   for (auto _ : state) {
     const SatelliteObject& sat = *sats[index];
     PassSearchContext ctx;
     ctx.t0 = sat.satKep.epochDay;
-    const PassSearchResult r = searchPass(sat, 1.0, (ctx.t0 + 27393.0) * 86400.0, site, ctx);
+    const PassSearchResult r = search(sat, 1.0, (ctx.t0 + 27393.0) * 86400.0, site, ctx);
     passes += r.secondsToAOS < kNoPassSeconds;
     steps += r.steps;
+    evaluations += r.evaluations;
     benchmark::DoNotOptimize(r.maxElevation);
     index = (index + 1) % sats.size();
   }
+  const double n = static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
-  state.counters["steps_per_search"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
-  state.counters["with_pass"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
+  state.counters["steps_per_search"] = static_cast<double>(steps) / n;
+  if (evaluations > 0) state.counters["computed_per_search"] = static_cast<double>(evaluations) / n;
+  state.counters["with_pass"] = static_cast<double>(passes) / n;
 }
+
+void BM_PassSearch(benchmark::State& state) { runSearches(state, &searchPass); }
 BENCHMARK(BM_PassSearch)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_PassSearchOneSecondWalk(benchmark::State& state) { runSearches(state, &searchPassOneSecondWalk); }
+BENCHMARK(BM_PassSearchOneSecondWalk)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+bool sameResults(const PassSearchResult& a, const PassSearchResult& b) {
+  return a.maxElevation == b.maxElevation && a.secondsToAOS == b.secondsToAOS && a.aosTime == b.aosTime &&
+         a.secondsToMAXE == b.secondsToMAXE && a.maxETime == b.maxETime && a.losTime == b.losTime &&
+         a.passLength == b.passLength && a.secondsToECL == b.secondsToECL && a.apogeeTime == b.apogeeTime &&
+         a.passElevs == b.passElevs && a.elevationRising == b.elevationRising &&
+         a.altitudeAscending == b.altitudeAscending && a.satActivePass == b.satActivePass &&
+         a.elevationDegs == b.elevationDegs && a.steps == b.steps;
+}
+
+// Every set of the catalogue, both ways: the count of sets whose results differ (must be 0).
+int differingSets() {
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  int differing = 0;
+  for (const SatellitePtr& sat : catalogue()) {
+    PassSearchContext ctx;
+    ctx.t0 = sat->satKep.epochDay;
+    const double utc = (ctx.t0 + 27393.0) * 86400.0;
+    if (!sameResults(searchPass(*sat, 1.0, utc, site, ctx), searchPassOneSecondWalk(*sat, 1.0, utc, site, ctx)))
+      ++differing;
+  }
+  return differing;
+}
 
 class Capture : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        usPerSearch = r.real_accumulated_time * 1e6 / static_cast<double>(r.iterations);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      const double us = r.real_accumulated_time * 1e6 / static_cast<double>(r.iterations);
+      if (r.benchmark_name().find("OneSecondWalk") != std::string::npos) usPerWalk = us;
+      else usPerSearch = us;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   double usPerSearch = 0;
+  double usPerWalk = 0;
 };
 
 }  // namespace
@@ -95,6 +137,11 @@ int main(int argc, char** argv) {
   if (reporter.usPerSearch <= 0) return 0;
   const double ours = reporter.usPerSearch;
   std::printf("\n%-40s %10.1f us per search, %8.0f searches per second\n", "this program", ours, 1e6 / ours);
+  if (reporter.usPerWalk > 0)
+    std::printf("%-40s %10.1f us per search: the search is %.1fx faster (goal: at least 3x)\n",
+                "the one-second walk it replaced", reporter.usPerWalk, reporter.usPerWalk / ours);
+  std::printf("sets of the catalogue whose results differ from the walk's: %d of %zu\n", differingSets(),
+              catalogue().size());
   const ProcessResult r = runProcess(
       {"/usr/bin/python3", ZM_SOURCE_DIR "/bench/reference/sgp4_pass_timing.py", kCatalogue, "20"}, 900);
   const qsizetype at = r.out.indexOf("us_per_search ");

@@ -1,12 +1,16 @@
 #include "orbit/propagation/PassSearch.h"
 
 #include "orbit/model/ProgramTime.h"
+#include "orbit/propagation/GridTime.h"
+#include "orbit/propagation/PassBounds.h"
 #include "platform/log.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace zm::orbit {
 
@@ -52,6 +56,60 @@ double calcPathLoss(double downlinkMHz, double rangeKm) {
   return loss;
 }
 
+namespace {
+
+// Whole revolutions as an int; NaN and values past the int range (a file can hold them) are clamped
+// before the conversion, which is undefined for them.
+int orbitNumber(double referenceOrbit, double revolutions) {
+  const double n = std::trunc(referenceOrbit) + std::trunc(revolutions);
+  if (std::isnan(n)) return 0;
+  return static_cast<int>(std::clamp(n, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+// The ground track went over the site's meridian between two steps (West longitudes in degrees).
+// Differences are wrapped, so a site near the antimeridian sees its crossings; a sign change through
+// the opposite meridian, where the wrapped difference jumps by 360, is no crossing.
+bool crossedMeridian(double prevLonW, double lonW, double siteEast) {
+  const double before = wrap180(eastLongitude(prevLonW) - siteEast);
+  const double now = wrap180(eastLongitude(lonW) - siteEast);
+  const bool small = std::fabs(wrap180(eastLongitude(lonW) - eastLongitude(prevLonW))) < 90;
+  return small && std::fabs(now - before) < 180 && ((before < 0 && now >= 0) || (now <= 0 && before > 0));
+}
+
+double meanAnomalyDegrees(double meanAnomaly) {
+  double meanDeg = std::fmod(meanAnomaly * kDegreesPerRad, 360.0);
+  if (meanDeg < 0) meanDeg += 360.0;
+  return meanDeg;
+}
+
+bool nearApogee(double meanDeg) { return meanDeg > 179.9 && meanDeg < 180.1; }
+
+// The channel selectedChannel() gives, read without its reset of an index out of range: the search
+// only reads the satellite.
+ChannelPtr channelOf(const SatelliteObject& sat) {
+  const ChannelListPtr list = sat.modes();
+  const int index = sat.selectedModeIndex;
+  if (index >= 0 && static_cast<size_t>(index) < list->size()) return (*list)[static_cast<size_t>(index)];
+  return list->empty() ? nullptr : list->front();
+}
+
+// Seconds before the mean anomaly M (radians, 0..2pi) reaches the arc-seconds around apogee where
+// the model puts the satellite at apogee exactly (a small step in its position, not smooth motion):
+// no jump may cross them; 0 inside them.
+double apogeeSnapSpan(double M, double eccentricity, double maxMeanMotion) {
+  const double half = 2 * (1 + eccentricity) * kKeplerTolerance + 1e-8;
+  if (!(std::fabs(M - kPi) > half)) return 0;
+  const double ahead = std::fmod(kPi - half - M + 2 * kTwoPi, kTwoPi);
+  return ahead / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
+}
+
+// Longest jump tried, in steps, and the shortest worth three evaluations to restart from.
+constexpr unsigned kMaxSkip = 7200;
+constexpr unsigned kMinSkip = 4;
+
+}  // namespace
+
 PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double utc, const SiteRec& site,
                             const PassSearchContext& ctx) {
   PassSearchResult r;
@@ -59,7 +117,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
   const double t0 = ctx.t0;
   const double tEnd = t0 + lookAhead;
   const bool isSun = sat.name() == QLatin1String("Sun");
-  ChannelPtr channel = const_cast<SatelliteObject&>(sat).selectedChannel();
+  const ChannelPtr channel = channelOf(sat);
   const double downlink = channel ? static_cast<double>(channel->downlink) : 0.0;
 
   const auto geometry = site.geometry();
@@ -75,6 +133,11 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     const double g = newcombSiderealFraction(D);
     const OrbitStepper stepper(sat);
     const SiteFrame frame(*geometry);
+    // The walk below is the one-second walk of the search; where the bounds show that the next steps
+    // cannot change any result, it jumps over them to the very time the walk would have reached.
+    const OrbitRates rates = orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
+    const double siteEast = -geometry->siteLongDegs;
+    const double overHorizonRads = overHorizon * kRadsPerDegree;
 
     double t = t0;
     unsigned i = 1;
@@ -86,9 +149,18 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     double prevEl = 0, prevAlt = 0, prevLon = 0;
     bool storedEclipsed = false;
     double elevationAtStart = 0, rangeAtStart = 0;
+    // The last three evaluated steps, when they were consecutive one-second steps.
+    LocalSample recent[3];
+    double recentTime[3] = {0, 0, 0};
+    unsigned recentIndex[3] = {0, 0, 0};
+    bool recentBySecond[3] = {false, false, false};
+    double arrivedBy = 0;  // the step that led to the present one
+    bool forcedCourse = false, forcedRising = false;
+    unsigned nextJumpTry = 0, jumpBackOff = 1;
     r.passElevs.reserve(64);
 
     while (t < tEnd) {
+      ++r.evaluations;
       const double theta = siderealLookAngle(t, D, g);
       if (i == 1 && ctx.chaseView) {
         const double tBefore = t - kTenMinutes;
@@ -99,10 +171,11 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         r.oldSubPointComputed = true;
       }
       const OrbitStepper::Result s = stepper.step(t);
+      const SiteFrame::Topocentric topo = frame.topocentric(s, theta);
       // Azimuth, range and range rate are kept for the present position only.
       LookAngles look;
       if (i == 1) look = frame.look(s, theta);
-      else look.elevationRads = frame.elevation(s, theta);
+      else look.elevationRads = topo.elevation;
       const double elDeg = look.elevationRads * kDegreesPerRad;
       const double altitude = s.radius - kEarthRadiusKm;
       const double seconds = (t - t0) * 86400.0;
@@ -111,6 +184,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
       if (needSubPoint) subSatellitePoint(s.position, theta, latRads, lonRads);
       const double latDeg = latRads * kDegreesPerRad, lonDeg = lonRads * kDegreesPerRad;
       bool rising = false, ascending = false;
+      bool shadowAsStored = true;
 
       if (i == 1) {
         r.satVelocity = -look.rangeRate;
@@ -128,8 +202,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         r.azimuthDegs = look.azimuthRads * kDegreesPerRad;
         r.position = s.position;
         r.velocity = s.velocity;
-        r.currentOrbit = static_cast<int>(std::trunc(kep.referenceOrbit)) +
-                         static_cast<int>(std::trunc(kep.epochMeanMotion * (t - kep.epochDay)));
+        r.currentOrbit = orbitNumber(kep.referenceOrbit, kep.epochMeanMotion * (t - kep.epochDay));
         r.eclipsed = ctx.sun ? eclipsed(s.position, s.radius, *ctx.sun) : false;
         storedEclipsed = r.eclipsed;
         if (elDeg > 0 && channel) {
@@ -139,11 +212,13 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         elevationAtStart = look.elevationRads;
         rangeAtStart = look.range;
       } else {
-        rising = elDeg > prevEl;
+        // After a jump the step before was not computed; the bounds proved which way it went.
+        rising = forcedCourse ? forcedRising : elDeg > prevEl;
         ascending = altitude > prevAlt;
         if (!isSun && r.secondsToECL == 0) {
           const bool shadow = ctx.sun ? eclipsed(s.position, s.radius, *ctx.sun) : false;
           if (shadow != storedEclipsed) r.secondsToECL = truncated(seconds);
+          shadowAsStored = shadow == storedEclipsed;
         }
         if (i == 3) {
           r.reachedStep3 = true;
@@ -151,6 +226,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           r.altitudeAscending = ascending;
         }
       }
+      forcedCourse = false;
 
       if (elDeg >= 0) {
         if (i % 12 == 0 && r.passElevs.size() <= 1199) r.passElevs.push_back(static_cast<int>(roundedProfileValue(elDeg)));
@@ -180,28 +256,122 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         step = (i < 3 || rising) ? kSecond : coarse;
       }
 
-      double meanDeg = std::fmod(s.meanAnomaly * kDegreesPerRad, 360.0);
-      if (meanDeg < 0) meanDeg += 360.0;
-      if (meanDeg > 179.9 && meanDeg < 180.1) r.apogeeTime = truncated(seconds) + utc;
+      const double meanDeg = meanAnomalyDegrees(s.meanAnomaly);
+      if (nearApogee(meanDeg)) r.apogeeTime = truncated(seconds) + utc;
 
-      if (ctx.isMainSatellite && (inPass || elDeg > overHorizon) && i >= 2 && passCount == 1 && !deadSpotCrossed) {
-        // Longitude differences are wrapped, so a site near the antimeridian sees its crossings too.
-        const double siteEast = -geometry->siteLongDegs;
-        const double before = wrap180(eastLongitude(prevLon) - siteEast);
-        const double now = wrap180(eastLongitude(lonDeg) - siteEast);
-        const bool small = std::fabs(wrap180(eastLongitude(lonDeg) - eastLongitude(prevLon))) < 90;
-        const bool crossed = small && ((before < 0 && now >= 0) || (now <= 0 && before > 0));
-        if (crossed && ((deadSpotState == 1 && geometry->siteLatDegs > latDeg) ||
-                        (deadSpotState == 2 && geometry->siteLatDegs <= latDeg))) {
-          deadSpotCrossed = true;
-          r.deadSpotCrossed = true;
-        }
+      const bool deadSpotWatched = ctx.isMainSatellite && (deadSpotState == 1 || deadSpotState == 2) &&
+                                   !deadSpotCrossed && passCount <= 1;
+      if (ctx.isMainSatellite && (inPass || elDeg > overHorizon) && i >= 2 && passCount == 1 && !deadSpotCrossed &&
+          crossedMeridian(prevLon, lonDeg, siteEast) &&
+          ((deadSpotState == 1 && geometry->siteLatDegs > latDeg) ||
+           (deadSpotState == 2 && geometry->siteLatDegs <= latDeg))) {
+        deadSpotCrossed = true;
+        r.deadSpotCrossed = true;
       }
 
       if (passEnded && elDeg < overHorizon) break;
       prevEl = elDeg;
       prevAlt = altitude;
       prevLon = lonDeg;
+
+      // Keep the last three steps when they follow one another a second apart.
+      const bool follows = recentIndex[2] + 1 == i && i > 1;
+      if (!follows) recentIndex[0] = recentIndex[1] = 0;
+      recent[0] = recent[1];
+      recent[1] = recent[2];
+      recent[2] = localSample(topo.s, topo.e, topo.z);
+      recentTime[0] = recentTime[1];
+      recentTime[1] = recentTime[2];
+      recentTime[2] = t;
+      recentIndex[0] = recentIndex[1];
+      recentIndex[1] = recentIndex[2];
+      recentIndex[2] = i;
+      recentBySecond[0] = recentBySecond[1];
+      recentBySecond[1] = recentBySecond[2];
+      recentBySecond[2] = arrivedBy == kSecond;
+
+      // A jump: every step up to and including the one after the skipped ones stays on its side of the
+      // horizon (and of overHorizonDegrees once the pass ended), keeps rising or falling, keeps its
+      // shadow state while that is still watched and keeps off the site's meridian while the dead
+      // spot is; below the horizon only rising runs go second by second, so only those are jumped.
+      const bool above = elDeg >= 0;
+      const bool triple = recentIndex[0] != 0 && recentIndex[0] + 2 == i && recentBySecond[1] && recentBySecond[2] &&
+                          step == kSecond && i >= 3;
+      unsigned skip = 0;
+      if (rates.usable && triple && (above || rising) && i >= nextJumpTry) {
+        const double spacing1 = (recentTime[1] - recentTime[0]) * 86400.0;
+        const double spacing2 = (recentTime[2] - recentTime[1]) * 86400.0;
+        const int direction = rising ? 1 : -1;
+        const bool watchShadow = !isSun && r.secondsToECL == 0 && ctx.sun;
+        // The longest span every watched condition allows, then one check of the jump it gives.
+        double span = 0;
+        if (spacing1 == spacing2 && (!watchShadow || shadowAsStored)) {
+          span = std::min(sideSpan(rates, look.elevationRads, recent[2].range, 0.0),
+                          courseSpan(rates, recent[0], recent[1], recent[2], spacing2, direction));
+          if (passEnded) span = std::min(span, sideSpan(rates, look.elevationRads, recent[2].range, overHorizonRads));
+          if (watchShadow && span > 0) span = std::min(span, shadowSpan(rates, s.position, s.radius, *ctx.sun));
+          if (deadSpotWatched && span > 0)
+            span = std::min(span, meridianSpan(rates, latRads, eastLongitude(lonDeg), siteEast));
+          span = std::min(span, apogeeSnapSpan(meanDeg * kRadsPerDegree, kep.eccentricity, rates.maxMeanMotion));
+        }
+        const double steps = std::min(span / (spacing2 * (1 + 1e-6)), (tEnd - t) * 86400.0 / spacing2) - 2;
+        unsigned m = steps >= kMinSkip ? static_cast<unsigned>(std::min(steps, static_cast<double>(kMaxSkip))) : 0;
+        const auto holds = [&](unsigned jump) {
+          const double last = advanceTime(t, kSecond, jump + 1);
+          if (!(last < tEnd)) return false;
+          const double covered = (last - t) * 86400.0;
+          return covered <= span && staysOnItsSide(rates, look.elevationRads, recent[2].range, 0.0, covered) &&
+                 (!passEnded || staysOnItsSide(rates, look.elevationRads, recent[2].range, overHorizonRads, covered)) &&
+                 keepsItsCourse(rates, recent[0], recent[1], recent[2], spacing2, direction, covered) &&
+                 (!watchShadow || shadowKeeps(rates, s.position, s.radius, *ctx.sun, covered)) &&
+                 (!deadSpotWatched || meridianKeepsAway(rates, latRads, eastLongitude(lonDeg), siteEast, covered));
+        };
+        while (m >= kMinSkip && !holds(m)) m /= 2;
+        if (m >= kMinSkip) {
+          skip = m;
+          jumpBackOff = 1;
+        } else {
+          // Where no jump is possible now, none is likely at the next step either.
+          nextJumpTry = i + jumpBackOff;
+          jumpBackOff = std::min(2 * jumpBackOff, 16u);
+        }
+      }
+      if (skip != 0) {
+        // The skipped steps: profile entries are computed where they fall; the apogee window is
+        // looked for step by step only when the mean anomaly can reach it.
+        const double span = (advanceTime(t, kSecond, skip) - t) * 86400.0;
+        const double sweep = rates.maxMeanMotion * 360.0 * span / 86400.0 * 1.000001 + 1e-6;
+        const double fromWindow = std::fmod(179.9 - meanDeg + 360.0, 360.0);
+        const bool apogeeReachable = fromWindow <= sweep || nearApogee(meanDeg);
+        double tk = t;
+        unsigned ik = i;
+        const unsigned firstProfileStep = (above && r.passElevs.size() <= 1199) ? ((i / 12) + 1) * 12 : 0;
+        if (apogeeReachable) {
+          for (unsigned k = 1; k <= skip; ++k) {
+            tk += kSecond;
+            ++ik;
+            if (nearApogee(meanAnomalyDegrees(stepper.meanAnomaly(tk)))) r.apogeeTime = truncated((tk - t0) * 86400.0) + utc;
+            if (above && ik % 12 == 0 && r.passElevs.size() <= 1199) {
+              const double el = frame.elevation(stepper.step(tk), siderealLookAngle(tk, D, g)) * kDegreesPerRad;
+              r.passElevs.push_back(static_cast<int>(roundedProfileValue(el)));
+              if (el > maxEl) maxEl = el;
+            }
+          }
+        } else if (firstProfileStep != 0) {
+          for (unsigned k = firstProfileStep; k <= i + skip && r.passElevs.size() <= 1199; k += 12) {
+            const double tp = advanceTime(t, kSecond, k - i);
+            const double el = frame.elevation(stepper.step(tp), siderealLookAngle(tp, D, g)) * kDegreesPerRad;
+            r.passElevs.push_back(static_cast<int>(roundedProfileValue(el)));
+            if (el > maxEl) maxEl = el;
+          }
+        }
+        t = advanceTime(t, kSecond, skip);
+        i += skip;
+        forcedCourse = true;
+        forcedRising = rising;
+        ++r.jumps;
+      }
+      arrivedBy = skip != 0 ? 0 : step;
       t += step;
       ++i;
     }

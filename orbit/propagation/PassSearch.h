@@ -60,7 +60,9 @@ struct PassSearchResult {
   double apogeeTime = 0;
   ElevationProfile passElevs;
   bool deadSpotCrossed = false;
-  int steps = 0;
+  int steps = 0;        // steps of the walk
+  int evaluations = 0;  // of them computed (the others were jumped over)
+  int jumps = 0;
 
   // Filled by the caller for a satellite with an antenna attitude; stored with the present position.
   std::optional<SquintResult> squint;

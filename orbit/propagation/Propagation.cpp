@@ -45,7 +45,11 @@ struct Anomalies {
 
 inline double meanAnomalyAt(const KepObject& kep, double dt) {
   const double revs = kep.referenceOrbit + dt * (kep.epochMeanMotion + kep.orbitalDecay * dt);
-  return kTwoPi * (revs - static_cast<double>(static_cast<int64_t>(revs)));  // towards zero
+  // The whole revolutions, towards zero. Beyond 2^52 a double has no fraction left, and a
+  // conversion of such a value (or of NaN) to an integer is undefined: those keep revs itself, so
+  // NaN and infinity come out as NaN rather than as garbage.
+  const double whole = std::fabs(revs) < 4.0e15 ? static_cast<double>(static_cast<int64_t>(revs)) : revs;
+  return kTwoPi * (revs - whole);
 }
 
 // sin and cos of (a + d) from those of a, for the small corrections of Newton's method.
@@ -66,23 +70,37 @@ inline void rotateSmall(double& s, double& c, double d) {
 
 // Kepler's equation. Near-circular orbits (most satellites) take one Halley step from E = M: its
 // error is below 1e-9 rad for e < 0.01, far inside the arc-second tolerance. Others use Newton's
-// method from E = M, with an iteration cap.
+// method: from E = M it can wander for very eccentric orbits near perigee (at e = 0.98 a point near
+// perigee came out at apogee), from E = pi it converges for every e < 1. E stays in the bracket
+// [M - e, M + e] (|E - M| = e |sin E|), where any step leaving it becomes a bisection, so even a
+// rounding stall ends inside the cap with a root. One step after the tolerance is met takes E to
+// full precision, so the positions of neighbouring times differ smoothly.
 inline Anomalies solveEccentric(double M, double e) {
   double E = M;
   double s, c;
-  fastSinCos(E, s, c);
   if (e < 0.01) {
+    fastSinCos(E, s, c);
     const double es = e * s, f1 = 1 - e * c;
     const double d = es * f1 / (f1 * f1 + 0.5 * es * es);  // |d| < 0.01
     rotateSmall(s, c, d);
     return {M, M + d, s, c};
   }
+  double lo = M - e, hi = M + e;
+  if (e > 0.8) E = std::floor(M / kTwoPi) * kTwoPi + kPi;  // pi in the revolution of M
+  fastSinCos(E, s, c);
+  bool polished = false;
   for (int n = 0; n < kKeplerMaxIterations; ++n) {
-    const double delta = (E - e * s - M) / (1 - e * c);
-    E -= delta;
+    const double f = E - e * s - M;
+    if (f > 0) hi = std::min(hi, E);
+    else lo = std::max(lo, E);
+    double next = E - f / (1 - e * c);
+    if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
+    const double delta = E - next;
+    E = next;
     if (std::fabs(delta) <= 0.05) rotateSmall(s, c, -delta);
     else fastSinCos(E, s, c);
-    if (std::fabs(delta) < kKeplerTolerance) break;
+    if (polished) break;
+    if (std::fabs(delta) < kKeplerTolerance) polished = true;
   }
   return {M, E, s, c};
 }
@@ -207,16 +225,18 @@ ZM_FUSED_MATH LookAngles SiteFrame::look(const OrbitStepper::Result& sat, double
   return a;
 }
 
-ZM_FUSED_MATH double SiteFrame::elevation(const OrbitStepper::Result& sat, double thetaRevs) const {
+ZM_FUSED_MATH SiteFrame::Topocentric SiteFrame::topocentric(const OrbitStepper::Result& sat, double thetaRevs) const {
   double st, ct;
   fastSinCos(thetaRevs * kTwoPi - longWest_, st, ct);
   const double rx = sat.position.x - rc_ * cosLat_ * ct, ry = sat.position.y - rc_ * cosLat_ * st,
                rz = sat.position.z - rz_ * sinLat_;
   const double h = rx * ct + ry * st;
-  const double s = sinLat_ * h - cosLat_ * rz;
-  const double e = -rx * st + ry * ct;
-  const double z = cosLat_ * h + sinLat_ * rz;
-  return fastAtan2(z, std::sqrt(s * s + e * e));
+  Topocentric r;
+  r.s = sinLat_ * h - cosLat_ * rz;
+  r.e = -rx * st + ry * ct;
+  r.z = cosLat_ * h + sinLat_ * rz;
+  r.elevation = fastAtan2(r.z, std::sqrt(r.s * r.s + r.e * r.e));
+  return r;
 }
 
 void subSatellitePoint(const Vec3& position, double thetaRevs, double& latRads, double& longWestRads) {
@@ -350,6 +370,8 @@ ZM_FUSED_MATH OrbitStepper::Result OrbitStepper::step(double t) const {
   orient(so, co, sw, cw, cosI_, sinI_, x, y, -r.sinNu * h, (e_ + r.cosNu) * h, r.position, r.velocity);
   return r;
 }
+
+double OrbitStepper::meanAnomaly(double t) const { return meanAnomalyAt(kep_, t - kep_.epochDay); }
 
 double OrbitStepper::Result::trueAnomaly() const {
   double nu = std::atan2(sinNu, cosNu);

@@ -133,6 +133,9 @@ class OrbitStepper {
     double trueAnomaly() const;
   };
   Result step(double t) const;
+  // The mean anomaly step(t) gives, alone (cheap: no trigonometry).
+  double meanAnomaly(double t) const;
+  const KepObject& kep() const { return kep_; }
 
  private:
   const KepObject kep_;
@@ -151,8 +154,16 @@ class SiteFrame {
   SitePosition at(double thetaRevs) const;
   // Look angles straight from a step.
   LookAngles look(const OrbitStepper::Result& sat, double thetaRevs) const;
-  // The elevation alone (radians), for loops that need nothing else.
-  double elevation(const OrbitStepper::Result& sat, double thetaRevs) const;
+  // The satellite in the local frame (km: south, east, zenith) and its elevation (radians).
+  struct Topocentric {
+    double s, e, z;
+    double elevation;
+  };
+  Topocentric topocentric(const OrbitStepper::Result& sat, double thetaRevs) const;
+  // The elevation alone (radians), for loops that need nothing else; that of topocentric().
+  double elevation(const OrbitStepper::Result& sat, double thetaRevs) const {
+    return topocentric(sat, thetaRevs).elevation;
+  }
 
  private:
   double longWest_;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace zm::orbit {
 namespace {
 
@@ -123,6 +125,220 @@ TEST(PassSearch, ActiveHourAndMinimumElevation) {
   site.setMinimumElevation(0);
   iss->setTrackHours(QString(12, QLatin1Char('1')) + "0" + QString(11, QLatin1Char('1')));  // hour 12 off
   EXPECT_FALSE(search(*iss, site, iss->satKep.epochDay).result.satActivePass);
+}
+
+// The satellite's sub-point (latitude degrees, West longitude degrees) at day number t.
+std::pair<double, double> subPointAt(const SatelliteObject& sat, double t) {
+  const OrbitStepper::Result s = OrbitStepper(sat).step(t);
+  const double D = std::floor(t);
+  double lat = 0, lonW = 0;
+  subSatellitePoint(s.position, siderealLookAngle(t, D, newcombSiderealFraction(D)), lat, lonW);
+  return {lat / kRadsPerDegree, lonW / kRadsPerDegree};
+}
+
+SunState sunInTheEquinoxDirection() {
+  SunState sun;
+  sun.orbitRadius = 1.4759e8;
+  sun.position = {sun.orbitRadius * 0.83, sun.orbitRadius * -0.51, sun.orbitRadius * -0.22};
+  sun.eccentricity = 0.0167;
+  sun.trueAnomaly = 0.9;
+  return sun;
+}
+
+TEST(PassSearch, EclipseChangeAndNeverForTheSun) {
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  const SunState sun = sunInTheEquinoxDirection();
+  PassSearchContext ctx;
+  ctx.hourOfDayLocal = [](double) { return 12; };
+  ctx.sun = sun;
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2, "ISS");
+  const double t0 = iss->satKep.epochDay + 0.2;
+  ctx.t0 = t0;
+  const PassSearchResult r = searchPass(*iss, 1.0, programSecondsOf(t0), site, ctx);
+  // The shadow changes within one revolution; the step at that second is on the other side, the
+  // step a coarse step (one minute) before was not.
+  ASSERT_GT(r.secondsToECL, 0);
+  EXPECT_LT(r.secondsToECL, 5580);
+  const auto shadowAt = [&](double seconds) {
+    const OrbitStepper::Result s = OrbitStepper(*iss).step(t0 + seconds / 86400.0);
+    return eclipsed(s.position, s.radius, sun);
+  };
+  EXPECT_EQ(shadowAt(0), r.eclipsed);
+  EXPECT_NE(shadowAt(r.secondsToECL + 0.5), r.eclipsed);
+  EXPECT_EQ(shadowAt(r.secondsToECL - 61), r.eclipsed);
+
+  // The same orbit named "Sun" never sets it; without a Sun nothing is ever in shadow.
+  const SatellitePtr named = satelliteFrom(kIss1, kIss2, "Sun");
+  EXPECT_EQ(searchPass(*named, 1.0, programSecondsOf(t0), site, ctx).secondsToECL, 0);
+  ctx.sun.reset();
+  const PassSearchResult dark = searchPass(*iss, 1.0, programSecondsOf(t0), site, ctx);
+  EXPECT_FALSE(dark.eclipsed);
+  EXPECT_EQ(dark.secondsToECL, 0);
+}
+
+TEST(PassSearch, ApogeeTimeOfAMolniyaOrbit) {
+  auto sat = std::make_shared<SatelliteObject>(QStringLiteral("MOLNIYA"));
+  KepObject& k = sat->satKep;
+  k.epochDay = 15755.5;
+  k.epochMeanMotion = 2.00613;
+  k.eccentricity = 0.74;
+  k.inclination = 63.4 * kRadsPerDegree;
+  k.epochRAAN = 100 * kRadsPerDegree;
+  k.epochArgPerigee = 270 * kRadsPerDegree;
+  k.epochMeanAnomaly = 150 * kRadsPerDegree;
+  k.orbitNum = 7;
+  kepPreCalc(*sat);
+  sat->setTrackHours(QString(24, QLatin1Char('1')));
+  // Mean anomaly 180 about an hour after the epoch; the station under the apogee sees it for hours.
+  const double degreesPerSecond = k.epochMeanMotion * 360.0 / 86400.0;
+  const double toApogee = 30.0 / degreesPerSecond;
+  const auto [lat, lonW] = subPointAt(*sat, k.epochDay + toApogee / 86400.0);
+  SiteRec site;
+  site.setPosition(lat, lonW, 0);
+  const SearchRun run = search(*sat, site, k.epochDay, 1.0);
+  EXPECT_EQ(run.result.secondsToAOS, 0);
+  // The last whole second with the mean anomaly within 0.1 degree of 180.
+  const double lastInWindow = std::floor((180.1 - 150.0) / degreesPerSecond - 1e-6);
+  EXPECT_NEAR(run.result.apogeeTime - run.utc, lastInWindow, 1.0);
+  EXPECT_GT(run.result.losTime, run.result.apogeeTime);
+}
+
+TEST(PassSearch, RisingAndAscendingDescribeTheSecondAfterTheStart) {
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2);
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  const double epoch = iss->satKep.epochDay;
+  const SearchRun first = search(*iss, site, epoch);
+  ASSERT_LT(first.result.secondsToAOS, 86400);
+  const double aos = first.result.secondsToAOS, culmination = first.result.secondsToMAXE;
+  ASSERT_GT(culmination, aos + 25);
+  struct Row {
+    double seconds;
+    bool rising;
+  };
+  const OrbitStepper stepper(*iss);
+  for (const Row& row : {Row{aos + 20, true}, Row{culmination - 5, true}, Row{culmination + 20, false},
+                         Row{first.result.passLength + aos - 10, false}}) {
+    const double t0 = epoch + row.seconds / 86400.0;
+    const SearchRun run = search(*iss, site, t0);
+    EXPECT_TRUE(run.result.reachedStep3);
+    EXPECT_EQ(run.result.elevationRising, row.rising) << row.seconds;
+    // Altitude between one and two seconds after the start, from the orbit alone.
+    const bool ascending = stepper.step(t0 + 2 * 1.1574074074074073e-05).radius > stepper.step(t0 + 1.1574074074074073e-05).radius;
+    EXPECT_EQ(run.result.altitudeAscending, ascending) << row.seconds;
+  }
+  // Both halves of the orbit were seen.
+  bool sawUp = false, sawDown = false;
+  for (double hours = 0; hours < 1.6; hours += 0.1) {
+    const bool up = search(*iss, site, epoch + hours / 24, 0.01).result.altitudeAscending;
+    (up ? sawUp : sawDown) = true;
+  }
+  EXPECT_TRUE(sawUp && sawDown);
+}
+
+TEST(PassSearch, StartAfterTheCulmination) {
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2);
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  const SearchRun first = search(*iss, site, iss->satKep.epochDay);
+  const double start = iss->satKep.epochDay + (first.result.secondsToMAXE + 30) / 86400.0;
+  const SearchRun late = search(*iss, site, start);
+  EXPECT_EQ(late.result.secondsToAOS, 0);
+  EXPECT_EQ(late.result.secondsToMAXE, 0);
+  EXPECT_EQ(late.result.maxETime, 0);
+  EXPECT_EQ(late.result.maxElevation, late.result.elevationDegs);
+  EXPECT_LT(late.result.maxElevation, first.result.maxElevation);
+  EXPECT_NEAR(late.result.losTime, first.result.losTime, 2);
+}
+
+TEST(PassSearch, OverHorizonMinusFiveGoesOnAfterTheSet) {
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2);
+  const double t0 = iss->satKep.epochDay;
+  int tailCrossings = 0, passes = 0;
+  // Sites around the globe: for some of them the track reaches the site's meridian only after the
+  // set, while the elevation is between 0 and -5 degrees; that crossing counts.
+  for (double lat : {-30.0, 0.0, 30.0}) {
+    for (double lonW = 0; lonW < 360; lonW += 3) {
+      SiteRec site;
+      site.setPosition(lat, lonW, 100);
+      site.deadSpotState = lat < 0 ? 2 : 1;
+      site.overHorizonDegrees = 0;
+      const SearchRun atZero = search(*iss, site, t0, 0.5, true);
+      if (atZero.result.losTime == 0) continue;
+      site.overHorizonDegrees = -5;
+      const SearchRun atMinusFive = search(*iss, site, t0, 0.5, true);
+      ++passes;
+      // LOS is still the first second below 0; the search went on below it.
+      ASSERT_EQ(atMinusFive.result.losTime, atZero.result.losTime) << lonW;
+      ASSERT_EQ(atMinusFive.result.passLength, atZero.result.passLength) << lonW;
+      ASSERT_EQ(atMinusFive.result.maxElevation, atZero.result.maxElevation) << lonW;
+      EXPECT_GT(atMinusFive.result.steps, atZero.result.steps) << lonW;
+      if (atZero.result.deadSpotCrossed) {
+        EXPECT_TRUE(atMinusFive.result.deadSpotCrossed) << lonW;
+      }
+      if (atMinusFive.result.deadSpotCrossed && !atZero.result.deadSpotCrossed) ++tailCrossings;
+    }
+  }
+  EXPECT_GT(passes, 50);
+  EXPECT_GT(tailCrossings, 0);
+}
+
+TEST(PassSearch, DeadSpotStatesWithAKnownCrossing) {
+  // The track crosses the meridian of a station 5 degrees north (then south) of its culmination
+  // point: north of the track the dead side "south" (state 1) fires, south of it "north" (state 2).
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2);
+  SiteRec home;
+  home.setPosition(45, 75, 100);
+  const SearchRun first = search(*iss, home, iss->satKep.epochDay);
+  const double crossing = iss->satKep.epochDay + first.result.secondsToMAXE / 86400.0;
+  const auto [lat, lonW] = subPointAt(*iss, crossing);
+  struct Row {
+    double latOffset;
+    int state;
+    bool crossed;
+  };
+  for (const Row& row : {Row{5, 1, true}, Row{5, 2, false}, Row{-5, 1, false}, Row{-5, 2, true}, Row{5, 0, false},
+                         Row{-5, 0, false}}) {
+    SiteRec site;
+    site.setPosition(lat + row.latOffset, lonW, 0);
+    site.deadSpotState = row.state;
+    const SearchRun run = search(*iss, site, crossing - 600 / 86400.0, 1.0, true);
+    ASSERT_LT(run.result.secondsToAOS, 600);
+    EXPECT_EQ(run.result.deadSpotCrossed, row.crossed) << row.latOffset << " state " << row.state;
+    // Only the main satellite watches the dead spot.
+    if (row.crossed) {
+      EXPECT_FALSE(search(*iss, site, crossing - 600 / 86400.0, 1.0, false).result.deadSpotCrossed);
+    }
+  }
+}
+
+TEST(PassSearch, NoWriteThroughTheConstSatellite) {
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2);
+  auto channel = std::make_shared<ChannelObject>();
+  channel->downlink = 437.8;
+  iss->setModes({channel});
+  iss->selectedModeIndex = 4;  // past the end: the first channel serves, the index stays
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  const SearchRun first = search(*iss, site, iss->satKep.epochDay);
+  const SearchRun in = search(*iss, site, iss->satKep.epochDay + (first.result.secondsToAOS + 60) / 86400.0);
+  EXPECT_TRUE(in.result.pathLossComputed);
+  EXPECT_NEAR(in.result.pathLoss, calcPathLoss(437.8, in.result.satRange), 1e-9);
+  EXPECT_EQ(iss->selectedModeIndex, 4);
+}
+
+TEST(PassSearch, OrbitNumberOutOfTheIntegerRangeIsClamped) {
+  const SatellitePtr iss = satelliteFrom(kIss1, kIss2);
+  SiteRec site;
+  iss->satKep.referenceOrbit = 3.5e9;
+  EXPECT_EQ(search(*iss, site, iss->satKep.epochDay, 0.01).result.currentOrbit, INT_MAX);
+  iss->satKep.referenceOrbit = -3.5e9;
+  EXPECT_EQ(search(*iss, site, iss->satKep.epochDay, 0.01).result.currentOrbit, INT_MIN);
+  iss->satKep.referenceOrbit = std::nan("");
+  const SearchRun run = search(*iss, site, iss->satKep.epochDay, 0.01);
+  EXPECT_EQ(run.result.currentOrbit, 0);
+  EXPECT_EQ(run.result.secondsToAOS, 172800);  // no position, no pass
 }
 
 TEST(PassSearch, DeadSpotCrossingNearTheAntimeridian) {
