@@ -4,6 +4,8 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "app/ui/ServicePreferences.h"
+#include "app/ui/ShellMenus.h"
+#include "app/ui/WindowFrame.h"
 #include "contacts/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/ui/OrbitWindows.h"
@@ -78,6 +80,7 @@ void Composition::openWindows() {
     gateway->refreshPorts();
     return gateway->gatewayPortPopUp()->currentText();
   };
+  attachShellMenus(services_, window);
   // The Track List takes the first lower tab, the pass chart (with the maps) the second.
   trackList_ = attachTrackList(shell_, window);
   orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);
@@ -119,6 +122,7 @@ void Composition::openWindows() {
   addDocks();
   addLogMenu();
   window.restoreSelectedTabs();
+  restoreWindowFrame(window, shell_.defaults);
   shell_.startUp.applicationDidFinishLaunching();
   window.show();
 }
@@ -156,6 +160,7 @@ void Composition::addLogMenu() {
 void Composition::shutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  if (window_) saveWindowFrame(*window_, shell_.defaults);
   // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their stored
   // switches stay as the operator left them.
   if (bearing_) bearing_->setQuitting(true);

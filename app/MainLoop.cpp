@@ -287,6 +287,20 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
     });
   }
 
+  if (event == SlideEvent::Step) {
+    if (!context_.timeSliding()) {
+      context_.setTimeSliding(true);
+      hooks_.call("timeSlidingStarted", hooks_.timeSlidingStarted);
+    }
+    const uint64_t step = ++slideSteps_;
+    auto alive = alive_;
+    mainQueue().postAfter(1.0, [this, alive, handOver, step] {
+      if (!*alive || step != slideSteps_ || !context_.timeSliding()) return;
+      if (hooks_.callOr(false, "leftMouseButtonDown", hooks_.leftMouseButtonDown)) return;
+      handOver();
+    });
+  }
+
   timeScaleMultiplier_ = timeScaleMultiplier(modifier);
   if (context_.getSiteRec().wants_speech) hooks_.call("dumpSpeechBuffer", hooks_.dumpSpeechBuffer);
   if (sliderValue != 0 && std::fabs(sliderValue) < 5.0) sliderValue = 0;  // dead band around the present

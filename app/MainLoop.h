@@ -65,8 +65,10 @@ class MainLoop {
   void doMidnightAction();
   bool midnightActionScheduled() const { return midnightActionScheduled_; }
 
-  // The time slider. Returns the slider's value after the dead band around the present.
-  enum class SlideEvent { MouseDown, Drag, MouseUp };
+  // The time slider. Returns the slider's value after the dead band around the present. Step is a
+  // move without the mouse (wheel, arrow or page keys): sliding starts with the first and ends a
+  // second after the last, as a release would end it.
+  enum class SlideEvent { MouseDown, Drag, MouseUp, Step };
   enum class SlideModifier { None, Alt, Ctrl, Shift };
   double timeSlid(double sliderValue, SlideEvent event, SlideModifier modifier);
   // virtualTimeOffset: seconds of virtual time for a slider value at the current multiplier.
@@ -103,6 +105,7 @@ class MainLoop {
   std::shared_ptr<RepeatingTimer> maintenanceTimer_;
   mutable std::mutex timersMutex_;                     // the delayed starts set their timer from their queue
   std::shared_ptr<std::atomic<bool>> alive_;  // delayed and main-queue work checks it
+  uint64_t slideSteps_ = 0;                    // main thread: the latest Step, for its quiet second
   bool timersStarted_ = false;                 // under timersMutex_
   double drawIntervalSeconds_ = 0.1;           // under timersMutex_
 

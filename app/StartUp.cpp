@@ -5,6 +5,7 @@
 #include "app/SystemServices.h"
 #include "app/UdpReports.h"
 #include "foundation/AdifModeTables.h"
+#include "foundation/FileHelpers.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
@@ -58,7 +59,7 @@ void StartUp::setupFolders() {
   paths_.snapShotPath = paths::snapShotsFolder();
   for (const QString* folder : {&paths_.dataPath, &paths_.debugPath, &paths_.scriptsPath, &paths_.logPath,
                                 &paths_.snapShotPath})
-    paths::ensureFolder(*folder);
+    createFolderIfNeeded(*folder);
   // The user copies of the element and modes files live beside the settings, whose folder a new
   // account does not have until the settings are first written.
   paths::ensureFolder(paths::settingsFolder());
@@ -76,7 +77,7 @@ void StartUp::setupCache() {
                            {&paths_.dataCachePath, "Cached Data"}};
   for (const Entry& e : entries) {
     *e.field = cache + "/" + e.folder;
-    paths::ensureFolder(*e.field);
+    createFolderIfNeeded(*e.field);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,10 +29,32 @@ void consoleLine(const std::string& line) {
   [[maybe_unused]] const ssize_t n = ::write(gConsole, text.data(), text.size());
 }
 
+const char* const kUsage =
+    "Usage: zelmora [option]\n"
+    "The satellite station program.\n"
+    "\n"
+    "Options:\n"
+    "  --empty-track-list  offer to empty the saved Track List, then quit\n"
+    "  --reset-settings    offer to remove every setting, then quit\n"
+    "  --help              show these options and quit\n"
+    "  --version           show the version and quit\n";
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   zm::setLogProgramName("zelmora");
+  // Asked for help or the version, the program answers and starts nothing (no display, no bus).
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs("zelmora " ZM_VERSION_SHORT "\n", stdout);
+      return 0;
+    }
+  }
   if (!zm::program::displayAvailable("zelmora")) return 1;
 
   QApplication app(argc, argv);

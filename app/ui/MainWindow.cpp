@@ -4,6 +4,7 @@
 #include "app/TrackingTick.h"
 #include "app/ui/PreferencesWindow.h"
 #include "app/Settings.h"
+#include "foundation/ui/DoubleSlider.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
@@ -102,11 +103,17 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   split->setStretchFactor(1, 2);
   column->addWidget(split, 1);
 
-  timeSlider_ = new QSlider(Qt::Horizontal, central);
+  timeSlider_ = new ui::DoubleSlider(central);
   timeSlider_->setObjectName("timeSlider");
   timeSlider_->setRange(-720, 720);
-  timeSlider_->setTickPosition(QSlider::TicksBelow);
-  timeSlider_->setTickInterval(120);  // 13 tick marks
+  timeSlider_->setValue(0);
+  if (auto* bar = qobject_cast<QSlider*>(timeSlider_->control())) {
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setTickInterval(bar->maximum() / 12);  // 13 tick marks
+    // An arrow key moves one unit, a page key an hour's worth.
+    bar->setSingleStep(bar->maximum() / 1440);
+    bar->setPageStep(bar->maximum() / 24);
+  }
   column->addWidget(timeSlider_);
   statusLine_ = new QLabel(central);
   statusLine_->setObjectName("mainStatusLine");
@@ -186,9 +193,11 @@ void MainWindow::attach() {
     shell_->defaults.setValue("trackListEnabled", on);
   });
   connect(channels_, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainWindow::modeChanged);
-  connect(timeSlider_, &QSlider::sliderPressed, this, [this] { sliderAction(0); });
-  connect(timeSlider_, &QSlider::sliderMoved, this, [this] { sliderAction(1); });
-  connect(timeSlider_, &QSlider::sliderReleased, this, [this] { sliderAction(2); });
+  connect(timeSlider_->control(), &QAbstractSlider::sliderPressed, this, [this] { sliderAction(0); });
+  connect(timeSlider_->control(), &QAbstractSlider::sliderReleased, this, [this] { sliderAction(2); });
+  // Every move reaches program time: a drag, the wheel, the arrow and page keys.
+  connect(timeSlider_, &ui::DoubleSlider::action, this,
+          [this] { sliderAction(timeSlider_->control()->isSliderDown() ? 1 : 3); });
 
   // The tab views' selections are logged and kept for the quit.
   connect(mapTabs_, &QTabWidget::currentChanged, this, [this](int index) { tabSelected(mapTabs_, index); });
@@ -342,11 +351,12 @@ void MainWindow::sliderAction(int event) {
   if (mods & Qt::AltModifier) modifier = MainLoop::SlideModifier::Alt;
   else if (mods & Qt::ControlModifier) modifier = MainLoop::SlideModifier::Ctrl;
   else if (mods & Qt::ShiftModifier) modifier = MainLoop::SlideModifier::Shift;
-  const auto kind = event == 0 ? MainLoop::SlideEvent::MouseDown
+  const auto kind = event == 0   ? MainLoop::SlideEvent::MouseDown
                     : event == 2 ? MainLoop::SlideEvent::MouseUp
+                    : event == 3 ? MainLoop::SlideEvent::Step
                                  : MainLoop::SlideEvent::Drag;
-  const double value = shell_->loop.timeSlid(timeSlider_->sliderPosition(), kind, modifier);
-  if (value == 0 && timeSlider_->sliderPosition() != 0) timeSlider_->setSliderPosition(0);
+  const double value = shell_->loop.timeSlid(timeSlider_->value(), kind, modifier);
+  if (value == 0 && timeSlider_->value() != 0) timeSlider_->setValue(0);
 }
 
 QString MainWindow::clockText() const {
@@ -362,8 +372,8 @@ QString MainWindow::clockText() const {
 
 void MainWindow::displayStatus(SatelliteObject* sat) {
   const QString clock = clockText();
-  const int slider = timeSlider_->value();
-  if (slider != 0) {
+  auto* bar = qobject_cast<QSlider*>(timeSlider_->control());
+  if (static_cast<int>(timeSlider_->value()) != 0) {
     const double offset = shell_->state.virtualTimeOffsetSeconds();
     const qint64 total = static_cast<qint64>(std::fabs(offset)) / 60;
     const QString text = QString::asprintf("%s%02lld %02lld:%02lld", offset < 0 ? "-" : "+",
@@ -371,11 +381,11 @@ void MainWindow::displayStatus(SatelliteObject* sat) {
                                            static_cast<long long>(total % 60));
     statusLine_->setStyleSheet("color: #cc0000");
     statusLine_->setText(text + " " + clock);
-    timeSlider_->setTickInterval(1440);  // one tick mark while an offset shows
+    if (bar) bar->setTickInterval(bar->maximum());  // the ends only while an offset shows
   } else {
     statusLine_->setStyleSheet(QString());
     statusLine_->setText(clock);
-    timeSlider_->setTickInterval(120);
+    if (bar) bar->setTickInterval(bar->maximum() / 12);
   }
   const QString call = shell_->state.stationCallSign();
   const QString version = shell_->startUp.versionString();

@@ -16,6 +16,10 @@ class QToolButton;
 
 namespace zm {
 
+namespace ui {
+class DoubleSlider;
+}
+
 class AppShell;
 class PreferencesWindow;
 class SatelliteObject;
@@ -33,7 +37,8 @@ class MainWindow : public QMainWindow {
   QLabel* statusLine() const { return statusLine_; }
   QLabel* versionLine() const { return versionLine_; }
   QLabel* mapStatus() const { return mapStatus_; }
-  QSlider* timeSlider() const { return timeSlider_; }
+  // The virtual-time slider: -720 to 720 units, a drag, the wheel and the keys all move program time.
+  ui::DoubleSlider* timeSlider() const { return timeSlider_; }
   PreferencesWindow* preferences() const { return prefs_; }
   // "map2D_3D": tab 0 the 2D map, tab 1 the globe. "trackList_Horizon": tab 0 the Track List, tab 1
   // the pass chart. Empty until the maps and the Track List attach.
@@ -64,7 +69,7 @@ class MainWindow : public QMainWindow {
   void tabSelected(QTabWidget* tabs, int index);
   void launchWebPage(const char* action, const QString& page);
   void modeChanged(int index);
-  void sliderAction(int event);
+  void sliderAction(int event);  // 0 press, 1 drag, 2 release, 3 wheel or keys
 
   AppShell* shell_;
   QLabel* satName_ = nullptr;
@@ -72,7 +77,7 @@ class MainWindow : public QMainWindow {
   QLabel* statusLine_ = nullptr;
   QLabel* versionLine_ = nullptr;
   QLabel* mapStatus_ = nullptr;
-  QSlider* timeSlider_ = nullptr;
+  ui::DoubleSlider* timeSlider_ = nullptr;
   QCheckBox* trackList_ = nullptr;
   QTabWidget* mapTabs_ = nullptr;
   QTabWidget* trackListHorizon_ = nullptr;

@@ -49,6 +49,8 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
   layout->addWidget(tabs_);
 
   auto* site = new QWidget(tabs_);
+  site->setObjectName("sitePrefsView");
+  sitePane_ = site;
   auto* siteForm = new QFormLayout(site);
   callSign_ = new QLineEdit(site);
   callSign_->setObjectName("userCall");

@@ -31,6 +31,8 @@ class PreferencesWindow : public QDialog {
   QLabel* gridField() const { return grid_; }
   QComboBox* overHorizonPopup() const { return overHorizon_; }
   QTabWidget* tabs() const { return tabs_; }
+  // The site pane (its form takes the saved-locations controls).
+  QWidget* sitePane() const { return sitePane_; }
   // The program's CPU load, its up-time and the countdown to the midnight element update.
   QLabel* cpuUsageField() const { return cpuUsage_; }
   QLabel* upTimeField() const { return upTime_; }
@@ -44,6 +46,7 @@ class PreferencesWindow : public QDialog {
   Settings& settings_;
   bool showing_ = false;
   QTabWidget* tabs_ = nullptr;
+  QWidget* sitePane_ = nullptr;
   QLineEdit* callSign_ = nullptr;
   QLineEdit* locationName_ = nullptr;
   QDoubleSpinBox* latitude_ = nullptr;

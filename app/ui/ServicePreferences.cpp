@@ -3,16 +3,57 @@
 #include "app/AppShell.h"
 #include "app/ShellServices.h"
 #include "app/ui/GatewayPreferences.h"
+#include "app/ui/LocationsWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "app/ui/VoicePreferences.h"
+#include "foundation/Maidenhead.h"
 #include "platform/dispatch/MainQueue.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace zm {
+
+namespace {
+
+// A location chosen or edited becomes the site: the site pane's fields show it, and a later save or
+// close of the preferences keeps it instead of the old fields.
+void siteIntoControls(AppShell& shell) {
+  PrefsControls& c = shell.settings.controls();
+  SiteRec& site = shell.state.getSiteRec();
+  c.locationName = site.ns_location_name.get();
+  c.latitude = site.siteLatDegs;
+  c.longitudeEast = -site.siteLongDegs;
+  c.altitude = site.siteAltitude_M;
+  c.gridSquare = LatLon2Grid(true, c.latitude, c.longitudeEast);
+}
+
+LocationsWindow* attachLocationsWindow(ShellServices& services, PreferencesWindow& window) {
+  AppShell& shell = services.shell;
+  auto* locations = new LocationsWindow(services.locations, window.sitePane());
+  locations->setObjectName("locationsWindow");
+  if (auto* form = qobject_cast<QFormLayout*>(window.sitePane()->layout()))
+    form->insertRow(1, QObject::tr("Saved locations:"), locations);
+  QPointer<PreferencesWindow> windowPtr(&window);
+  auto previousSave = services.locations.savePrefs;
+  services.locations.savePrefs = [previousSave, &shell] {
+    siteIntoControls(shell);
+    if (previousSave) previousSave();
+  };
+  auto refill = services.locations.changed;
+  services.locations.changed = [refill, &shell, windowPtr] {
+    if (refill) refill();
+    if (!shell.state.startUpComplete()) return;
+    siteIntoControls(shell);
+    if (windowPtr) windowPtr->showControls();
+  };
+  return locations;
+}
+
+}  // namespace
 
 ServicePreferencePages attachServicePreferences(ShellServices& services, PreferencesWindow& window) {
   AppShell& shell = services.shell;
@@ -71,7 +112,8 @@ ServicePreferencePages attachServicePreferences(ShellServices& services, Prefere
     if (previousSave) previousSave();
     if (gatewayPage) gatewayPage->savePrefs();
   };
-  return {voice, gateway};
+  auto* locations = attachLocationsWindow(services, window);
+  return {voice, gateway, locations};
 }
 
 }  // namespace zm

@@ -1,11 +1,12 @@
 #pragma once
 // The shell services' pages of the preferences window: the voice, and the repeater gateway with the
 // screenshot upload. The gateway switch of the shell's own page and the one here show one state, and
-// both open and close the gateway's port.
+// both open and close the gateway's port. The saved locations' pop-up and buttons sit in the site pane.
 
 namespace zm {
 
 class GatewayPreferences;
+class LocationsWindow;
 class PreferencesWindow;
 class ShellServices;
 class VoicePreferences;
@@ -13,6 +14,7 @@ class VoicePreferences;
 struct ServicePreferencePages {
   VoicePreferences* voice = nullptr;  // owned by the preferences window
   GatewayPreferences* gateway = nullptr;
+  LocationsWindow* locations = nullptr;  // in the site pane
 };
 
 ServicePreferencePages attachServicePreferences(ShellServices& services, PreferencesWindow& window);

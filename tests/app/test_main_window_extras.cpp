@@ -3,6 +3,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
+#include "foundation/ui/DoubleSlider.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 
