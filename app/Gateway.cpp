@@ -92,6 +92,11 @@ std::vector<std::string> screenshotUploadArguments(const QString& curlPath, cons
   return {curlPath.toStdString(),
           "--silent",
           "--show-error",
+          // A server that takes the connection and then says nothing does not hold the queue for long.
+          "--connect-timeout",
+          "30",
+          "--max-time",
+          "110",
           "--config",
           "-",
           "-T",
@@ -122,6 +127,7 @@ SnapShotValues checkGatewaySnapShotValues(SnapShotValues v, bool* corrected) {
 Gateway::Gateway(Defaults& defaults, SiteRec& site) : defaults_(defaults), site_(site) {
   storeSecret = [](const QString& key, const QString& value) { return zm::storeSecret(key, value); };
   readSecret = [](const QString& key) { return zm::readSecret(key).value_or(QString()); };
+  keychainProblem = [] { return keychainUnavailableReason(); };
 }
 
 Gateway::~Gateway() {
@@ -168,19 +174,49 @@ void Gateway::switchOff() {
   if (showSwitch) showSwitch(false);
 }
 
-QString Gateway::screenshotPassword() const { return readSecret ? readSecret(kPasswordKey) : QString(); }
+QString Gateway::screenshotPassword() const {
+  // Read once: every later firing would otherwise ask the keychain again from the main thread.
+  if (!passwordRead_) {
+    password_ = readSecret ? readSecret(kPasswordKey) : QString();
+    passwordRead_ = true;
+  }
+  return password_;
+}
 
 bool Gateway::setScreenshotPassword(const QString& password) {
-  return storeSecret && storeSecret(kPasswordKey, password);
+  if (!storeSecret || !storeSecret(kPasswordKey, password)) return false;
+  password_ = password;
+  passwordRead_ = true;
+  return true;
+}
+
+void Gateway::tellWhyNoUpload(bool noUser) {
+  if (toldWhyNoUpload_) return;
+  toldWhyNoUpload_ = true;
+  const QString problem = keychainProblem ? keychainProblem() : QString();
+  QString text;
+  if (noUser) {
+    text = QStringLiteral("The screenshot upload has no user name. Enter it in the Gateway preferences.");
+  } else if (!problem.isEmpty()) {
+    text = QStringLiteral("The screenshot upload cannot run: the desktop has no keychain (Secret Service) to keep its "
+                          "password (%1).")
+               .arg(problem);
+  } else {
+    text = QStringLiteral("The screenshot upload has no password. Enter it in the Gateway preferences.");
+  }
+  logLine("gatewayTimerTask:" + text);
+  if (notify) notify(QStringLiteral("Screenshot Upload"), text);
 }
 
 void Gateway::startTimer(Executor& gatewayQueue) {
+  uploadQueue_ = &gatewayQueue;
   const auto ns = static_cast<uint64_t>(snapShot.seconds * 1e9);
   if (timer_) {
     timer_->setInterval(ns, ns / 10);
     return;
   }
-  timer_ = scheduler().makeTimer(gatewayQueue, ns, ns / 10, [this] {
+  timer_ = scheduler().makeTimer(gatewayQueue, ns, ns / 10, [this, uploading = uploading_] {
+    if (uploading->load()) return;  // the last upload still runs on this queue's behalf
     mainQueue().post([this] {
       if (!site_.gateway_screenshot_enabled) return;
       if (quittingOrReloading && quittingOrReloading()) return;
@@ -236,6 +272,7 @@ void Gateway::gatewayScreenshotPrefsChanged(bool uploadOn, Executor& gatewayQueu
   defaults_.setValue("gateway_screenshot_seconds", QString::number(snapShot.seconds));
   defaults_.setValue("gateway_screenshot_compression", QString::number(snapShot.compression));
   defaults_.setValue("gateway_screenshot_url", screenshotServer);
+  toldWhyNoUpload_ = false;
   if (uploadOn) startTimer(gatewayQueue);
 }
 
@@ -246,9 +283,11 @@ bool Gateway::gatewayTimerTask() {
     logLine("gatewayTimerTask:missing server url");
     return false;
   }
+  if (uploading_->load()) return false;
   const QString password = screenshotPassword();
   if (screenshotUser.isEmpty() || password.isEmpty()) {
     logLine("gatewayTimerTask:missing username or password");
+    tellWhyNoUpload(screenshotUser.isEmpty());
     return false;
   }
   const QByteArray png = pngData ? pngData(compression) : QByteArray();
@@ -262,23 +301,33 @@ bool Gateway::gatewayTimerTask() {
     logLine("gatewayTimerTask:writeToFile failed");
     return false;
   }
-  const auto start = std::chrono::steady_clock::now();
-  const ProcessResult r = runProcess(screenshotUploadArguments(curlPath, path, server), 120.0,
-                                     curlCredentialsConfig(screenshotUser, password));
-  if (!r.started) {
-    logf("gatewayTimerTask:error:%s", "the uploader could not be started");
-    return false;
-  }
-  if (!r.succeeded()) {
-    // The uploader's own message names the server, never the credentials (they went on its input).
-    logf("gatewayTimerTask:upload failed: exit %d %s", r.exitCode, r.err.trimmed().constData());
-    return false;
-  }
-  if (gatewayDebug && gatewayDebug()) {
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    logf("gatewayTimerTask:%s/gateway.png uploaded %d kb, %0.1f compression in %0.1f ms.",
-         server.toUtf8().constData(), static_cast<int>(png.size() / 1024), compression, ms);
-  }
+  // Everything the upload needs goes by value: it may still run when this object is gone.
+  auto upload = [argv = screenshotUploadArguments(curlPath, path, server),
+                 input = curlCredentialsConfig(screenshotUser, password), server, compression,
+                 kb = static_cast<int>(png.size() / 1024), debug = gatewayDebug && gatewayDebug(),
+                 uploading = uploading_] {
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = runProcess(argv, 120.0, input);
+    uploading->store(false);
+    if (!r.started) {
+      logf("gatewayTimerTask:error:%s", "the uploader could not be started");
+      return false;
+    }
+    if (!r.succeeded()) {
+      // The uploader's own message names the server, never the credentials (they went on its input).
+      logf("gatewayTimerTask:upload failed: exit %d %s", r.exitCode, r.err.trimmed().constData());
+      return false;
+    }
+    if (debug) {
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      logf("gatewayTimerTask:%s/gateway.png uploaded %d kb, %0.1f compression in %0.1f ms.",
+           server.toUtf8().constData(), kb, compression, ms);
+    }
+    return true;
+  };
+  uploading_->store(true);
+  if (!uploadQueue_) return upload();
+  uploadQueue_->post([upload] { upload(); });
   return true;
 }
 

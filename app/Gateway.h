@@ -4,8 +4,9 @@
 // a map screenshot to an FTP server.
 //
 // The gateway port has no background reader: its replies are read straight from the descriptor.
-// Push-to-talk and the channel wait run on the speech queue; the switch and the screenshot work on
-// the main queue. The descriptor is atomic.
+// Push-to-talk and the channel wait run on the speech queue; the switch and the map's drawing for
+// the screenshot on the main queue; the upload itself (curl) on the gateway queue, so a server that
+// never answers holds up nothing else. The descriptor is atomic.
 
 #include "platform/dispatch/RepeatingTimer.h"
 
@@ -82,7 +83,7 @@ class Gateway {
   QString screenshotUser;
   QString screenshotServer;
   SnapShotValues snapShot;
-  // The password lives in the keychain; these read and store it there.
+  // The password lives in the keychain; these read (once, then from memory) and store it there.
   QString screenshotPassword() const;
   bool setScreenshotPassword(const QString& password);
 
@@ -93,8 +94,12 @@ class Gateway {
   void gatewayScreenshotPrefsChanged(bool uploadOn, Executor& gatewayQueue);
   // Ends the screenshot timer (before its queue goes away).
   void stopScreenshotTimer();
-  // One timer firing's main-queue work. False when nothing was uploaded.
+  // One timer firing's main-queue work: the checks, the map's PNG and its file. The upload then runs
+  // on the gateway queue (true: handed over) or, before the timer gave one, here (true: uploaded).
+  // False when nothing was uploaded.
   bool gatewayTimerTask();
+  // An upload is still running on the gateway queue.
+  bool uploading() const { return uploading_->load(); }
 
   // What the upload needs of others.
   std::function<QByteArray(double compression)> pngData;  // the shown map's PNG, empty when none
@@ -102,6 +107,10 @@ class Gateway {
   std::function<bool()> quittingOrReloading;
   std::function<void()> beep;
   std::function<void(bool)> showSwitch;  // the gateway checkbox follows the flag
+  // Tells the operator, once until the preferences change, why the upload cannot run.
+  std::function<void(const QString& title, const QString& text)> notify;
+  // Why no keychain can hold the password (empty when one answered).
+  std::function<QString()> keychainProblem;
   QString curlPath = QStringLiteral("/usr/bin/curl");
   // Secret storage (the keychain by default; tests replace it).
   std::function<bool(const QString& key, const QString& value)> storeSecret;
@@ -110,6 +119,7 @@ class Gateway {
  private:
   void startTimer(Executor& gatewayQueue);
   void doBeep();
+  void tellWhyNoUpload(bool noUser);
 
   Defaults& defaults_;
   SiteRec& site_;
@@ -117,6 +127,11 @@ class Gateway {
   QString portName_;
   int baud_ = 9600;
   std::shared_ptr<RepeatingTimer> timer_;
+  Executor* uploadQueue_ = nullptr;
+  std::shared_ptr<std::atomic<bool>> uploading_ = std::make_shared<std::atomic<bool>>(false);
+  mutable QString password_;
+  mutable bool passwordRead_ = false;
+  bool toldWhyNoUpload_ = false;
 };
 
 }  // namespace zm

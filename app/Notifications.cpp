@@ -1,14 +1,17 @@
 #include "app/Notifications.h"
 
+#include "app/NotificationReplies.h"
 #include "foundation/FileHelpers.h"
 #include "platform/dispatch.h"
 #include "platform/log.h"
-#include "platform/notify.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace zm {
+
+Notifications::Notifications() = default;
+Notifications::~Notifications() = default;
 
 QString Notifications::imagePath() { return temporaryFilePath("notification.png"); }
 
@@ -37,7 +40,11 @@ void Notifications::show(const QString& title, const QString& text, const std::o
   if (post) {
     post(title, text, attachment);
   } else {
-    showDesktopNotification("Zelmora", title, text, attachment);
+    if (!desktop_) {
+      desktop_ = std::make_unique<NotificationReplies>(service);
+      desktop_->replied = [this](const QString& reply) { didActivateNotification(reply); };
+    }
+    desktop_->post("Zelmora", title, text, attachment);
   }
 }
 

@@ -42,6 +42,9 @@ ShellServices::ShellServices(AppShell& s)
   locations.savePrefs = [this] { shell.settings.savePrefs(); };
   gateway.gatewayDebug = [this] { return shell.state.gatewayDebug(); };
   gateway.quittingOrReloading = [this] { return shell.state.programQuitting() || shell.state.programReloading(); };
+  gateway.notify = [this](const QString& title, const QString& text) {
+    notifications.showNotificationWithTitle(title, text);
+  };
   announcements.passScript = [this](bool visible, SatelliteObject& sat) { passScript(visible, &sat); };
   announcements.soundsPlaying = [this] {
     for (const auto& sound : sounds_)

@@ -5,9 +5,19 @@
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
 
+#include <mutex>
+
 namespace zm {
 
 namespace {
+
+std::mutex gReasonMutex;
+QString gUnavailableReason;
+
+void setUnavailableReason(const QString& reason) {
+  std::lock_guard<std::mutex> lock(gReasonMutex);
+  gUnavailableReason = reason;
+}
 
 bool runJob(QKeychain::Job& job, const char* what, const QString& key) {
   job.setAutoDelete(false);
@@ -15,8 +25,11 @@ bool runJob(QKeychain::Job& job, const char* what, const QString& key) {
   QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
   job.start();
   loop.exec();
-  if (job.error() == QKeychain::NoError) return true;
-  if (job.error() != QKeychain::EntryNotFound)
+  const QKeychain::Error error = job.error();
+  // A keychain that answered, even with "no such entry", is there; anything else means none to use.
+  setUnavailableReason(error == QKeychain::NoError || error == QKeychain::EntryNotFound ? QString() : job.errorString());
+  if (error == QKeychain::NoError) return true;
+  if (error != QKeychain::EntryNotFound)
     logf("secrets: %s of %s failed: %s", what, key.toUtf8().constData(), job.errorString().toUtf8().constData());
   return false;
 }
@@ -44,6 +57,11 @@ bool deleteSecret(const QString& key) {
   job.setInsecureFallback(false);
   job.setKey(key);
   return runJob(job, "delete", key);
+}
+
+QString keychainUnavailableReason() {
+  std::lock_guard<std::mutex> lock(gReasonMutex);
+  return gUnavailableReason;
 }
 
 }  // namespace zm

@@ -17,4 +17,8 @@ bool storeSecret(const QString& key, const QString& secret);
 std::optional<QString> readSecret(const QString& key);
 bool deleteSecret(const QString& key);
 
+// Why the last call found no keychain to ask (no Secret Service on the desktop, or it refused);
+// empty after a call that a keychain answered, "not found" included.
+QString keychainUnavailableReason();
+
 }  // namespace zm
