@@ -142,8 +142,6 @@ class AppController {
   // What the shell and the orbit code need of the maps and contacts until those are attached.
   // siteCalculations: the site's point on the unit globe, for the squint.
   void siteCalculations();
-  // The country list of the reference data (empty until the contacts are attached).
-  QStringList getCountries() const { return {}; }
 
  private:
   AppPaths paths_;

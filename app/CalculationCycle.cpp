@@ -23,15 +23,6 @@ CalculationCycle::CalculationCycle(ShellContext& context, ShellHooks& hooks, Exe
                                    Executor& sunCalculationsQueue)
     : context_(context), hooks_(hooks), satQueue_(satCalculationsQueue), sunQueue_(sunCalculationsQueue) {}
 
-void CalculationCycle::realTimePositionOnly(SatelliteObject& sat, double, double utc, SiteRec& site) {
-  const auto geometry = site.geometry();
-  const orbit::RealTimePosition p = orbit::satelliteRealTimePosition(sat, *geometry, epochTime(utc));
-  TimedLockGuard guard(&sat.satObjectLock, "satelliteCalculations 1", sat.name());
-  if (!guard) return;
-  orbit::storeRealTimePosition(sat, p);
-  if (!sat.mainSatellite) sat.aos = p.elevationDegs >= 0.0;
-}
-
 void CalculationCycle::satCalcTask(bool throttle) {
   if (context_.programQuitting() || context_.programReloading()) return;
   context_.setTimeBaseSecs(timeBase() + context_.virtualTimeOffsetSeconds());

@@ -46,9 +46,6 @@ class CalculationCycle {
   long cyclesRun() const { return cyclesRun_; }
   long cyclesCoalesced() const { return cyclesCoalesced_; }
 
-  // Computes the present position alone (no pass search); used until a full pass search is filled in.
-  static void realTimePositionOnly(SatelliteObject& sat, double lookAheadDays, double utc, SiteRec& site);
-
  private:
   void satelliteCycle();
   void sunCycle();

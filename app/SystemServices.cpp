@@ -39,8 +39,6 @@ bool hasAdminPrivileges() {
   return userInGroups(QString::fromLocal8Bit(pw->pw_name), {"admin", "sudo", "wheel"});
 }
 
-QString displayLongVersionString() { return QStringLiteral("v" ZM_VERSION_SHORT); }
-
 void displayOutput(const QString& text) {
   for (const QString& line : text.split('\n')) logLine(line);
 }

@@ -13,8 +13,6 @@ namespace zm {
 // A missing group counts as no.
 bool hasAdminPrivileges();
 bool userInGroups(const QString& userName, const QStringList& groups);
-// "v%@" with the build version.
-QString displayLongVersionString();
 // Each line feed ends one logged line.
 void displayOutput(const QString& text);
 
