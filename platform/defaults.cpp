@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+
 namespace zm {
 
 Defaults::Defaults(const QString& domain, bool readOnly)
@@ -57,7 +60,10 @@ long long Defaults::integerForKey(const QString& key, long long fallback) const 
   if (!v.isValid()) return fallback;
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
-  if (!ok) return fallback;
+  if (!ok || !std::isfinite(d)) return fallback;
+  // Out of range saturates: converting such a double to an integer is undefined.
+  if (d >= 9223372036854775807.0) return std::numeric_limits<long long>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<long long>::min();
   return static_cast<long long>(d);
 }
 

@@ -30,6 +30,8 @@ class Defaults {
   QVariant value(const QString& key, const QVariant& fallback = {}) const;
   QString stringForKey(const QString& key, const QString& fallback = {}) const;
   bool boolForKey(const QString& key, bool fallback = false) const;
+  // Decimals are cut toward zero, values beyond the range saturate; no number (or NaN, infinity) gives
+  // the fallback.
   long long integerForKey(const QString& key, long long fallback = 0) const;
   double doubleForKey(const QString& key, double fallback = 0) const;
 

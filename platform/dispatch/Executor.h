@@ -2,15 +2,36 @@
 // Something that runs tasks: a serial queue or the main queue.
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace zm {
 
 using Task = std::function<void()>;
 
+class Executor;
+
+// What delayed work holds instead of the executor itself: once the executor is gone, a post through
+// the link drops the task instead of reaching freed memory.
+class ExecutorLink {
+ public:
+  explicit ExecutorLink(Executor* executor) : executor_(executor) {}
+  // False (task dropped) when the executor has gone.
+  bool post(Task task);
+  void sever();
+
+ private:
+  std::mutex mutex_;
+  Executor* executor_;
+};
+
 class Executor {
  public:
-  virtual ~Executor() = default;
+  Executor() : link_(std::make_shared<ExecutorLink>(this)) {}
+  virtual ~Executor() { link_->sever(); }
+  Executor(const Executor&) = delete;
+  Executor& operator=(const Executor&) = delete;
 
   // Queues the task; it runs later, never inside post().
   virtual void post(Task task) = 0;
@@ -26,6 +47,27 @@ class Executor {
 
   // Runs the task after the delay, through the current scheduler (real or virtual time).
   void postAfter(double seconds, Task task);
+
+  std::shared_ptr<ExecutorLink> link() const { return link_; }
+
+ protected:
+  // Derived destructors call this first, before their own members go.
+  void severLink() { link_->sever(); }
+
+ private:
+  std::shared_ptr<ExecutorLink> link_;
 };
+
+inline bool ExecutorLink::post(Task task) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!executor_) return false;
+  executor_->post(std::move(task));
+  return true;
+}
+
+inline void ExecutorLink::sever() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  executor_ = nullptr;
+}
 
 }  // namespace zm

@@ -106,7 +106,9 @@ void Reactor::loop() {
       EventHandler handler;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = handlers_.find(events[i].data.u64);
+        // Copied out: epoll_event is packed, and find() would bind a reference to the misaligned field.
+        const uint64_t id = events[i].data.u64;
+        auto it = handlers_.find(id);
         if (it == handlers_.end()) continue;
         handler = it->second;
       }
@@ -180,7 +182,8 @@ void Reactor::after(Executor& executor, double seconds, Task task) {
   }
   auto shared = std::make_shared<Task>(std::move(task));
   auto idHolder = std::make_shared<std::atomic<uint64_t>>(0);
-  Executor* target = &executor;
+  // The link, not the executor: a queue may be freed while the delay runs, and the task is then dropped.
+  std::shared_ptr<ExecutorLink> target = executor.link();
   const uint64_t id = addDescriptor(tfd, EPOLLIN | EPOLLONESHOT, [this, tfd, shared, idHolder, target](uint32_t) {
     // Remove first so the handler table never holds a closed descriptor.
     removeDescriptor(idHolder->load(), tfd);

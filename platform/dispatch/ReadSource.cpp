@@ -11,7 +11,7 @@ constexpr uint32_t kWatchEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
 }
 
 ReadSource::ReadSource(int fd, Executor& executor, Task onReadable, Task onEnd)
-    : fd_(fd), executor_(executor), onReadable_(std::move(onReadable)), onEnd_(std::move(onEnd)) {}
+    : fd_(fd), executor_(executor.link()), onReadable_(std::move(onReadable)), onEnd_(std::move(onEnd)) {}
 
 std::shared_ptr<ReadSource> ReadSource::create(int fd, Executor& executor, Task onReadable, Task onEnd) {
   if (fd < 0) return nullptr;
@@ -42,7 +42,7 @@ void ReadSource::onEvents(uint32_t events) {
   auto self = shared_from_this();
   if (events & EPOLLIN) {
     // Read first; a hang-up with data still waiting shows again as readable until drained.
-    executor_.post([self] {
+    executor_->post([self] {
       if (self->cancelled_.load()) return;
       if (self->onReadable_) self->onReadable_();
       const uint64_t id = self->id_.load();
@@ -51,7 +51,7 @@ void ReadSource::onEvents(uint32_t events) {
     return;
   }
   if (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) {
-    executor_.post([self] { self->finish(); });
+    executor_->post([self] { self->finish(); });
   }
 }
 

@@ -26,7 +26,7 @@ class ReadSource : public std::enable_shared_from_this<ReadSource> {
   void finish();
 
   int fd_;
-  Executor& executor_;
+  std::shared_ptr<ExecutorLink> executor_;  // events stop reaching an executor that has gone
   Task onReadable_;
   Task onEnd_;
   std::atomic<uint64_t> id_{0};  // read by handlers on the executor while cancel() clears it

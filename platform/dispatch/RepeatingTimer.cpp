@@ -3,7 +3,7 @@
 namespace zm {
 
 RepeatingTimer::RepeatingTimer(Executor& executor, uint64_t intervalNs, uint64_t leewayNs, Task handler)
-    : executor_(executor), intervalNs_(intervalNs), leewayNs_(leewayNs), handler_(std::move(handler)) {}
+    : executor_(executor), link_(executor.link()), intervalNs_(intervalNs), leewayNs_(leewayNs), handler_(std::move(handler)) {}
 
 void RepeatingTimer::cancel() {
   if (cancelled_.exchange(true)) return;
@@ -27,7 +27,7 @@ void RepeatingTimer::fire() {
     inFlight_ = true;
   }
   auto self = shared_from_this();
-  executor_.post([self] { self->runOnce(); });
+  link_->post([self] { self->runOnce(); });
 }
 
 void RepeatingTimer::runOnce() {
@@ -45,7 +45,7 @@ void RepeatingTimer::runOnce() {
   }
   if (again) {
     auto self = shared_from_this();
-    executor_.post([self] { self->runOnce(); });
+    link_->post([self] { self->runOnce(); });
   }
 }
 

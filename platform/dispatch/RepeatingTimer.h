@@ -39,6 +39,7 @@ class RepeatingTimer : public std::enable_shared_from_this<RepeatingTimer> {
   void runOnce();
 
   Executor& executor_;
+  std::shared_ptr<ExecutorLink> link_;  // posts stop reaching an executor that has gone
   std::atomic<uint64_t> intervalNs_;
   std::atomic<uint64_t> leewayNs_;
   Task handler_;

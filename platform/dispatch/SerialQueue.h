@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +14,7 @@ namespace zm {
 class SerialQueue final : public Executor {
  public:
   explicit SerialQueue(std::string label);
-  ~SerialQueue() override;  // runs what is already queued, then stops
+  ~SerialQueue() override;  // runs what is already queued, then stops (unless abandoned)
 
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
@@ -23,17 +24,31 @@ class SerialQueue final : public Executor {
   void drain() override;
   const std::string& label() const override { return label_; }
 
+  // Like drain, but gives up after the time (seconds); true when everything posted before the call ran.
+  bool drainFor(double seconds);
+
+  // For an exit that cannot wait any longer: queued and later tasks are dropped, drains return at
+  // once, and the destructor no longer waits for the task in progress (its worker ends when, if
+  // ever, that task returns).
+  void abandon();
+  bool abandoned() const;
+
   // Runs the task on the queue and waits for it; runs it inline when already on the queue.
   void sync(const Task& task);
 
  private:
-  void run();
+  // Shared with the worker, so an abandoned worker never reaches a destroyed queue.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Task> tasks;
+    bool stopping = false;
+    bool abandoned = false;
+  };
+  static void run(const std::shared_ptr<State>& state, const SerialQueue* self);
 
   std::string label_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Task> tasks_;
-  bool stopping_ = false;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
   std::thread worker_;
 };
 

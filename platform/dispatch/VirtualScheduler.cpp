@@ -41,6 +41,7 @@ std::shared_ptr<RepeatingTimer> VirtualScheduler::makeTimer(Executor& executor, 
 void VirtualScheduler::after(Executor& executor, double seconds, Task task) {
   std::lock_guard<std::mutex> lock(mutex_);
   Event ev;
+  ev.link = executor.link();
   ev.executor = &executor;
   ev.task = std::move(task);
   events_.emplace(now_ + (seconds > 0 ? seconds : 0), std::move(ev));
@@ -104,9 +105,8 @@ void VirtualScheduler::advance(double seconds) {
       events_.erase(it);
       if (due > now_) now_ = due;
     }
-    if (ev.executor) {
-      ev.executor->post(std::move(ev.task));
-      settle(*ev.executor);
+    if (ev.link) {
+      if (ev.link->post(std::move(ev.task))) settle(*ev.executor);
       continue;
     }
     auto timer = ev.timer.lock();

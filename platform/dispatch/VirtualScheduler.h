@@ -34,7 +34,8 @@ class VirtualScheduler final : public Scheduler {
  private:
   struct Event {
     std::weak_ptr<RepeatingTimer> timer;  // a timer firing, or
-    Executor* executor = nullptr;         // a one-shot task
+    std::shared_ptr<ExecutorLink> link;   // a one-shot task, dropped when its executor has gone
+    Executor* executor = nullptr;
     Task task;
     const RepeatingTimer* timerKey = nullptr;
   };

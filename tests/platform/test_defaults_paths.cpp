@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 using namespace zm;
 
 TEST(Defaults, ValueWrittenByOneProcessIsReadByAnotherReadOnly) {
@@ -50,6 +52,28 @@ TEST(Defaults, NamedKeysStayInTheirGroup) {
   QStringList names = d.namesInGroup("SatelliteModes");
   names.sort();
   EXPECT_EQ(names, (QStringList{"../x\\y", "AO-7/B", "debug"}));
+}
+
+TEST(Defaults, IntegersFromTextsOutOfRangeSaturateAndNonNumbersFallBack) {
+  test::TempHome home;
+  Defaults d("com.brambleworks.Test");
+  const struct {
+    const char* text;
+    long long expected;
+  } cases[] = {
+      {"42", 42},
+      {"-7.9", -7},
+      {"1e300", std::numeric_limits<long long>::max()},
+      {"-1e300", std::numeric_limits<long long>::min()},
+      {"9.3e18", std::numeric_limits<long long>::max()},
+      {"nan", 99},
+      {"inf", 99},
+      {"twelve", 99},
+  };
+  for (const auto& c : cases) {
+    d.setValue("n", QString::fromLatin1(c.text));
+    EXPECT_EQ(d.integerForKey("n", 99), c.expected) << c.text;
+  }
 }
 
 TEST(Paths, FoldersFollowTheXdgPlaces) {

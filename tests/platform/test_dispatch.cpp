@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,6 +45,64 @@ TEST(SerialQueue, SyncFromInsideTheQueueDoesNotDeadlock) {
   queue.sync([&] { queue.sync([&] { value = 7; }); });
   EXPECT_EQ(value, 7);
   EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, DelayedTasksAimedAtAQueueThatIsGoneAreDropped) {
+  // Real and virtual time alike: the delay outlives the queue, and the firing must not reach it.
+  std::atomic<int> ran{0};
+  {
+    SerialQueue queue("com.brambleworks.test_gone");
+    realScheduler().after(queue, 0.05, [&] { ++ran; });
+  }
+  std::this_thread::sleep_for(milliseconds(150));
+  EXPECT_EQ(ran.load(), 0);
+
+  VirtualScheduler clock;
+  {
+    SerialQueue queue("com.brambleworks.test_gone_virtual");
+    clock.after(queue, 1.0, [&] { ++ran; });
+  }
+  clock.advance(2.0);
+  EXPECT_EQ(ran.load(), 0);
+
+  SerialQueue alive("com.brambleworks.test_alive");
+  realScheduler().after(alive, 0.01, [&] { ++ran; });
+  const auto t0 = steady_clock::now();
+  while (ran == 0 && secondsSince(t0) < 2) std::this_thread::sleep_for(milliseconds(5));
+  EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(SerialQueue, ABoundedDrainGivesUpOnAHungTaskAndAnAbandonedQueueIsLeftBehind) {
+  std::atomic<bool> release{false};
+  std::atomic<int> after{0};
+  auto queue = std::make_unique<SerialQueue>("com.brambleworks.test_hung");
+  auto stuck = std::make_shared<std::atomic<bool>>(false);
+  queue->post([stuck, &release] {
+    *stuck = true;
+    while (!release) std::this_thread::sleep_for(milliseconds(2));
+  });
+  queue->post([&after] { ++after; });
+  auto t0 = steady_clock::now();
+  EXPECT_FALSE(queue->drainFor(0.1));
+  EXPECT_GE(secondsSince(t0), 0.09);
+  EXPECT_TRUE(*stuck);
+
+  // Abandoned: what is queued is dropped, drains and syncs return at once, the destructor does not wait.
+  queue->abandon();
+  t0 = steady_clock::now();
+  queue->drain();
+  queue->sync([&after] { ++after; });
+  queue->post([&after] { ++after; });
+  queue.reset();
+  EXPECT_LT(secondsSince(t0), 0.5);
+  release = true;  // the hung task returns; its worker ends without touching the freed queue
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(after.load(), 0);
+
+  SerialQueue fine("com.brambleworks.test_fine");
+  fine.post([&after] { ++after; });
+  EXPECT_TRUE(fine.drainFor(2.0));
+  EXPECT_EQ(after.load(), 1);
 }
 
 TEST(MainQueue, PostAfterRunsOnTheMainQueueAfterTheDelayInVirtualTime) {
