@@ -24,6 +24,7 @@ namespace {
 struct Sender {
   std::mutex mutex;
   int udpSocket = -1;
+  int port = kReportPortUdp;  // of the open socket's address
   sockaddr_in broadcastBwAddr{};
   QString broadcastIp;
   int64_t packetCount = 0;
@@ -34,32 +35,32 @@ Sender& sender() {
   return s;
 }
 
-bool openSocketLocked(Sender& s) {
+bool openSocketLocked(Sender& s, int port) {
   if (!isValidIpAddress(s.broadcastIp)) {
     logLine(QStringLiteral("openBW_UDPPort:Invalid broadcast address: [%1]").arg(s.broadcastIp));
     return false;
   }
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (fd < 0) {
-    logf("openBW_UDPPort:Could not open socket on port:%d, error %d %s", kReportPortUdp, errno, std::strerror(errno));
+    logf("openBW_UDPPort:Could not open socket on port:%d, error %d %s", port, errno, std::strerror(errno));
     return false;
   }
   const int yes = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) != 0) {
-    logf("openBW_UDPPort:Could not set socket to broadcast mode on port:%d, error %d %s", kReportPortUdp, errno,
+    logf("openBW_UDPPort:Could not set socket to broadcast mode on port:%d, error %d %s", port, errno,
          std::strerror(errno));
     ::close(fd);
     return false;
   }
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0) {
-    logf("openBW_UDPPort:Could not set socket to reuse mode on port %d, error %d %s", kReportPortUdp, errno,
+    logf("openBW_UDPPort:Could not set socket to reuse mode on port %d, error %d %s", port, errno,
          std::strerror(errno));
     ::close(fd);
     return false;
   }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(kReportPortUdp);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   if (::inet_pton(AF_INET, s.broadcastIp.toLatin1().constData(), &addr.sin_addr) != 1) {
     // An IPv6 text passes the address check but cannot carry an IPv4 broadcast.
     logf("openBW_UDPPort:Could not set ip address: %d %s", errno, std::strerror(errno ? errno : EINVAL));
@@ -68,9 +69,10 @@ bool openSocketLocked(Sender& s) {
   }
   s.broadcastBwAddr = addr;
   s.udpSocket = fd;
+  s.port = port;
   logLine(QStringLiteral("openBW_UDPPort:broadcast ip address:%1:%2 socket: %3")
               .arg(s.broadcastIp)
-              .arg(kReportPortUdp)
+              .arg(port)
               .arg(fd));
   return true;
 }
@@ -96,6 +98,25 @@ bool isValidIpAddress(const QString& text) {
 }
 
 QString computerName() { return QSysInfo::machineHostName(); }
+
+int reportPort() {
+  Defaults& defaults = appDefaults();
+  if (!defaults.contains(kReportPortKey)) return kReportPortUdp;
+  const long long port = defaults.integerForKey(kReportPortKey, -1);
+  if (port >= 1 && port <= 65535) return static_cast<int>(port);
+  // Once per bad value, not once per report.
+  static std::mutex mutex;
+  static QString lastBad;
+  const QString text = defaults.stringForKey(kReportPortKey);
+  std::lock_guard<std::mutex> lock(mutex);
+  if (text != lastBad) {
+    lastBad = text;
+    logLine(QStringLiteral("reportPort:%1 [%2] is no port; reports go to %3")
+                .arg(QLatin1String(kReportPortKey), text)
+                .arg(kReportPortUdp));
+  }
+  return kReportPortUdp;
+}
 
 QString broadcastIp() {
   Sender& s = sender();
@@ -123,9 +144,17 @@ int64_t broadcastPacketCount() {
 }
 
 bool sendBroadcastPacket(const QString& report, bool verbose) {
+  const int port = reportPort();
   Sender& s = sender();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.udpSocket < 0 && !openSocketLocked(s)) return false;
+  // A changed port setting takes effect with the next report, numbered from 1 like after a close.
+  if (s.udpSocket >= 0 && s.port != port) {
+    logf("closeUdpPort:udp_socket:[%d]", s.udpSocket);
+    ::close(s.udpSocket);
+    s.udpSocket = -1;
+    s.packetCount = 0;
+  }
+  if (s.udpSocket < 0 && !openSocketLocked(s, port)) return false;
 
   const QByteArray datagram = QStringLiteral("%1 %2 [%3]")
                                   .arg(QString::number(s.packetCount + 1).rightJustified(8, '0'), computerName(), report)
@@ -133,13 +162,13 @@ bool sendBroadcastPacket(const QString& report, bool verbose) {
   const ssize_t ret = ::sendto(s.udpSocket, datagram.constData(), static_cast<size_t>(datagram.size()), 0,
                                reinterpret_cast<const sockaddr*>(&s.broadcastBwAddr), sizeof s.broadcastBwAddr);
   if (ret < 0 || ret != datagram.size()) {
-    logf("sendBroadcastPacket:Could not send broadcast to port: %d, ret: %d, error no: %d, error: %s.", kReportPortUdp,
+    logf("sendBroadcastPacket:Could not send broadcast to port: %d, ret: %d, error no: %d, error: %s.", s.port,
          static_cast<int>(ret), errno, std::strerror(errno));
     return false;
   }
   ++s.packetCount;
   if (verbose)
-    logf("sendBroadcastPacket:port: %d, packet_no: %03lld, message: %s.", kReportPortUdp,
+    logf("sendBroadcastPacket:port: %d, packet_no: %03lld, message: %s.", s.port,
          static_cast<long long>(s.packetCount), datagram.constData());
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The station's UDP broadcast reports on port 9932: one datagram per report,
-// "%08lld %@ [%@]" with the packet number, the computer's name and the report text.
+// The station's UDP broadcast reports, on port 9932 unless the setting "udp_report_port" names
+// another: one datagram per report, "%08lld %@ [%@]" with the packet number, the computer's name and
+// the report text.
 
 #include <QString>
 
@@ -9,6 +10,11 @@
 namespace zm {
 
 inline constexpr int kReportPortUdp = 9932;
+inline constexpr const char* kReportPortKey = "udp_report_port";
+
+// The port reports go to: the setting when it holds a port number (1-65535), else 9932 (a bad value
+// is logged).
+int reportPort();
 
 // Sends one report; failures are logged and the report dropped (the next one retries).
 // Returns whether the datagram went out.

@@ -168,9 +168,9 @@ TEST_F(TrackingTickTest, NewSatelliteFillsTheChannelsAndStartsAFreshCycle) {
 
 TEST_F(TrackingTickTest, NewSatelliteIsReportedOverUdpAndTheBus) {
   ZM_REQUIRE_SESSION_BUS();
-  test::UdpReceiver receiver(kReportPortUdp);
+  test::UdpReceiver receiver;  // a free port, named in the settings
   ASSERT_TRUE(receiver.ok());
-  receiver.receiveAll(50);
+  defaults->setValue(kReportPortKey, receiver.port());
   // The setting overrides the interface's broadcast address.
   defaults->setValue("broadcast_ip_address", "127.255.255.255");
   defaults->sync();

@@ -17,6 +17,7 @@ class UdpReports : public ::testing::Test {
     closeUdpPort();
     setBroadcastIp("127.255.255.255");
     ASSERT_TRUE(receiver.ok());
+    appDefaults().setValue(kReportPortKey, receiver.port());
     receiver.receiveAll(50);  // anything left from another test
   }
   void TearDown() override {
@@ -24,7 +25,7 @@ class UdpReports : public ::testing::Test {
     reopenAppDefaults();
   }
   test::TempHome home;
-  test::UdpReceiver receiver{kReportPortUdp};
+  test::UdpReceiver receiver;  // a free port of its own, named in the settings
 };
 
 std::string expectedDatagram(const char* number, const QString& report) {
@@ -73,7 +74,31 @@ TEST_F(UdpReports, InvalidAddressDropsTheReportAndLogs) {
   EXPECT_TRUE(log.contains("openBW_UDPPort:Invalid broadcast address: []"));
   setBroadcastIp("127.255.255.255");
   EXPECT_TRUE(sendBroadcastPacket("x", true));
-  EXPECT_TRUE(log.contains("sendBroadcastPacket:port: 9932, packet_no: 001, message: 00000001 "));
+  EXPECT_TRUE(log.contains("sendBroadcastPacket:port: " + std::to_string(receiver.port()) +
+                           ", packet_no: 001, message: 00000001 "));
+}
+
+TEST_F(UdpReports, ThePortSettingChoosesWhereReportsGoAndABadOneFallsBackTo9932) {
+  test::LogCapture log;
+  ASSERT_TRUE(sendBroadcastPacket("first", false));
+  EXPECT_EQ(receiver.receive(), expectedDatagram("00000001", "first"));
+
+  // Another port: the next report goes there, numbered from 1 again.
+  test::UdpReceiver other;
+  ASSERT_TRUE(other.ok());
+  appDefaults().setValue(kReportPortKey, other.port());
+  ASSERT_TRUE(sendBroadcastPacket("second", false));
+  EXPECT_EQ(other.receive(), expectedDatagram("00000001", "second"));
+  EXPECT_EQ(receiver.receive(100), "");
+  EXPECT_TRUE(log.contains("openBW_UDPPort:broadcast ip address:127.255.255.255:" + std::to_string(other.port())));
+
+  for (const char* bad : {"0", "65536", "-1", "port", "1e300"}) {
+    appDefaults().setValue(kReportPortKey, bad);
+    EXPECT_EQ(reportPort(), kReportPortUdp) << bad;
+    EXPECT_TRUE(log.contains(std::string("reportPort:udp_report_port [") + bad + "] is no port; reports go to 9932"));
+  }
+  appDefaults().remove(kReportPortKey);
+  EXPECT_EQ(reportPort(), 9932);
 }
 
 TEST_F(UdpReports, UserBroadcastAddressSettingOverridesAndBadOnesAreIgnored) {

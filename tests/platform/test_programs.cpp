@@ -2,10 +2,13 @@
 
 #include "tests/support/Environment.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UdpReceiver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,6 +41,14 @@ bool waitForOutput(QProcess& p, const QByteArray& text, int ms, QByteArray* all)
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.binary; }
 
+// The main program's reports stay on this machine, on the receiver's free port, not on the network's
+// port 9932.
+void keepReportsLocal(const zm::test::UdpReceiver& receiver) {
+  QSettings s(QDir::homePath() + "/.config/brambleworks/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+  s.setValue("broadcast_ip_address", "127.255.255.255");
+  s.setValue("udp_report_port", receiver.port());
+}
+
 }  // namespace
 
 class ProgramStart : public ::testing::TestWithParam<Program> {};
@@ -45,6 +56,8 @@ class ProgramStart : public ::testing::TestWithParam<Program> {};
 TEST_P(ProgramStart, ShowsItsWindowAndExitsZeroOnSigterm) {
   ZM_REQUIRE_SESSION_BUS();
   zm::test::TempHome home;
+  zm::test::UdpReceiver reports;
+  keepReportsLocal(reports);
   QProcess p;
   p.setProcessEnvironment(offscreenEnvironment());
   p.start(QString::fromStdString(zm::test::programPath(GetParam().binary)), {});
@@ -67,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, ProgramStart,
 TEST(ZelmoraStart, SecondCopyIsRefusedAndTheFirstAnswersWithItsVersion) {
   ZM_REQUIRE_SESSION_BUS();
   zm::test::TempHome home;
+  zm::test::UdpReceiver reports;
+  keepReportsLocal(reports);
   QProcess first;
   first.setProcessEnvironment(offscreenEnvironment());
   first.start(QString::fromStdString(zm::test::programPath("zelmora")), {});

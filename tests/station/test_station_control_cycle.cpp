@@ -3,6 +3,7 @@
 
 #include "station/StationController.h"
 
+#include "app/AppDefaults.h"
 #include "app/UdpReports.h"
 #include "platform/bus.h"
 #include "tests/app/ShellFixture.h"
@@ -170,8 +171,9 @@ TEST_F(StationControlTest, RadioSwitchedOffSendsNothing) {
 
 TEST_F(StationControlTest, UdpRadioBroadcastsTheSatRadioReportOnWholeHertzChanges) {
   setBroadcastIp("127.255.255.255");
-  UdpReceiver rx(kReportPortUdp);
+  UdpReceiver rx;  // a free port, named in the settings
   ASSERT_TRUE(rx.ok());
+  appDefaults().setValue(kReportPortKey, rx.port());
   station->setRadioDriver(kRadioDriverUdp);
   station->openCloseRadio(true);
   ASSERT_EQ(station->radioPortFileDescriptor(), 9932);
@@ -447,8 +449,9 @@ TEST_F(StationControlTest, PreferenceValuesAreLimitedWithABeep) {
 
 TEST_F(StationControlTest, StopNowOnTheUdpRotorReportsStopAndDisconnects) {
   setBroadcastIp("127.255.255.255");
-  UdpReceiver rx(kReportPortUdp);
+  UdpReceiver rx;  // a free port, named in the settings
   ASSERT_TRUE(rx.ok());
+  appDefaults().setValue(kReportPortKey, rx.port());
   station->setRotorDriver(kRotorDriverUdp, {});
   station->openCloseRotor(true);
   ASSERT_TRUE(shell->state.getSiteRec().rotor_enabled);

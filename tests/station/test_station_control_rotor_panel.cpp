@@ -2,9 +2,11 @@
 
 #include "station/ui/RotorPanel.h"
 
+#include "app/AppDefaults.h"
 #include "app/UdpReports.h"
 #include "station/rotor/RotorCaps.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/UdpReceiver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -101,6 +103,8 @@ TEST(RotorTaskTexts, PassTextsInKilometresOrMilesAndTheFlipState) {
 
 TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   setBroadcastIp("127.255.255.255");  // the UDP rotor's reports stay on this machine
+  UdpReceiver reports;                 // on a free port of this test's
+  appDefaults().setValue(kReportPortKey, reports.port());
   StationController station(*shell);
   attachStationControl(*shell, station);
   RotorPanel panel;

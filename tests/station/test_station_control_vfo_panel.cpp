@@ -3,6 +3,7 @@
 
 #include "station/ui/VFOPanel.h"
 
+#include "app/AppDefaults.h"
 #include "app/UdpReports.h"
 #include "foundation/TimedLock.h"
 #include "orbit/OrbitController.h"
@@ -350,8 +351,9 @@ TEST_F(VFOPanelControlTest, ShellSlotsShowErrorsAndNamesOnBothPanels) {
 
 TEST_F(VFOPanelControlTest, UdpRadioIsRetunedByTheSlider) {
   setBroadcastIp("127.255.255.255");
-  UdpReceiver rx(kReportPortUdp);
+  UdpReceiver rx;  // a free port, named in the settings
   ASSERT_TRUE(rx.ok());
+  appDefaults().setValue(kReportPortKey, rx.port());
   station->setRadioDriver(kRadioDriverUdp);
   station->openCloseRadio(true);
   shell->hooks.updateVFO(*sat, true);
