@@ -447,6 +447,14 @@ QString MapController::timeToAOSString(double seconds, bool withSeconds) { retur
 
 bool MapController::appIsRunning(const QString& name) { return !name.isEmpty() && bus::appIsRunning(name).running; }
 
+std::function<bool(const QString&)> MapController::appRunningCheck() {
+  return [](const QString& name) { return !name.isEmpty() && bus::appIsRunning(name).running; };
+}
+
+void MapController::postToSunQueue(std::function<void()> work) {
+  shell_.app.zmfc_sun_calculations_queue().post(std::move(work));
+}
+
 QString MapController::snapShotPath() { return shell_.app.snapShotPath(); }
 
 void MapController::playCameraShutter() {

@@ -141,6 +141,8 @@ class MapController final : public MapDataSource, public GlobeSource {
   void clearPreCalcText() override;
   QString timeToAOSString(double seconds, bool withSeconds) override;
   bool appIsRunning(const QString& name) override;
+  std::function<bool(const QString&)> appRunningCheck() override;
+  void postToSunQueue(std::function<void()> work) override;
   QString snapShotPath() override;
   void playCameraShutter() override;
   void beep() override;

@@ -1,8 +1,7 @@
 #pragma once
 // What the map views read of the application: the site record, the satellites, the reference data
 // and a few controller services. The application controller implements it; tests use a stand-in.
-// Calls come on the main thread, except getSiteRec() and appIsRunning(), which the sub-lunar point
-// also asks from the queue that reports a new sun position.
+// Calls come on the main thread; the sub-lunar point and the companion check run on the sun queue.
 
 #include "foundation/TimedLock.h"
 #include "maps/CountryBoundaries.h"
@@ -11,6 +10,8 @@
 #include "orbit/model/SiteRec.h"
 
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -62,8 +63,15 @@ class MapDataSource {
   // The pre-calculation text of the main window, cleared once the map draws.
   virtual void clearPreCalcText() = 0;
   virtual QString timeToAOSString(double seconds, bool withSeconds) = 0;
-  // Whether a program of that name runs (the moon companion "Selenar").
+  // Whether a program of that name runs (the moon companion "Selenar"). It may wait on the bus: call
+  // it off the main thread.
   virtual bool appIsRunning(const QString& name) = 0;
+  // The same check as a function that holds nothing of the source, for work on another queue.
+  virtual std::function<bool(const QString&)> appRunningCheck() {
+    return [this](const QString& name) { return appIsRunning(name); };
+  }
+  // Runs work on the queue that computes the sun (off the main thread); a stand-in may run it at once.
+  virtual void postToSunQueue(std::function<void()> work) { work(); }
   virtual QString snapShotPath() = 0;
   virtual void playCameraShutter() = 0;
   virtual void beep() = 0;

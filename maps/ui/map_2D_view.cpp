@@ -136,13 +136,14 @@ void map_2D_view::attachControls(const Controls& c) {
         _lastSnapCheck = QDateTime::currentDateTimeUtc();
       });
     }
+    scrollViewport_ = mapScrollView->viewport();
     mapScrollView->viewport()->installEventFilter(this);
   }
   updateScrollers();
 }
 
 bool map_2D_view::eventFilter(QObject* watched, QEvent* event) {
-  if (mapScrollView && watched == mapScrollView->viewport() && event->type() == QEvent::Wheel)
+  if (event->type() == QEvent::Wheel && watched == scrollViewport_)
     _lastSnapCheck = QDateTime::currentDateTimeUtc();
   return QWidget::eventFilter(watched, event);
 }
@@ -321,23 +322,38 @@ void map_2D_view::arrangeCountryLabels() {
 // --- sun and moon ---------------------------------------------------------------------------------
 
 void map_2D_view::sunCalculated() {
-  calculateSublunarPoint();
+  // The moon's sub-point and the companion check (a bus call that can wait) run on the sun queue;
+  // the results come back to the main queue, where the view may be gone by then.
+  const SiteRec& site = appController->getSiteRec();
+  const double lat = site.siteLatDegs, lon = site.siteLongDegs;
   std::weak_ptr<int> alive = alive_;
-  mainQueue().post([this, alive] {
-    if (alive.expired()) return;
-    const SatellitePtr sun = appController->findSatellite(QStringLiteral("Sun"));
-    if (!sun || sun->subSatPtLatitudeDegs == 0.0 || sun->subSatPtLongitudeDegs == 0.0) return;
-    if (!tryLockFor(_sunMarkerPathLock, 0.5)) return;
-    sunMarkerPath_ = drawSunPath(*sun);
-    _sunMarkerPathWidth = geometry_.frameWidth;
-    _sunMarkerPathLock.unlock();
+  appController->postToSunQueue([this, alive, lat, lon, isRunning = appController->appRunningCheck()] {
+    const bool selenar = isRunning(QStringLiteral("Selenar"));
+    const SublunarPoint p = zm::calculateSublunarPoint(QDateTime::currentDateTimeUtc(), lat, lon);
+    mainQueue().post([this, alive, selenar, p] {
+      if (alive.expired()) return;
+      _selenarRunning = selenar;
+      applySublunarPoint(p);
+      updateSunMarkerPath();
+    });
   });
 }
 
+void map_2D_view::updateSunMarkerPath() {
+  const SatellitePtr sun = appController->findSatellite(QStringLiteral("Sun"));
+  if (!sun || sun->subSatPtLatitudeDegs == 0.0 || sun->subSatPtLongitudeDegs == 0.0) return;
+  if (!tryLockFor(_sunMarkerPathLock, 0.5)) return;
+  sunMarkerPath_ = drawSunPath(*sun);
+  _sunMarkerPathWidth = geometry_.frameWidth;
+  _sunMarkerPathLock.unlock();
+}
+
 void map_2D_view::calculateSublunarPoint() {
-  _selenarRunning = appController->appIsRunning(QStringLiteral("Selenar"));
   const SiteRec& site = appController->getSiteRec();
-  const SublunarPoint p = zm::calculateSublunarPoint(QDateTime::currentDateTimeUtc(), site.siteLatDegs, site.siteLongDegs);
+  applySublunarPoint(zm::calculateSublunarPoint(QDateTime::currentDateTimeUtc(), site.siteLatDegs, site.siteLongDegs));
+}
+
+void map_2D_view::applySublunarPoint(const SublunarPoint& p) {
   if (p.code != 0) {
     logf("calculateSublunarPoint:SAMPA Error Code: %d", p.code);
     return;

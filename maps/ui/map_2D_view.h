@@ -2,10 +2,11 @@
 // The main window's 2D world map: an equirectangular world image of a chosen width and image set,
 // shifted so that the site's meridian runs through the middle, with the sun and moon, boundaries,
 // country names, grids, grid squares, satellite footprints, tracks, labels, the site and the great
-// circle drawn over it. Main thread only; sunCalculated() and calculateSublunarPoint() may be called
-// from any thread.
+// circle drawn over it. Main thread only; the moon's sub-point and the companion check of a sun
+// notice run on the sun queue and come back to the main queue.
 
 #include "foundation/TimedLock.h"
+#include "maps/Footprint.h"
 #include "maps/MapComposite.h"
 #include "maps/MapDataSource.h"
 #include "maps/MapGeometry.h"
@@ -76,8 +77,10 @@ class map_2D_view : public QWidget {
   void createCompositeMap();
   void arrangeCountryLabels();
 
-  // "ZMFC_SUN_CALCULATED": the sub-lunar point here, the night shade on the main queue.
+  // "ZMFC_SUN_CALCULATED": the sub-lunar point and whether the companion runs on the sun queue, then
+  // those and the night shade on the main queue.
   void sunCalculated();
+  // The sub-lunar point at once (no bus call).
   void calculateSublunarPoint();
   // The night polygon of the Sun satellite (empty when its altitude is not above 0).
   MapPath drawSunPath(const SatelliteObject& sun);
@@ -152,6 +155,8 @@ class map_2D_view : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void applySublunarPoint(const SublunarPoint& p);
+  void updateSunMarkerPath();
 
  private:
   class Frame;
@@ -176,6 +181,9 @@ class map_2D_view : public QWidget {
 
   // Outlets.
   QPointer<QScrollArea> mapScrollView;
+  // The scroll area's viewport as it was when the wheel filter went on: the filter compares with it
+  // and never reaches into the scroll area, which may be half torn down when its children go.
+  const QObject* scrollViewport_ = nullptr;
   QPointer<QCheckBox> showCitiesButton, showGridSquaresButton, showHorizonGridsButton, showSunButton,
       showSiteSatButton, showGroundTrackArrowsButton, showCountryNamesButton;
   QPointer<QComboBox> follow_sat_popup;

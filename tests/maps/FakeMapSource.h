@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <thread>
+#include <vector>
+
 namespace zm::test {
 
 class FakeMapSource : public MapDataSource {
@@ -37,7 +40,12 @@ class FakeMapSource : public MapDataSource {
   bool fullScreenWindowVisible() override { return fullScreen; }
   void clearPreCalcText() override { ++preCalcCleared; }
   QString timeToAOSString(double seconds, bool) override { return QStringLiteral("%1s").arg(seconds); }
-  bool appIsRunning(const QString& name) override { return runningApps.contains(name); }
+  bool appIsRunning(const QString& name) override {
+    checkThreads.push_back(std::this_thread::get_id());
+    return runningApps.contains(name);
+  }
+  // The sun queue: another thread, joined at once.
+  void postToSunQueue(std::function<void()> work) override { std::thread(std::move(work)).join(); }
   QString snapShotPath() override { return snapPath; }
   void playCameraShutter() override { ++shutters; }
   void beep() override { ++beeps; }
@@ -58,6 +66,7 @@ class FakeMapSource : public MapDataSource {
   bool fullScreen = false;
   int preCalcCleared = 0;
   QStringList runningApps;
+  std::vector<std::thread::id> checkThreads;
   QString snapPath;
   int shutters = 0, beeps = 0;
   QStringList opened;

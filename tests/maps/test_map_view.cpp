@@ -178,6 +178,23 @@ TEST_F(MapView, ZoomLeavesOutTheShadeUntilTheNextSunNotification) {
   EXPECT_EQ(view->sunMarkerPathWidth(), 2048);
 }
 
+TEST_F(MapView, SunNoticeAsksForTheCompanionOffTheMainThreadAndKeepsTheAnswerOnIt) {
+  start(1024, 0);
+  source.runningApps = {"Selenar"};
+  source.checkThreads.clear();
+  view->sunCalculated();
+  ASSERT_EQ(source.checkThreads.size(), 1u);
+  EXPECT_NE(source.checkThreads[0], std::this_thread::get_id());
+  EXPECT_FALSE(view->selenarRunning());  // the answer waits for the main queue
+  mainQueue().pump();
+  EXPECT_TRUE(view->selenarRunning());
+  EXPECT_NE(view->moonLatitude(), 0.0);
+  source.runningApps.clear();
+  view->sunCalculated();
+  view.reset();  // gone before the answer arrives: nothing touches it
+  mainQueue().pump();
+}
+
 TEST_F(MapView, MainFootprintIsFilledWhenWholeAndOnlyOutlinedAcrossTheSeam) {
   start(1024, 0);
   const QImage empty = render();
