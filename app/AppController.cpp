@@ -54,7 +54,8 @@ AppController::AppController(AppPaths paths)
 }
 
 AppController::~AppController() {
-  // The queues finish what they hold before the state they use goes.
+  // The queues finish what they hold before the state they use goes (a queue left behind at the exit
+  // bound is not waited for); delayed tasks still armed for them are dropped when they fall due.
   for (auto& q : queues_) q.reset();
   orbit_.reset();
 }

@@ -5,6 +5,8 @@
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 
@@ -12,7 +14,11 @@ namespace zm {
 
 namespace {
 using Q = AppController::Queue;
+
+double steadyNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+}  // namespace
 
 AppShell::AppShell(AppPaths paths)
     : app(std::move(paths)),
@@ -83,11 +89,33 @@ AppShell::AppShell(AppPaths paths)
 AppShell::~AppShell() {
   appearance.changed = nullptr;
   loop.stopTimers();
-  drainQueues();
+  // After a quit the exit bound holds here too: a device that never answers must not hold the process.
+  if (exitDeadline_ > 0) {
+    drainQueuesWithinExitBound();
+  } else {
+    drainQueues();
+  }
 }
 
 void AppShell::drainQueues() {
   for (int i = 0; i < static_cast<int>(Q::count); ++i) app.queue(static_cast<Q>(i)).drain();
+}
+
+bool AppShell::drainQueuesWithinExitBound() {
+  // A short grace per queue after the bound, so an idle queue behind a hung one still counts as drained.
+  constexpr double kGraceSeconds = 0.1;
+  bool all = true;
+  for (int i = 0; i < static_cast<int>(Q::count); ++i) {
+    SerialQueue& queue = app.queue(static_cast<Q>(i));
+    if (queue.abandoned()) continue;
+    const double left = std::max(exitDeadline_ - steadyNow(), kGraceSeconds);
+    if (queue.drainFor(left)) continue;
+    logf("exit: %s still busy at the %.0f s exit bound; left behind", queue.label().c_str(),
+         shutDown.safetyReplySeconds);
+    queue.abandon();
+    all = false;
+  }
+  return all;
 }
 
 QString AppShell::upTimeString() const {
@@ -102,9 +130,18 @@ QString AppShell::kepTimeString() {
                      loop.midnightActionScheduled());
 }
 
-bool AppShell::quit() {
+bool AppShell::quit() { return requestQuit(true); }
+
+void AppShell::quitAtExit() {
+  requestQuit(false);
+  drainQueuesWithinExitBound();
+}
+
+bool AppShell::requestQuit(bool cancellable) {
   if (quitDone_) return true;
-  if (!shutDown.terminate()) return false;
+  const double start = steadyNow();
+  if (!shutDown.terminate(cancellable)) return false;
+  exitDeadline_ = start + shutDown.safetyReplySeconds;
   quitDone_ = true;
   defaults.sync();
   state.setProgramRunning(false);

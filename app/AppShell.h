@@ -34,12 +34,19 @@ class AppShell {
   // bound or the 30 s safety reply: true. False when the request was cancelled (the full-screen globe
   // only went back to the main window); a later call asks again.
   bool quit();
+  // The quit once the event loop has ended (window closed, termination signal, or after quit()): the
+  // request can no longer be cancelled, so the settings are saved and the devices parked, tuned and
+  // closed even with the full-screen globe up; then the queues get what is left of the 30 s exit
+  // bound, and a queue still busy at the bound is left behind (logged) so that nothing waits on it.
+  void quitAtExit();
   // "%d days, %02d:%02d:%02d" since start-up.
   QString upTimeString() const;
   // displayKepTime: the countdown to the midnight element update, "" while none is due.
   QString kepTimeString();
   // Waits until everything posted to the controller's queues so far has run.
   void drainQueues();
+  // The same within the exit bound; true when every queue drained, false when one was left behind.
+  bool drainQueuesWithinExitBound();
 
   AppController app;
   ControllerContext state;
@@ -58,7 +65,10 @@ class AppShell {
   SleepWatch sleepWatch;
 
  private:
+  bool requestQuit(bool cancellable);
+
   bool quitDone_ = false;
+  double exitDeadline_ = 0;  // steady-clock seconds; 0 until a quit request went ahead
 };
 
 }  // namespace zm

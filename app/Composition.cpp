@@ -165,7 +165,7 @@ void Composition::shutDown() {
   // switches stay as the operator left them.
   if (bearing_) bearing_->setQuitting(true);
   station_.stopReadBackTimer();
-  shell_.quit();
+  shell_.quitAtExit();
   services_.gateway.stopScreenshotTimer();
   services_.gateway.pngData = nullptr;
   maps_.reset();

@@ -41,11 +41,11 @@ ChannelPtr ShutDown::onExitChannel() const {
   return mode->channels.front();
 }
 
-ShutDown::Reply ShutDown::applicationShouldTerminate() {
+ShutDown::Reply ShutDown::applicationShouldTerminate(bool cancellable) {
   if (hooks_.fullScreenGlobeVisible && hooks_.fullScreenGlobeVisible()) {
     logLine("applicationShouldTerminate:full screen window is visible");
     hooks_.call("wantsNormalScreen:", hooks_.wantsNormalScreen);
-    return Reply::Cancel;
+    if (cancellable) return Reply::Cancel;
   }
   logLine("applicationShouldTerminate");
   context_.setProgramQuitting(true);
@@ -79,9 +79,9 @@ ShutDown::Reply ShutDown::applicationShouldTerminate() {
   return Reply::Later;
 }
 
-bool ShutDown::terminate() {
+bool ShutDown::terminate(bool cancellable) {
   const double start = realNow();
-  switch (applicationShouldTerminate()) {
+  switch (applicationShouldTerminate(cancellable)) {
     case Reply::Cancel:
       return false;
     case Reply::Now:
@@ -127,8 +127,9 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
 
   // End-of-operation tuning.
   const auto radioFd = [this] { return hooks_.callOr(-1, "radioPortFileDescriptor", hooks_.radioPortFileDescriptor); };
+  const std::shared_ptr<Flags> flags = flags_;
   if (radioFd() != -1 && onExit && site.vfo_enabled && radioFd() != -1) {
-    pendingTune_ = true;
+    flags->pendingTune = true;
     if (radioDebug)
       logLine(QString::asprintf("shutDownThread:onExitMode: mode: %s uplink: %f downlink: %f",
                                 qPrintable(onExit->cMode.get()), static_cast<double>(onExit->uplink),
@@ -138,16 +139,17 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
       hooks_.call("bwsdrVFO", hooks_.bwsdrVFO, static_cast<double>(onExit->uplink),
                   static_cast<double>(onExit->downlink), kind, static_cast<double>(onExit->tone),
                   static_cast<double>(onExit->cTone), true);
-      pendingTune_ = false;
+      flags->pendingTune = false;
     } else if (radioDriver == kRadioDriverUdp) {
       hooks_.call("broadcastVFO", hooks_.broadcastVFO, static_cast<double>(onExit->uplink),
                   static_cast<double>(onExit->downlink), kind, static_cast<double>(onExit->tone),
                   static_cast<double>(onExit->cTone));
-      pendingTune_ = false;
+      flags->pendingTune = false;
     } else {
-      queues_.radio.post([this, radioDriver, radioDebug, onExit] {
-        tuneOnExitSerial(radioDriver, radioDebug, onExit);
-        pendingTune_ = false;
+      auto alive = alive_;
+      queues_.radio.post([this, alive, flags, radioDriver, radioDebug, onExit] {
+        if (*alive) tuneOnExitSerial(radioDriver, radioDebug, onExit);
+        flags->pendingTune = false;
       });
     }
   }
@@ -156,30 +158,40 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
     if (removeStableLinks) removeStableLinks();
   }
 
-  waitWhile([this] { return pendingTune_.load(); }, deadline);
-  if (pendingTune_) logLine(QString::asprintf("shutDownThread:timed out [%d%d%d]", pendingTune_ ? 1 : 0, 0, 0));
+  waitWhile([&flags] { return flags->pendingTune.load(); }, deadline);
+  if (flags->pendingTune)
+    logLine(QString::asprintf("shutDownThread:timed out [%d%d%d]", flags->pendingTune ? 1 : 0, 0, 0));
 
-  // The devices close in parallel, each on its own queue.
+  // The devices close in parallel, each on its own queue. The tasks own copies of their slots and
+  // the flags: a close that returns only after the exit bound finds nothing of ours freed.
   const int fd = radioFd();
   if (fd != -1 && fd != kNetworkMarker) {
-    radioClosing_ = true;
-    queues_.radio.post([this, radioDriver, radioDebug] {
-      hooks_.call("stopRadioDriver:debug:", hooks_.stopRadioDriver, radioDriver, radioDebug);
-      radioClosing_ = false;
+    flags->radioClosing = true;
+    queues_.radio.post([flags, stop = hooks_.stopRadioDriver, radioDriver, radioDebug] {
+      if (stop) {
+        stop(radioDriver, radioDebug);
+      } else {
+        logLine("shutDownThread:nothing to stop the radio driver with");
+      }
+      flags->radioClosing = false;
     });
   }
   const int rotorFd = hooks_.callOr(-1, "rotorPortFileDescriptor", hooks_.rotorPortFileDescriptor);
   if (rotorFd != -1 && rotorFd != kNetworkMarker) {
-    rotorClosing_ = true;
-    queues_.rotor.post([this, rotorDriver, rotorDebug] {
-      hooks_.call("closeRotorPorts", hooks_.closeRotorPorts, rotorDriver, rotorDebug);
-      rotorClosing_ = false;
+    flags->rotorClosing = true;
+    queues_.rotor.post([flags, close = hooks_.closeRotorPorts, rotorDriver, rotorDebug] {
+      if (close) {
+        close(rotorDriver, rotorDebug);
+      } else {
+        logLine("shutDownThread:nothing to close the rotor ports with");
+      }
+      flags->rotorClosing = false;
     });
   }
-  waitWhile([this] { return radioClosing_ || rotorClosing_; }, deadline);
-  if (radioClosing_ || rotorClosing_)
-    logLine(QString::asprintf("shutDownThread:ports timed out radioOpen:%d rotorOpen:%d", radioClosing_ ? 1 : 0,
-                              rotorClosing_ ? 1 : 0));
+  waitWhile([&flags] { return flags->radioClosing || flags->rotorClosing; }, deadline);
+  if (flags->radioClosing || flags->rotorClosing)
+    logLine(QString::asprintf("shutDownThread:ports timed out radioOpen:%d rotorOpen:%d",
+                              flags->radioClosing ? 1 : 0, flags->rotorClosing ? 1 : 0));
 
   context_.setProgramRunning(false);
   auto alive = alive_;

@@ -36,11 +36,13 @@ class ShutDown {
   ~ShutDown();
 
   // applicationShouldTerminate: (main thread). Later starts the shut-down thread and the safety reply;
-  // the answer then comes through replyToApplicationShouldTerminate.
-  Reply applicationShouldTerminate();
+  // the answer then comes through replyToApplicationShouldTerminate. A request that may not be
+  // cancelled (the event loop has already ended) still returns the full-screen globe to the window
+  // and then goes on.
+  Reply applicationShouldTerminate(bool cancellable = true);
   // The request and, for Later, the main queue pumped until the answer (or the safety reply). True
   // when the program is to end; false when the request was cancelled.
-  bool terminate();
+  bool terminate(bool cancellable = true);
   // The shut-down thread (shut-down queue). onExit is the "OnExit" channel, taken on the main thread
   // where the modes live; nullptr when that mode is missing or disabled.
   void shutDownThread(int radioDriver, bool radioDebug, int rotorDriver, bool rotorDebug, const ChannelPtr& onExit);
@@ -53,7 +55,7 @@ class ShutDown {
   // The first channel of the enabled "OnExit" mode, or nullptr (main thread).
   ChannelPtr onExitChannel() const;
   // Whether a shut-down thread is waiting for a tuning to end (set while the "OnExit" tuning runs).
-  bool pendingTuneOperation() const { return pendingTune_; }
+  bool pendingTuneOperation() const { return flags_->pendingTune; }
 
   // The time bounds, seconds of real time: the devices' bound counts from the start of the shut-down
   // thread, the safety reply from the request.
@@ -71,14 +73,20 @@ class ShutDown {
   void tuneOnExitSerial(int radioDriver, bool radioDebug, const ChannelPtr& channel);
   void waitWhile(const std::function<bool()>& busy, double deadline);
 
+  // The flags the device queues clear; shared with their tasks, which may end after this object
+  // (a device that answers only after the exit bound).
+  struct Flags {
+    std::atomic<bool> pendingTune{false};
+    std::atomic<bool> radioClosing{false};
+    std::atomic<bool> rotorClosing{false};
+  };
+
   ShellContext& context_;
   ShellHooks& hooks_;
   Settings& settings_;
   ModesCatalogue& modes_;
   ShutDownQueues queues_;
-  std::atomic<bool> pendingTune_{false};
-  std::atomic<bool> radioClosing_{false};
-  std::atomic<bool> rotorClosing_{false};
+  std::shared_ptr<Flags> flags_ = std::make_shared<Flags>();
   std::atomic<bool> replied_{false};
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 namespace zm::program {
 namespace {
 int gSignalPipe[2] = {-1, -1};
+std::atomic<bool> gTerminationRequested{false};
 
 void onSignal(int) {
   const char byte = 1;
@@ -60,8 +62,9 @@ void installTerminationHandler() {
   QObject::connect(notifier, &QSocketNotifier::activated, [] {
     char byte;
     (void)!::read(gSignalPipe[0], &byte, 1);
+    gTerminationRequested = true;
     logLine("termination signal received, quitting");
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
   });
   struct sigaction sa {};
   sa.sa_handler = onSignal;
@@ -70,5 +73,7 @@ void installTerminationHandler() {
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
 }
+
+bool terminationRequested() { return gTerminationRequested.load(); }
 
 }  // namespace zm::program

@@ -14,7 +14,12 @@ bool displayAvailable(const char* programName);
 // pumped by the event loop.
 void initialiseAfterApplication();
 
-// SIGTERM and SIGINT end the event loop (QCoreApplication::quit) from the main thread.
+// SIGTERM and SIGINT end every running event loop from the main thread, modal ones included (a
+// plain quit request is refused while a window will not close, such as an alert waiting for its
+// answer), so the program goes on to its orderly exit.
 void installTerminationHandler();
+
+// True once a termination signal has arrived; modal alerts then end without an answer.
+bool terminationRequested();
 
 }  // namespace zm::program

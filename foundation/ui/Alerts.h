@@ -12,11 +12,12 @@ class QWidget;
 namespace zm::ui {
 
 // Shows the alert and returns the index of the button chosen (0 for the first).
-// buttons empty means a single "OK".
+// buttons empty means a single "OK". -1 when the alert ended without a choice: a termination signal
+// ends it (or keeps it from showing), and no caller may take that for its first button.
 int runAlert(const QString& messageText, const QString& informativeText = {}, const QStringList& buttons = {},
              QWidget* parent = nullptr);
 
-// Shows the alert without blocking; onDone gets the index of the button chosen. Suits places where the
+// Shows the alert without blocking; onDone gets the index of the button chosen (-1 as above). Suits places where the
 // event loop must keep running (for example so that a termination signal is still handled).
 void openAlert(const QString& messageText, const QString& informativeText, const QStringList& buttons,
                std::function<void(int)> onDone, QWidget* parent = nullptr);

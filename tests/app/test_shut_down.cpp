@@ -1,16 +1,26 @@
 // The quit: the termination request's three replies, the shut-down thread's park request, the "OnExit"
-// tuning through each kind of radio (a serial one on a pseudo terminal), the stable links, the
-// devices closed on their own queues within the 10 s bound, and the safety reply.
+// tuning through each kind of radio (a serial one on a pseudo terminal) and its failure, the stable
+// links, the devices closed on their own queues within the 10 s bound, the safety reply, the quit
+// after the event loop that nothing cancels, the exit bound over the whole program, and a termination
+// signal that ends a modal alert.
 
+#include "app/Composition.h"
 #include "app/ui/MainWindow.h"
+#include "foundation/ui/Alerts.h"
+#include "platform/program.h"
 #include "orbit/model/ModeObject.h"
 #include "station/serial/SerialPort.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
+#include "tests/support/SelfProcess.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTabWidget>
+#include <QTimer>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -71,7 +81,12 @@ class ShutDownTest : public ShellTest {
     shell->app.satelliteModes().add(mode);
   }
 
-  ~ShutDownTest() override { release = true; }
+  // Busy tasks are let go and every queue run dry while the whole fixture is still here: the hooks
+  // above reach into it.
+  ~ShutDownTest() override {
+    release = true;
+    settle();
+  }
 
   // Holds the busy tasks of a test until it ends.
   std::atomic<bool> release{false};
@@ -215,6 +230,54 @@ TEST_F(ShutDownTest, OnExitTunesASerialRadioOnItsPortBeforeItCloses) {
   ::close(fd);
 }
 
+TEST_F(ShutDownTest, AFailedOnExitTuningIsARadioErrorAndTheShutDownGoesOn) {
+  PtyDevice radio;
+  ASSERT_TRUE(radio.ok());
+  const int fd = openSerialPort(QString::fromStdString(radio.slavePath()), 9600, stopBitsIndexForBaud(9600), false,
+                                false, false);
+  ASSERT_GE(fd, 0);
+  radioFd = fd;
+  addOnExit(true, 435.1, -145.5);  // a downlink no radio tunes
+  shell->state.setRadioDriver(18);
+  shell->state.getSiteRec().vfo_enabled = true;
+  shell->state.setRadioErrors(3);
+  EXPECT_TRUE(shell->quit());
+  EXPECT_TRUE(calls.has("radioError:setRadioVFO:OnExit"));
+  EXPECT_FALSE(calls.has("flashRadioBulbGreen"));
+  EXPECT_EQ(shell->state.radioErrors(), 3);
+  EXPECT_FALSE(shell->shutDown.pendingTuneOperation());
+  EXPECT_FALSE(log.contains("shutDownThread:timed out"));
+  EXPECT_TRUE(calls.has("stopRadioDriver:18"));  // closed all the same
+  EXPECT_EQ(radio.writtenText().find("435100000"), std::string::npos);  // nothing of it was sent
+  EXPECT_FALSE(shell->state.programRunning());
+  ::close(fd);
+}
+
+TEST_F(ShutDownTest, AfterTheEventLoopTheFullScreenGlobeCannotCancelTheShutDown) {
+  // The window closed or a termination signal came while the globe filled the screen.
+  addOnExit(true);
+  radioFd = 100;
+  rotorFd = 12;
+  shell->state.setRadioDriver(23);
+  shell->state.getSiteRec().vfo_enabled = true;
+  shell->state.getSiteRec().park = true;
+  shell->state.getSiteRec().rotor_enabled = true;
+  shell->hooks.fullScreenGlobeVisible = [] { return true; };  // still up after the loop ended
+  shell->hooks.wantsNormalScreen = [this] { calls.add("wantsNormalScreen"); };
+  shell->quitAtExit();
+  mainQueue().pump();
+  EXPECT_TRUE(calls.has("wantsNormalScreen"));
+  EXPECT_TRUE(log.contains("applicationShouldTerminate:full screen window is visible"));
+  EXPECT_TRUE(shell->state.programQuitting());
+  EXPECT_TRUE(defaults->contains("prefs_tab"));  // saved
+  EXPECT_TRUE(calls.has("parkRotorTask:YES"));
+  EXPECT_TRUE(calls.has("bwsdrVFO:435.100000:145.500000:YES"));
+  EXPECT_TRUE(calls.has("stopRadioDriver:23"));
+  EXPECT_TRUE(calls.has("closeRotorPorts:16"));
+  EXPECT_TRUE(log.contains("cleanUpAndGo"));
+  EXPECT_FALSE(shell->state.programRunning());
+}
+
 TEST_F(ShutDownTest, RotorPortsCloseOnTheRotorQueueUnlessTheRotorIsReachedOverTheNetwork) {
   rotorFd = 12;
   EXPECT_TRUE(shell->quit());
@@ -322,6 +385,62 @@ TEST_F(ShutDownTest, TheSelectedTabsAreStoredAtQuit) {
   again.mapTabs()->addTab(new QWidget, "3D Globe");
   again.restoreSelectedTabs();
   EXPECT_EQ(again.mapTabs()->currentIndex(), 1);
+}
+
+TEST(ProgramExit, ARadioStopThatNeverReturnsDoesNotHoldTheExitPastItsBound) {
+  TempHome home;
+  LogCapture log;
+  auto program = std::make_unique<Composition>();
+  ASSERT_TRUE(program->launch({}));
+  program->openWindows();
+  AppShell& shell = program->shell();
+  shell.shutDown.deviceBoundSeconds = 0.2;
+  shell.shutDown.safetyReplySeconds = 1.0;  // the whole exit's bound, shortened
+  shell.hooks.radioPortFileDescriptor = [] { return 5; };
+  shell.hooks.stopRadioDriver = [](int, bool) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  };
+  const auto start = std::chrono::steady_clock::now();
+  program->shutDown();  // as main does once the event loop has ended
+  program.reset();
+  const double took = seconds(start);
+  EXPECT_GE(took, 0.9);
+  EXPECT_LT(took, 4.0);
+  EXPECT_TRUE(log.contains("shutDownThread:ports timed out radioOpen:1 rotorOpen:0"));
+  EXPECT_TRUE(log.contains("exit: com.brambleworks.zmfc_tune_radio_queue still busy at the 1 s exit bound; left behind"));
+  EXPECT_EQ(log.count("left behind"), 1);  // only the hung queue
+  EXPECT_TRUE(log.contains("Uptime: "));
+  // What the launch posted on the bus arrives now, not in a later test's observer.
+  QElapsedTimer flush;
+  flush.start();
+  while (flush.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(TerminationChild, AlertOpenWhenTheSignalArrives) {
+  if (!std::getenv("ZM_TERMINATION_CHILD")) GTEST_SKIP() << "runs as a child of Termination.ASignalEnds...";
+  program::installTerminationHandler();
+  int answer = 99;
+  QTimer::singleShot(0, [&answer] {
+    QTimer::singleShot(200, [] { ::kill(::getpid(), SIGTERM); });
+    answer = ui::runAlert("Are you sure you want to delete AO-7 ?", "This action cannot be undone.",
+                          {"Delete", "Cancel"});
+  });
+  QElapsedTimer t;
+  t.start();
+  QApplication::exec();
+  EXPECT_EQ(answer, -1);  // not "Delete"
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_TRUE(program::terminationRequested());
+  EXPECT_EQ(ui::runAlert("Asked while ending"), -1);  // no longer shown
+}
+
+TEST(Termination, ASignalEndsAModalAlertWithoutAnAnswerAndThenTheEventLoop) {
+  const ProcessResult r = runSelf("TerminationChild.*", {{"ZM_TERMINATION_CHILD", "1"}}, 20);
+  ASSERT_TRUE(r.succeeded()) << r.out.constData() << r.err.constData();
+  EXPECT_TRUE(r.out.contains("[       OK ] TerminationChild.AlertOpenWhenTheSignalArrives")) << r.out.constData();
+  EXPECT_TRUE(r.err.contains("termination signal received, quitting")) << r.err.constData();
+  EXPECT_TRUE(r.err.contains("alert:ended without an answer:Are you sure you want to delete AO-7 ?"));
+  EXPECT_TRUE(r.err.contains("alert:not shown, the program is ending"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The program itself: a start in an empty home makes its folders and its debug log, loads the
 // catalogue and selects the saved main satellite; a quit saves the settings, which the next start
-// reads back.
+// reads back; a termination signal ends an open alert without taking an answer from it.
 
 #include "tests/support/Environment.h"
 #include "tests/support/TempHome.h"
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -31,9 +32,17 @@ bool waitFor(QProcess& p, const QByteArray& text, int ms, QByteArray* all) {
   return all->contains(text);
 }
 
-// Starts zelmora, waits for its window, lets it run a little and ends it with SIGTERM.
+QString settingsFile() { return QDir::homePath() + "/.config/brambleworks/com.brambleworks.Zelmora.conf"; }
+
+// Starts zelmora, waits for its window, lets it run a little and ends it with SIGTERM. Its reports go to
+// a free port of this test's, named in its settings.
 QByteArray runOnce(int runMs, std::string* datagrams = nullptr) {
-  zm::test::UdpReceiver receiver(9932);
+  zm::test::UdpReceiver receiver;
+  {
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    s.setValue("udp_report_port", receiver.port());
+    s.setValue("broadcast_ip_address", "127.255.255.255");  // on this machine only
+  }
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -133,6 +142,49 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
   EXPECT_EQ(s.value("userCallSign").toString(), "g4xyz");
   EXPECT_DOUBLE_EQ(s.value("site_latitude").toDouble(), 51.5);
+}
+
+TEST(ZelmoraProgram, ATerminationSignalEndsAnOpenAlertWithoutItsAnswerAndThenTheProgram) {
+  // The launch flag's alert offers to empty the Track List; the signal must neither wait for an
+  // answer nor take it as "Empty Track List".
+  ZM_REQUIRE_SESSION_BUS();
+  zm::test::TempHome home;
+  QDir().mkpath(QFileInfo(settingsFile()).path());
+  {
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    s.setValue("trackList_array_01", QStringList{"AO-91", "ISS"});
+  }
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(zm::test::programPath("zelmora")), {"--empty-track-list"});
+  ASSERT_TRUE(p.waitForStarted(5000) && p.processId() > 0);
+  const QString logs = home.file(".local/state/brambleworks/Zelmora/debug_log_files");
+  auto logText = [&logs] {
+    QByteArray all;
+    for (const QString& f : QDir(logs).entryList(QDir::Files)) {
+      QFile file(logs + "/" + f);
+      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+    }
+    return all;
+  };
+  QElapsedTimer t;
+  t.start();
+  while (!logText().contains("alert:Are you sure you want to empty the Track List ?") && t.elapsed() < 15000)
+    QThread::msleep(50);
+  ASSERT_TRUE(logText().contains("alert:Are you sure you want to empty the Track List ?")) << logText().constData();
+  QThread::msleep(200);  // the alert's own event loop is running
+  t.restart();
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(p.exitCode(), 0);
+  const QByteArray text = logText();
+  EXPECT_TRUE(text.contains("termination signal received, quitting")) << text.constData();
+  EXPECT_TRUE(text.contains("alert:ended without an answer:Are you sure you want to empty the Track List ?"));
+  QSettings s(settingsFile(), QSettings::IniFormat);
+  EXPECT_EQ(s.value("trackList_array_01").toStringList(), (QStringList{"AO-91", "ISS"}));
 }
 
 TEST(ZelmoraProgram, AFreshAccountGetsItsOwnElementFile) {
