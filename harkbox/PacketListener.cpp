@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace zm {
@@ -84,6 +85,7 @@ void PacketListener::stopListeningForPacket() {
   notifier_ = nullptr;
   ::close(fd_);
   fd_ = -1;
+  if (const QString summary = limiter_.flush(); !summary.isEmpty()) logLine(summary);
   logLine("UDP Packet Listener stopped");
   setStatus(QStringLiteral("UDP Packet Listener stopped"));
 }
@@ -100,7 +102,11 @@ void PacketListener::packetSocketCallback() {
   char address[INET_ADDRSTRLEN] = "";
   if (from.sin_family == AF_INET) ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
   const QString text = receivedText(QString::fromLatin1(address), boundPort_, buffer, static_cast<std::size_t>(n));
-  logLine(QStringLiteral("socketCallback:") + escapedForLog(text));
+  const LogLimiter::Verdict verdict = limiter_.admit(
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  if (!verdict.summary.isEmpty()) logLine(verdict.summary);
+  lastLogged_ = verdict.log;
+  if (verdict.log) logLine(QStringLiteral("socketCallback:") + escapedForLog(text));
   emit packetReceived(text);
 }
 

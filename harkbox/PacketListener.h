@@ -2,6 +2,8 @@
 // Listens for the station programs' report datagrams: IPv4 UDP on one port, shared with other
 // listeners on the same machine (address and port reuse), read on the main thread.
 
+#include "harkbox/LogLimiter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,6 +34,9 @@ class PacketListener : public QObject {
 
   // Receives one datagram; called whenever the socket is readable.
   void packetSocketCallback();
+  // Whether the last datagram was logged (false while a flood is only counted); the window's own line
+  // for it follows the same choice.
+  bool lastPacketLogged() const { return lastLogged_; }
 
  signals:
   // "<sender address>:<port> msg:<datagram text>" for every non-empty datagram.
@@ -47,6 +52,8 @@ class PacketListener : public QObject {
   int boundPort_ = -1;
   QSocketNotifier* notifier_ = nullptr;
   QString status_;
+  LogLimiter limiter_;
+  bool lastLogged_ = true;
 };
 
 }  // namespace zm

@@ -105,6 +105,14 @@ const TypeRule* ruleFor(const QString& type) {
   return nullptr;
 }
 
+// The C1 controls (NEL among them), the line and paragraph separators and the bidirectional
+// embeddings, overrides and isolates: outside text must neither start a line of its own in the log nor
+// make a reader see its characters in another order.
+bool breaksOrReordersLines(char16_t u) {
+  return (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029 || (u >= 0x202a && u <= 0x202e) ||
+         (u >= 0x2066 && u <= 0x2069);
+}
+
 QString escaped(const QString& text, bool quotes) {
   QString out;
   out.reserve(text.size());
@@ -121,6 +129,8 @@ QString escaped(const QString& text, bool quotes) {
       out += QLatin1String("\\t");
     } else if (u < 0x20 || u == 0x7f) {
       out += QString::asprintf("\\x%02x", unsigned(u));
+    } else if (breaksOrReordersLines(u)) {
+      out += QString::asprintf("\\u%04x", unsigned(u));
     } else {
       out += c;
     }

@@ -84,7 +84,7 @@ void HarkboxWindow::stopListeningForPacket() { listener_.stopListeningForPacket(
 void HarkboxWindow::messsageReceived(const QString& text) {
   zm::messsageReceived(fields_, text);
   showFields();
-  logLine(QStringLiteral("report shown: ") + describeFields(fields_));
+  if (listener_.lastPacketLogged()) logLine(QStringLiteral("report shown: ") + describeFields(fields_));
 }
 
 void HarkboxWindow::showFields() {

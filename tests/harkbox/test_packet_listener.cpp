@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -133,6 +134,31 @@ TEST(HarkboxWindow, ShowsTheFieldsOfAReceivedReport) {
 
   // All sixteen fields are on the window.
   EXPECT_EQ(window.findChildren<QLineEdit*>().size(), 16);
+}
+
+TEST(HarkboxWindow, AFloodOfDatagramsIsShownButOnlyAFewAreLoggedAndTheRestSummarised) {
+  test::LogCapture log;
+  HarkboxWindow window(0);
+  ASSERT_TRUE(window.startListeningForPacket());
+  const int port = window.listener().boundPort();
+  auto shown = [&window] { return window.findChild<QLineEdit*>("msg_number")->text(); };
+  constexpr int kFlood = 120;  // within the default receive buffer, so none is dropped
+  for (int i = 1; i <= kFlood; ++i) {
+    char datagram[96];
+    std::snprintf(datagram, sizeof datagram, "%08d shack [AzEl Rotor Status Report:Turning]", i);
+    ASSERT_TRUE(sendDatagram(datagram, port));
+  }
+  ASSERT_TRUE(waitUntil([&] { return shown() == QString::asprintf("%08d", kFlood); }));
+  // Whatever the split over windows, far fewer lines than datagrams, and the window's line for a
+  // datagram only where the listener logged it too.
+  const int received = log.count("socketCallback:127.0.0.1:");
+  EXPECT_GE(received, 1);
+  EXPECT_LE(received, 30);
+  EXPECT_EQ(log.count("report shown: "), received);
+
+  window.stopListeningForPacket();  // the window in progress is summarised
+  EXPECT_GE(log.count("more datagrams not logged"), 1);
+  EXPECT_TRUE(log.contains("UDP Packet Listener stopped"));
 }
 
 }  // namespace

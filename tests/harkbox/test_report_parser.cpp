@@ -1,4 +1,7 @@
+#include "harkbox/LogLimiter.h"
 #include "harkbox/ReportParser.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -228,11 +231,50 @@ TEST(ReportParser, ReceivedTextStopsAtNulAndReadsUtf8) {
 
 TEST(ReportParser, LogTextsStayOnOneLine) {
   EXPECT_EQ(escapedForLog("a\nb\r\t\x01\\"), "a\\nb\\r\\t\\x01\\\\");
+  // Unicode line breaks and bidirectional overrides, which a log reader would honour, are escaped too;
+  // other non-ASCII text stays as sent.
+  const struct {
+    char16_t c;
+    const char* escaped;
+  } unicode[] = {{0x0085, "\\u0085"}, {0x009b, "\\u009b"}, {0x2028, "\\u2028"}, {0x2029, "\\u2029"},
+                 {0x202e, "\\u202e"}, {0x202a, "\\u202a"}, {0x2066, "\\u2066"}, {0x2069, "\\u2069"}};
+  for (const auto& u : unicode) {
+    const QString text = QStringLiteral("K1") + QChar(u.c) + QStringLiteral("ABC");
+    EXPECT_EQ(escapedForLog(text), QStringLiteral("K1") + QLatin1String(u.escaped) + QStringLiteral("ABC"))
+        << unsigned(u.c);
+  }
+  EXPECT_EQ(escapedForLog(QString::fromUtf8("K\xc3\xb6nig \xe2\x82\xac")), QString::fromUtf8("K\xc3\xb6nig \xe2\x82\xac"));
   ReportFields f;
   f.call = "K1\"X\nY";
   const QString line = describeFields(f);
   EXPECT_TRUE(line.contains("call=\"K1\\\"X\\nY\""));
   EXPECT_FALSE(line.contains('\n'));
+}
+
+TEST(LogLimiter, AFloodIsLoggedAFewTimesAWindowAndSummarisedAfterwards) {
+  LogLimiter limiter(3, 1.0);
+  int logged = 0;
+  QStringList summaries;
+  auto feed = [&](double from, double to, int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto v = limiter.admit(from + (to - from) * i / count);
+      logged += v.log;
+      if (!v.summary.isEmpty()) summaries << v.summary;
+    }
+  };
+  feed(0.0, 0.9, 1000);  // a flood within one window
+  EXPECT_EQ(logged, 3);
+  EXPECT_TRUE(summaries.isEmpty());
+  feed(1.0, 1.1, 1);  // the next window opens with the summary of the last
+  EXPECT_EQ(logged, 4);
+  ASSERT_EQ(summaries.size(), 1);
+  EXPECT_TRUE(summaries[0].startsWith("socketCallback:997 more datagrams not logged in 0.9 s")) << summaries[0].toStdString();
+  feed(5.0, 5.5, 3);  // a quiet rate is logged whole, with nothing to summarise
+  EXPECT_EQ(logged, 7);
+  EXPECT_EQ(summaries.size(), 1);
+  feed(5.6, 5.7, 5);
+  EXPECT_TRUE(limiter.flush().startsWith("socketCallback:5 more datagrams not logged"));
+  EXPECT_EQ(limiter.flush(), "");
 }
 
 }  // namespace
