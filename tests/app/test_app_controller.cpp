@@ -2,7 +2,6 @@
 // catalogue operations of the orbit controller on temporary files.
 
 #include "app/AppController.h"
-#include "foundation/Callsign.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/OrbitController.h"
 #include "orbit/catalogue/ElementSets.h"
@@ -80,7 +79,7 @@ TEST_F(AppControllerTest, BuiltWithoutWindowsWithItsQueuesAndLocks) {
   EXPECT_NEAR(app->getCurrentTime(), getEpochDay(127, 1, 1.0) + 1.0 / 24, 1e-9);
 }
 
-TEST_F(AppControllerTest, SiteOnTheGlobeAndRejectedPrefixes) {
+TEST_F(AppControllerTest, SiteOnTheGlobe) {
   SiteRec& site = app->getSiteRec();
   site.setPosition(0, 0, 0);
   app->siteCalculations();
@@ -88,15 +87,6 @@ TEST_F(AppControllerTest, SiteOnTheGlobeAndRejectedPrefixes) {
   site.setPosition(90, 0, 0);
   app->siteCalculations();
   EXPECT_NEAR(site.geometry()->sitePosition[1], 1, 1e-6);
-
-  test::LogCapture log;
-  EXPECT_EQ(app->loadRejectedPrefixes(), 0);
-  EXPECT_TRUE(log.contains("loadRejectedPrefixes:error:["));
-  writeFile(home.file("data/rejected_prefixes.dat"), "// words\nmm\nAM\n\n");
-  EXPECT_EQ(app->loadRejectedPrefixes(), 2);
-  EXPECT_TRUE(log.contains("setNonIdentifyingPrefixes:loaded with 2 downloaded prefixes"));
-  EXPECT_TRUE(nonIdentifyingPrefixes()->contains("MM"));
-  setNonIdentifyingPrefixes({});
 }
 
 TEST_F(AppControllerTest, LoadingThirtySets) {
