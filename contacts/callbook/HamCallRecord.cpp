@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace zm {
@@ -37,14 +36,14 @@ uint16_t scanForToken(const char* text) {
 QByteArray cleanHamCallLine(QByteArray line) {
   // One pass from left to right: a closing character removes the span from the nearest opening one
   // before it, so nested spans go innermost first. Repeating a pass per span made crafted lines cost
-  // quadratic time on the main thread.
-  QByteArray out;
-  out.reserve(line.size());
-  std::vector<qsizetype> angles, ampersands, braces;  // open characters still waiting, positions in out
+  // quadratic time on the main thread. The kept bytes are written in place, in front of the reading.
+  char* out = line.data();
+  qsizetype kept = 0;
+  std::vector<qsizetype> angles, ampersands, braces;  // open characters still waiting, positions kept
   // A ">" (or ";") with no opener before it ends that kind of removal while it stays in the line.
   qsizetype markupBlocker = -1, entityBlocker = -1;
   auto cut = [&](qsizetype at) {
-    out.truncate(at);
+    kept = at;
     for (std::vector<qsizetype>* open : {&angles, &ampersands, &braces})
       while (!open->empty() && open->back() >= at) open->pop_back();
     if (markupBlocker >= at) markupBlocker = -1;
@@ -55,22 +54,24 @@ QByteArray cleanHamCallLine(QByteArray line) {
       cut(open.back());
       return;
     }
-    if (blocker < 0) blocker = out.size();
-    out.append(c);
+    if (blocker < 0) blocker = kept;
+    out[kept++] = c;
   };
-  for (const char c : std::as_const(line)) {
+  const qsizetype n = line.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = out[i];
     switch (c) {
       case '<':
-        angles.push_back(out.size());
-        out.append(c);
+        angles.push_back(kept);
+        out[kept++] = c;
         break;
       case '&':
-        ampersands.push_back(out.size());
-        out.append(c);
+        ampersands.push_back(kept);
+        out[kept++] = c;
         break;
       case '{':
-        braces.push_back(out.size());
-        out.append(c);
+        braces.push_back(kept);
+        out[kept++] = c;
         break;
       case '>':
         close(angles, markupBlocker, c);
@@ -82,12 +83,13 @@ QByteArray cleanHamCallLine(QByteArray line) {
         cut(braces.empty() ? 0 : braces.back());  // a "}" without "{" drops all before it
         break;
       default:
-        out.append(c);
+        out[kept++] = c;
         break;
     }
   }
-  if (!braces.empty()) out.truncate(braces.back());  // an unclosed "{" cuts the line
-  return out;
+  if (!braces.empty()) kept = braces.back();  // an unclosed "{" cuts the line
+  line.truncate(kept);
+  return line;
 }
 
 void HamCallRecord::addComment(const QString& label, const QString& value) {
