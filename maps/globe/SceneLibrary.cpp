@@ -13,15 +13,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <set>
-#include <string>
 
 namespace zm {
 
 namespace {
 
 int gLiveObjects = 0;
-std::set<std::string> gFailingCalls;
 
 struct SceneContext {
   std::unique_ptr<QOpenGLContext> context;
@@ -95,14 +92,8 @@ bool makeSceneContextCurrent() {
   return c.ready && c.context->makeCurrent(c.surface.get());
 }
 
-bool q3CallFails(const char* name) { return !gFailingCalls.empty() && gFailingCalls.count(name) > 0; }
-
-void q3FailCallsNamed(const char* name) {
-  if (!name)
-    gFailingCalls.clear();
-  else
-    gFailingCalls.insert(name);
-}
+// No call fails on purpose in the program; a test build links its own definition to make some fail.
+__attribute__((weak)) bool q3CallFails(const char*) { return false; }
 
 int q3LiveObjectCount() { return gLiveObjects; }
 

@@ -352,7 +352,4 @@ TQ3Vector3D* Q3Vector3D_Scale(const TQ3Vector3D* vector, float scalar, TQ3Vector
 TQ3Vector3D* Q3Vector3D_Transform(const TQ3Vector3D* vector, const TQ3Matrix4x4* matrix, TQ3Vector3D* result);
 TQ3Vector3D* Q3Vector3D_Normalize(const TQ3Vector3D* vector, TQ3Vector3D* result);
 
-// Test hook: while set, every submission of that kind of call fails (status 0), e.g. "Q3PolyLine_Submit".
-void q3FailCallsNamed(const char* name);
-
 }  // namespace zm

@@ -197,6 +197,7 @@ struct ViewObject : SceneObject {
 // The library's one OpenGL context, current on the main thread while rendering.
 QOpenGLContext* sceneContext();
 bool makeSceneContextCurrent();
+// Whether a call of that name is to fail (a seam for tests; never in the program).
 bool q3CallFails(const char* name);
 
 }  // namespace zm

@@ -3,6 +3,7 @@
 // the models and labels. Needs the scene library's OpenGL context only where a frame is drawn.
 
 #include "maps/globe/GlobeMath.h"
+#include "tests/maps/SceneFaults.h"
 #include "tests/maps/test_globe_fakes.h"
 #include "tests/support/LogCapture.h"
 
@@ -223,7 +224,7 @@ TEST_F(GlobeFrame, FootprintColourFollowsThePass) {
 TEST_F(GlobeFrame, DeadSpotArcFollowsTheSettings) {
   auto& rec = scene->record();
   test::LogCapture log;
-  q3FailCallsNamed("Q3Ellipse_Submit");
+  test::q3FailCallsNamed("Q3Ellipse_Submit");
   app.site.deadSpotState = 0;
   frame();
   EXPECT_FALSE(rec.showDeadSpotCrossing);
@@ -231,7 +232,7 @@ TEST_F(GlobeFrame, DeadSpotArcFollowsTheSettings) {
   app.site.deadSpotState = 2;  // dead spot to the north
   globe.major = true;
   frame();
-  q3FailCallsNamed(nullptr);
+  test::q3FailCallsNamed(nullptr);
   EXPECT_TRUE(log.contains("submitScene:Q3Ellipse_Submit:fDeadspotCircleData:0"));
   EXPECT_FALSE(rec.southIsDead);
   EXPECT_FLOAT_EQ(rec.fDeadspotCircleData.uMin, 0);
@@ -248,9 +249,9 @@ TEST_F(GlobeFrame, FailedSubmissionsAreLoggedWithTheirOwnLine) {
   test::LogCapture log;
   globe.controls.orbitalPlane = true;
   globe.controls.skyTrack = false;
-  q3FailCallsNamed("Q3PolyLine_Submit");
+  test::q3FailCallsNamed("Q3PolyLine_Submit");
   frame();
-  q3FailCallsNamed(nullptr);
+  test::q3FailCallsNamed(nullptr);
   EXPECT_TRUE(log.contains("submitScene:Q3PolyLine_Submit:fOrbitalPlaneLineData:0"));
   EXPECT_FALSE(log.contains("fSkyTrackLineData"));
   EXPECT_FALSE(log.contains("fGroundTrackLineData"));
