@@ -308,7 +308,8 @@ bool Gateway::gatewayTimerTask() {
                  uploading = uploading_] {
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult r = runProcess(argv, 120.0, input);
-    uploading->store(false);
+    // Cleared once the outcome is logged, whichever way this returns.
+    const std::shared_ptr<void> done(nullptr, [uploading](void*) { uploading->store(false); });
     if (!r.started) {
       logf("gatewayTimerTask:error:%s", "the uploader could not be started");
       return false;

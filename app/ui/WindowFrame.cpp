@@ -4,6 +4,7 @@
 #include "platform/log.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -47,9 +48,23 @@ void restoreWindowFrame(QWidget& window, const Defaults& defaults) {
   }
   const QScreen* screen = QGuiApplication::screenAt(frame.center());
   if (!screen) screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-  if (screen) frame = frameWithinScreen(frame, screen->availableGeometry());
-  // A window never asks for more than its screen.
-  window.setMinimumSize(window.minimumSize().boundedTo(frame.size()));
+  if (screen) {
+    const QRect available = screen->availableGeometry();
+    // Contents that want more than the screen are squeezed rather than pushed off its edge.
+    const QSize wanted = window.minimumSizeHint();
+    if (wanted.width() > available.width() || wanted.height() > available.height()) {
+      logLine(QStringLiteral("restoreWindowFrame:the window wants %1x%2, the screen has %3x%4")
+                  .arg(wanted.width())
+                  .arg(wanted.height())
+                  .arg(available.width())
+                  .arg(available.height()));
+      if (window.layout()) window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+      window.setMinimumSize(wanted.boundedTo(available.size()));
+    }
+    // The size the window will take, then a place where all of it shows.
+    frame.setSize(frame.size().expandedTo(wanted.boundedTo(available.size())));
+    frame = frameWithinScreen(frame, available);
+  }
   window.setGeometry(frame);
   if (defaults.boolForKey(kMaximizedKey)) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }

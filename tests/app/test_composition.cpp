@@ -114,6 +114,37 @@ Slots startUpSlots(const StartUp& s) {
       {"runAlert", !!s.runAlert}};
 }
 
+// The shell services' own slots that the program must fill (the notifications' poster stays empty:
+// the desktop's service is its default).
+Slots serviceSlots(ShellServices& s) {
+  const Gateway& g = s.gateway;
+  const Locations& l = s.locations;
+  const Announcements& a = s.announcements;
+  return {{"gateway.pngData", !!g.pngData},
+          {"gateway.gatewayDebug", !!g.gatewayDebug},
+          {"gateway.quittingOrReloading", !!g.quittingOrReloading},
+          {"gateway.beep", !!g.beep},
+          {"gateway.showSwitch", !!g.showSwitch},
+          {"gateway.notify", !!g.notify},
+          {"gateway.keychainProblem", !!g.keychainProblem},
+          {"gateway.storeSecret", !!g.storeSecret},
+          {"gateway.readSecret", !!g.readSecret},
+          {"locations.beep", !!l.beep},
+          {"locations.siteCalculations", !!l.siteCalculations},
+          {"locations.savePrefs", !!l.savePrefs},
+          {"locations.changed", !!l.changed},
+          {"announcements.synthesizer", a.synthesizer != nullptr},
+          {"announcements.playSound", !!a.playSound},
+          {"announcements.soundsPlaying", !!a.soundsPlaying},
+          {"announcements.passScript", !!a.passScript},
+          {"announcements.prepRotorTask", !!a.prepRotorTask},
+          {"announcements.beep", !!a.beep},
+          {"announcements.showSpeechSwitch", !!a.showSpeechSwitch},
+          {"announcements.storeSpeech", !!a.storeSpeech},
+          {"versionCheck.notify", !!s.versionCheck.notify},
+          {"versionCheck.openUrl", !!s.versionCheck.openUrl}};
+}
+
 TEST(CompositionTest, TheProgramFillsEveryShellAndStartUpSlot) {
   test::TempHome home;
   Composition program;
@@ -121,6 +152,7 @@ TEST(CompositionTest, TheProgramFillsEveryShellAndStartUpSlot) {
   program.openWindows();
   EXPECT_EQ(emptySlots(startUpSlots(program.shell().startUp)), "");
   EXPECT_EQ(emptySlots(shellSlots(program.shell().hooks)), "");
+  EXPECT_EQ(emptySlots(serviceSlots(program.services())), "");
   ASSERT_NE(program.window(), nullptr);
   EXPECT_TRUE(program.window()->isVisible());
   QStringList menus;

@@ -208,7 +208,7 @@ TEST_F(GatewayShellTest, PlainPasswordMovesIntoTheKeychain) {
   EXPECT_EQ(beeps, 1);
 }
 
-TEST_F(GatewayShellTest, ScreenshotTimerRunsTheUploadOnTheMainQueue) {
+TEST_F(GatewayShellTest, ScreenshotTimerChecksOnTheMainQueueUntilSwitchedOff) {
   test::LogCapture log;
   SerialQueue queue("test.gateway");
   gateway.snapShot = {30, 0.5};
@@ -233,6 +233,32 @@ TEST_F(GatewayShellTest, ScreenshotTimerRunsTheUploadOnTheMainQueue) {
   mainQueue().pump();
   EXPECT_EQ(log.count("gatewayTimerTask:"), before);
   gateway.stopScreenshotTimer();
+}
+
+TEST_F(GatewayShellTest, WhyTheUploadCannotRunIsToldOnce) {
+  std::vector<QString> told;
+  gateway.notify = [&told](const QString& title, const QString& text) { told.push_back(title + ": " + text); };
+  gateway.readSecret = [](const QString&) { return QString(); };
+  gateway.storeSecret = [](const QString&, const QString&) { return false; };
+  gateway.keychainProblem = [] { return QString("No keychain service available"); };
+  gateway.screenshotServer = "ftp.example.org";
+  test::LogCapture log;
+
+  // No user name: the operator can mend that in the preferences.
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains("no user name")) << told[0].toStdString();
+
+  // Then no keychain to hold the password: told once, however often the timer fires.
+  gateway.screenshotUser = "gw";
+  SerialQueue queue("test.gateway");
+  gateway.gatewayScreenshotPrefsChanged(false, queue);
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  EXPECT_EQ(log.count("gatewayTimerTask:missing username or password"), 3);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1], "Screenshot Upload: The screenshot upload cannot run: the desktop has no keychain (Secret Service) "
+                     "to keep its password (No keychain service available).");
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// The shell's entry points in the running program: the saved locations in the site pane, the folders
+// made at start with their notification, the time slider moved by the wheel and the keys, the main
+// window's frame within the screen, and the command-line help and version.
+
+#include "app/Composition.h"
+#include "app/Locations.h"
+#include "app/ui/LocationsWindow.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
+#include "app/ui/WindowFrame.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/ui/Alerts.h"
+#include "foundation/ui/DoubleSlider.h"
+#include "platform/paths.h"
+#include "tests/support/Environment.h"
+#include "tests/support/EventWaits.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QWheelEvent>
+
+namespace zm {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void start() {
+    program = std::make_unique<Composition>();
+    ASSERT_TRUE(program->launch({}));
+    program->openWindows();
+  }
+  ~ProgramTest() override {
+    program.reset();
+    ui::setAlertResponder(nullptr);
+    setUserNotifier(nullptr);
+  }
+  test::TempHome home;
+  std::unique_ptr<Composition> program;
+};
+
+TEST_F(ProgramTest, SavedLocationsInTheSitePane) {
+  ui::setAlertResponder([](const QString&, const QString&) { return 0; });  // "Delete", "Defaults"
+  start();
+  auto* pane = program->window()->preferences()->findChild<LocationsWindow*>("locationsWindow");
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->parentWidget(), program->window()->preferences()->sitePane());
+  const int shipped = pane->locationsPopUp->count();
+  EXPECT_GT(shipped, 400);  // the default cities.dat
+
+  const int london = pane->locationsPopUp->findText("London, Britain (UK)");
+  ASSERT_GE(london, 0);
+  pane->locationsPopUp->setCurrentIndex(london);
+  emit pane->locationsPopUp->activated(london);
+  SiteRec& site = program->shell().state.getSiteRec();
+  EXPECT_NEAR(site.siteLatDegs, 51.5083, 1e-6);
+  EXPECT_NEAR(site.siteLongDegs, 0.1253, 1e-6);
+  // The site pane shows it, and closing the preferences keeps it.
+  EXPECT_NEAR(program->window()->preferences()->latitudeField()->value(), 51.5083, 1e-3);
+  program->window()->preferences()->done(0);
+  EXPECT_NEAR(site.siteLatDegs, 51.5083, 1e-4);
+  EXPECT_EQ(program->shell().defaults.stringForKey("location_city"), "London");
+
+  pane->edit_location->click();
+  EXPECT_EQ(pane->editor.windowTitle(), "Edit Location");
+  EXPECT_EQ(pane->editor.user_city->text(), "London");
+  pane->editor.user_city->setText("Greenwich");
+  pane->editor.ok_location->click();
+  EXPECT_TRUE(QFile::exists(program->services().locations.userLocationsPath()));
+  EXPECT_EQ(pane->locationsPopUp->count(), shipped + 1);
+  EXPECT_EQ(pane->locationsPopUp->currentText(), "Greenwich, Britain (UK)");
+
+  pane->remove_location->click();
+  EXPECT_EQ(pane->locationsPopUp->count(), shipped);
+  pane->defaults_location->click();
+  EXPECT_FALSE(QFile::exists(program->services().locations.userLocationsPath()));
+  EXPECT_EQ(pane->locationsPopUp->count(), shipped);
+}
+
+TEST_F(ProgramTest, FoldersMadeAtStartAreLoggedAndNotified) {
+  std::vector<QString> bodies;
+  setUserNotifier([&bodies](const QString& title, const QString& body, QString*) {
+    if (title == "Create Folder") bodies.push_back(body);
+    return true;
+  });
+  test::LogCapture log;
+  start();
+  const QString data = paths::dataFilesFolder();
+  EXPECT_EQ(log.count("createFolderIfNeeded:created: " + data.toStdString()), 1);
+  EXPECT_NE(std::find(bodies.begin(), bodies.end(), "Folder created at " + data), bodies.end());
+  EXPECT_NE(std::find(bodies.begin(), bodies.end(), "Folder created at " + paths::scriptsFolder()), bodies.end());
+  // Next start: every folder is there, nothing to tell.
+  program.reset();
+  bodies.clear();
+  start();
+  EXPECT_TRUE(bodies.empty());
+}
+
+TEST_F(ProgramTest, TheTimeSliderFollowsTheWheelAndTheKeys) {
+  start();
+  ui::DoubleSlider* slider = program->window()->timeSlider();
+  QAbstractSlider* control = slider->control();
+  AppShell& shell = program->shell();
+  ASSERT_EQ(shell.state.virtualTimeOffsetSeconds(), 0.0);
+
+  // One wheel notch is 1/100 of -720..720: 14.4 minutes of program time.
+  const QPointF at(control->width() / 2.0, control->height() / 2.0);
+  QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(control, &wheel);
+  EXPECT_DOUBLE_EQ(slider->value(), 14.4);
+  EXPECT_NEAR(shell.state.virtualTimeOffsetSeconds(), 14.4 * 60, 1e-6);
+  EXPECT_TRUE(shell.state.timeSliding());
+
+  // A page key moves about an hour more (to the control's resolution).
+  QKeyEvent page(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+  QCoreApplication::sendEvent(control, &page);
+  EXPECT_NEAR(slider->value(), 74.4, 0.05);
+  EXPECT_NEAR(shell.state.virtualTimeOffsetSeconds(), slider->value() * 60, 1e-6);
+
+  // A second after the last move the sliding ends as a release would end it.
+  EXPECT_TRUE(test::waitFor([&] { return !shell.state.timeSliding(); }, std::chrono::milliseconds(3000)));
+}
+
+TEST(WindowFrame, KeptWithinTheScreen) {
+  const QRect screen(0, 0, 1600, 1000);
+  struct Case {
+    QRect frame, want;
+  } cases[] = {
+      {{100, 100, 800, 600}, {100, 100, 800, 600}},     // fits: unchanged
+      {{0, 500, 1356, 640}, {0, 360, 1356, 640}},       // off the bottom: moved up
+      {{-50, -20, 800, 600}, {0, 0, 800, 600}},         // off the top left
+      {{200, 100, 2000, 1400}, {0, 0, 1600, 1000}},     // larger than the screen: shrunk
+  };
+  for (const Case& c : cases) EXPECT_EQ(frameWithinScreen(c.frame, screen), c.want) << c.frame.x() << "," << c.frame.y();
+}
+
+TEST_F(ProgramTest, TheSavedFrameComesBackWithinTheScreen) {
+  {
+    Defaults defaults(AppController::kSettingsDomain);
+    defaults.setValue("main_window_frame", "0 5000 900 600");  // saved on a taller screen
+    defaults.sync();
+  }
+  start();
+  const QRect available = program->window()->screen()->availableGeometry();
+  const QRect frame = program->window()->geometry();
+  EXPECT_TRUE(available.contains(frame)) << frame.y() << " " << frame.height() << " in " << available.height();
+  EXPECT_EQ(frame.width(), std::min(900, available.width()));
+  program->shutDown();
+  EXPECT_FALSE(program->shell().defaults.stringForKey("main_window_frame").isEmpty());
+}
+
+TEST(ProgramOptions, HelpAndVersionAnswerWithoutStarting) {
+  const QString zelmora = QString::fromStdString(test::programPath("zelmora"));
+  struct Case {
+    const char* option;
+    const char* says;
+  } cases[] = {{"--help", "--empty-track-list"}, {"--help", "--reset-settings"}, {"--version", "zelmora " ZM_VERSION_SHORT}};
+  for (const Case& c : cases) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");  // nothing to show: the answer needs no display
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    p.setProcessEnvironment(env);
+    p.start(zelmora, {c.option});
+    ASSERT_TRUE(p.waitForFinished(10000)) << c.option;
+    EXPECT_EQ(p.exitCode(), 0) << c.option;
+    EXPECT_TRUE(p.readAllStandardOutput().contains(c.says)) << c.option;
+  }
+}
+
+}  // namespace
+}  // namespace zm
