@@ -89,8 +89,14 @@ TEST_F(StationControlTest, SerialRadioIsTunedOnlyWhenAWholeHertzChanges) {
   shell->drainQueues();
   VFORecord& vfo = shell->state.mVFO();
   const auto frame = [&] { return QString::asprintf("FA%09lld;", std::llround(vfo.down * 1e6)).toStdString(); };
-  ASSERT_TRUE(dev.waitForBytes(1, 2000ms));
-  EXPECT_NE(dev.writtenText().find(frame()), std::string::npos) << dev.writtenText();
+  // The emulator records on its own thread: wait for the frame itself, not just the first bytes.
+  const auto received = [&](const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (dev.writtenText().find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(5ms);
+    return dev.writtenText().find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(received(frame())) << dev.writtenText();
   EXPECT_EQ(shell->state.radioErrors(), 0);
 
   // 0.3 Hz more: the same whole hertz, nothing goes out (not even the transmit query).
@@ -106,9 +112,8 @@ TEST_F(StationControlTest, SerialRadioIsTunedOnlyWhenAWholeHertzChanges) {
   ch->rxOffset = 1.3e-6;
   shell->hooks.updateVFO(*sat, false);
   shell->drainQueues();
-  ASSERT_TRUE(dev.waitForBytes(1, 2000ms));
   EXPECT_EQ(frame(), "FA145960001;");
-  EXPECT_NE(dev.writtenText().find(frame()), std::string::npos) << dev.writtenText();
+  EXPECT_TRUE(received(frame())) << dev.writtenText();
 }
 
 TEST_F(StationControlTest, DialTurnDuringAPassMovesTheOffsets) {
