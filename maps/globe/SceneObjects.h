@@ -171,11 +171,17 @@ class SceneRenderer {
   bool ensureTarget(int w, int h);
   unsigned textureId(TextureObject* texture);
   void setUniforms(const ViewObject& view, bool lit, TextureObject* texture);
+  void upload(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
+              TextureObject* texture, bool blended);
+  void flushLines(const ViewObject& view);
   void drawBound(Primitive primitive, int count, bool blended);
   void present(ViewObject& view);
   std::unique_ptr<QOpenGLFramebufferObject> target_;
   std::unique_ptr<QOpenGLShaderProgram> program_;
   unsigned vao_ = 0, vbo_ = 0;
+  std::vector<Vertex> pendingLines_;  // plain lines waiting to be drawn together
+  TQ3Matrix4x4 pendingModel_;
+  float pendingViewProj_[16] = {};
   QImage lastFrame_;
   bool frameRead_ = true;  // lastFrame_ holds the target's current contents
 };

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace zm {
@@ -282,6 +283,43 @@ void SceneRenderer::drawBound(Primitive primitive, int count, bool blended) {
 void SceneRenderer::draw(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
                          TextureObject* texture, bool blended) {
   if (vertices.empty() || !program_) return;
+  // Plain lines under one transform are gathered and drawn together: a frame holds hundreds of
+  // short boundary and circle lines, and each draw of its own costs the rasteriser far more than
+  // its pixels.
+  const bool plainLines = (primitive == Primitive::Lines || primitive == Primitive::LineStrip) && !lit && !texture &&
+                          !blended;
+  if (plainLines) {
+    if (!pendingLines_.empty() && std::memcmp(&pendingModel_, &view.state.localToWorld, sizeof pendingModel_) != 0)
+      flushLines(view);
+    pendingModel_ = view.state.localToWorld;
+    std::copy(view.viewProj, view.viewProj + 16, pendingViewProj_);
+    if (primitive == Primitive::Lines) {
+      pendingLines_.insert(pendingLines_.end(), vertices.begin(), vertices.end() - (vertices.size() % 2));
+    } else {
+      for (size_t i = 0; i + 1 < vertices.size(); ++i) {
+        pendingLines_.push_back(vertices[i]);
+        pendingLines_.push_back(vertices[i + 1]);
+      }
+    }
+    return;
+  }
+  flushLines(view);
+  upload(view, primitive, vertices, lit, texture, blended);
+}
+
+void SceneRenderer::flushLines(const ViewObject& view) {
+  if (pendingLines_.empty()) return;
+  ViewObject batch;
+  batch.state.localToWorld = pendingModel_;
+  std::copy(pendingViewProj_, pendingViewProj_ + 16, batch.viewProj);
+  std::vector<Vertex> lines;
+  lines.swap(pendingLines_);
+  upload(batch, Primitive::Lines, lines, false, nullptr, false);
+  (void)view;
+}
+
+void SceneRenderer::upload(const ViewObject& view, Primitive primitive, const std::vector<Vertex>& vertices, bool lit,
+                           TextureObject* texture, bool blended) {
   auto* f = gl();
   setUniforms(view, lit, texture);
   f->glBindVertexArray(vao_);
@@ -293,6 +331,7 @@ void SceneRenderer::draw(const ViewObject& view, Primitive primitive, const std:
 
 void SceneRenderer::drawMesh(const ViewObject& view, const EllipsoidMesh& mesh, bool lit, TextureObject* texture) {
   if (!mesh.buffer || mesh.vertexCount == 0 || !program_) return;
+  flushLines(view);
   auto* f = gl();
   setUniforms(view, lit, texture);
   f->glBindVertexArray(vao_);
@@ -332,6 +371,7 @@ void SceneRenderer::drawMarker(const ViewObject& view, const MarkerObject& marke
 }
 
 void SceneRenderer::end(ViewObject& view) {
+  flushLines(view);
   auto* f = gl();
   f->glBindVertexArray(0);
   lastTriangles = triangles;
