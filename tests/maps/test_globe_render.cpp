@@ -7,6 +7,8 @@
 #include "tests/support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QDir>
 #include <QMouseEvent>
 #include <QFile>
@@ -81,6 +83,30 @@ TEST_F(GlobeRender, DiscShowsTheQuadrantsUprightWithEastOnTheRight) {
   view->render(&painted);
   EXPECT_EQ(painted.pixel(140, 140), frame.pixel(140, 140));
   EXPECT_EQ(painted.pixel(260, 260), frame.pixel(260, 260));
+}
+
+TEST_F(GlobeRender, ShownViewPutsEachFrameOnItsSurfaceAtOnceAndReadsItBackOnlyWhenAsked) {
+  view->show();
+  QWindow* surface = nullptr;
+  for (QWindow* w : QGuiApplication::allWindows())
+    if (w->surfaceType() == QSurface::OpenGLSurface && w->isExposed()) surface = w;
+  for (int i = 0; i < 100 && !surface; ++i) {
+    QCoreApplication::processEvents();
+    for (QWindow* w : QGuiApplication::allWindows())
+      if (w->surfaceType() == QSurface::OpenGLSurface && w->isExposed() && w->width() == 400) surface = w;
+  }
+  ASSERT_NE(surface, nullptr) << "the globe's surface was never exposed";
+  view->drawQD3D();  // the sun's brightness reaches the lights
+  const QDateTime before = view->lastUpdate();
+  view->display3D();  // drawn now, not at a later paint
+  EXPECT_GT(view->lastUpdate(), before);
+  const QImage frame = q3ViewLastFrame(view->qd3dView());
+  ASSERT_EQ(frame.size(), QSize(400, 400));
+  EXPECT_GT(qRed(frame.pixel(140, 140)), 2 * std::max(qGreen(frame.pixel(140, 140)), qBlue(frame.pixel(140, 140))) + 20);
+  EXPECT_LT(brightness(frame.pixel(5, 5)), 10);
+  // A grab of the view paints the same picture the surface shows.
+  const QImage grabbed = view->grab().toImage();
+  EXPECT_EQ(grabbed.pixel(260, 140), frame.pixel(260, 140));
 }
 
 TEST_F(GlobeRender, SunlitSideIsBrighterThanTheNightSide) {
