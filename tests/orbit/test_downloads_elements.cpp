@@ -402,3 +402,51 @@ TEST_F(ProgramDownloadTest, AutomaticUpdateSwitchChoosesDownloadsAndArmsMidnight
 
 }  // namespace
 }  // namespace zm
+
+#include "platform/dispatch/VirtualScheduler.h"
+
+namespace zm {
+namespace {
+
+TEST(ProgramMidnightUpdate, DownloadsNewerElementsAndArmsTheNextMidnight) {
+  test::TempHome home;
+  QDir().mkpath(home.file("www"));
+  LoopbackServer server(home.file("www"));
+  ASSERT_NE(server.port(), 0);
+  VirtualScheduler clock;  // 2027-01-01 00:00 UTC
+  setScheduler(&clock);
+  {
+    Composition program;
+    AppShell& shell = program.shell();
+    QDir().mkpath(shell.app.dataPath());
+    QDir().mkpath(QFileInfo(shell.app.paths().userKepsPath).path());
+    writeFile(home.file("www/nasabare.txt"), catalogueSets(3));
+    writeFile(shell.app.dataPath() + "/amsat_tle.dat", server.url("nasabare.txt").toUtf8());
+    shell.defaults.setValue("auto_update_keps", true);
+    shell.loop.scheduleMidnightAction();
+    ASSERT_TRUE(shell.loop.midnightActionScheduled());
+    test::LogCapture log;
+    // Past local midnight and the longest random wait after it.
+    clock.advance(86400.0 + 301.0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shell.defaults.contains("amsat_keps_server_mod_date") && std::chrono::steady_clock::now() < end) {
+      mainQueue().pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    while (program.downloads().downloading() && std::chrono::steady_clock::now() < end) {
+      mainQueue().pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(log.contains("doMidnightAction:delay:"));
+    EXPECT_TRUE(shell.defaults.contains("amsat_keps_server_mod_date")) << "the newer file was downloaded";
+    EXPECT_TRUE(shell.state.findSatellite("VANGUARD 2")) << "the catalogue holds the downloaded sets";
+    EXPECT_TRUE(shell.loop.midnightActionScheduled()) << "the next midnight is armed";
+    program.shutDown();
+    shell.drainQueues();
+    mainQueue().pump();
+  }
+  setScheduler(nullptr);
+}
+
+}  // namespace
+}  // namespace zm
