@@ -178,6 +178,32 @@ TEST_F(MapView, ZoomLeavesOutTheShadeUntilTheNextSunNotification) {
   EXPECT_EQ(view->sunMarkerPathWidth(), 2048);
 }
 
+TEST_F(MapView, WithoutAnImageTheFailureIsLoggedAndOnlyTheBackgroundIsDrawn) {
+  QTemporaryDir empty;
+  const QByteArray saved = qgetenv("ZELMORA_RESOURCES");
+  qputenv("ZELMORA_RESOURCES", empty.path().toLocal8Bit());
+  test::LogCapture log;
+  view = std::make_unique<map_2D_view>(&source);
+  view->attachControls({});
+  view->resize(1024, 512);
+  view->start2DMap(1024, 0);
+  mainQueue().pumpUntil([] { return false; }, 0.3);
+  if (saved.isEmpty())
+    qunsetenv("ZELMORA_RESOURCES");
+  else
+    qputenv("ZELMORA_RESOURCES", saved);
+  EXPECT_EQ(log.count("mapImage failed"), 1);
+  EXPECT_TRUE(view->mapImageComposite().isNull());
+  const QImage drawn = render();
+  const QColor background = QColor::fromRgbF(0.09f, 0.29f, 0.38f);
+  for (const QPoint p : {QPoint(10, 10), QPoint(512, 256), QPoint(1000, 500)}) {
+    const QColor c = drawn.pixelColor(p);
+    EXPECT_NEAR(c.red(), background.red(), 2);
+    EXPECT_NEAR(c.green(), background.green(), 2);
+    EXPECT_NEAR(c.blue(), background.blue(), 2);
+  }
+}
+
 TEST_F(MapView, SunNoticeAsksForTheCompanionOffTheMainThreadAndKeepsTheAnswerOnIt) {
   start(1024, 0);
   source.runningApps = {"Selenar"};
