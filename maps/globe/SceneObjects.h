@@ -30,6 +30,12 @@ struct SceneObject {
   int refs = 1;
 };
 
+// The object behind a handle when it is of that kind, else null.
+template <typename T>
+T* as(TQ3Object o, SceneObject::Kind k) {
+  return (o && o->kind == k) ? static_cast<T*>(o) : nullptr;
+}
+
 // A counted reference kept inside another object.
 TQ3Object retainObject(TQ3Object object);
 void releaseObject(TQ3Object object);
@@ -39,6 +45,12 @@ struct AttributeSetObject : SceneObject {
   bool hasDiffuse = false;
   TQ3ColorRGB diffuse{1, 1, 1};
 };
+
+// The diffuse colour of an attribute set, or the fallback.
+inline TQ3ColorRGB colourOf(TQ3AttributeSet set, TQ3ColorRGB fallback) {
+  auto* a = as<AttributeSetObject>(set, SceneObject::Kind::AttributeSet);
+  return (a && a->hasDiffuse) ? a->diffuse : fallback;
+}
 
 struct GroupObject : SceneObject {
   explicit GroupObject(TQ3ObjectType t) : SceneObject(Kind::Group, t) {}
