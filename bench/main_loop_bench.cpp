@@ -31,6 +31,13 @@ using namespace zm;
 constexpr double kWallStart = 1645574400.0;  // 2022-02-23 00:00 UTC, a day after the elements' epoch
 constexpr int kOthers = 50;
 
+// Simulated minutes (60 unless ZM_MAIN_LOOP_MINUTES says otherwise, for a quick look).
+int simulatedMinutes() {
+  const char* text = std::getenv("ZM_MAIN_LOOP_MINUTES");
+  const int minutes = text ? std::atoi(text) : 60;
+  return minutes > 0 ? minutes : 60;
+}
+
 double processCpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
@@ -168,7 +175,8 @@ void BM_MainLoopOneHour(benchmark::State& state) {
       const double before = processCpuSeconds();
       SerialQueue& satCalc = shell.app.queue(AppController::Queue::satCalculations);
       SerialQueue& sunCalc = shell.app.queue(AppController::Queue::sunCalculations);
-      for (int step = 0; step < 36000; ++step) {
+      const int steps = simulatedMinutes() * 600;
+      for (int step = 0; step < steps; ++step) {
         clock.advance(0.1);
         satCalc.drain();
         sunCalc.drain();
@@ -190,8 +198,9 @@ void BM_MainLoopOneHour(benchmark::State& state) {
   ::close(logFd);
   ::close(savedErr);
   const double n = static_cast<double>(state.iterations());
-  state.counters["cpu_s_per_hour"] = cpu / n;
-  state.counters["share_of_core_%"] = cpu / n / 3600.0 * 100.0;
+  const double hours = simulatedMinutes() / 60.0;
+  state.counters["cpu_s_per_hour"] = cpu / n / hours;
+  state.counters["share_of_core_%"] = cpu / n / (3600.0 * hours) * 100.0;
   state.counters["heartbeats"] = static_cast<double>(heartBeats) / n;
   state.counters["sat_cycles"] = static_cast<double>(cycles) / n;
   state.counters["cycles_merged"] = static_cast<double>(coalesced) / n;

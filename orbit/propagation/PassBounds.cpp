@@ -199,13 +199,27 @@ double courseSpan(const OrbitRates& rates, const LocalSample& before2, const Loc
                   const LocalSample& now, double spacing, int direction) {
   const double change = direction * (now.sine - before1.sine) - 4 * kAngleNoise;
   if (!(change > 0) || !(spacing > 0)) return 0;
-  // Without the growth of the bounds over the span: an upper limit to start from.
-  const double v = rates.earthFixedSpeed, r = now.range;
-  const double flat = 2 * rates.jerk * 2 * spacing / r + 5 * v * v / (r * r);
-  const double guess = std::min(change / (flat * spacing) - spacing, 0.45 * r / std::max(v, 1e-12));
-  return shrinkUntil(guess, [&](double span) {
-    return keepsItsCourse(rates, before2, before1, now, spacing, direction, span);
-  });
+  const double v = rates.earthFixedSpeed;
+  const double dx = now.s - 2 * before1.s + before2.s, dy = now.e - 2 * before1.e + before2.e,
+               dz = now.z - 2 * before1.z + before2.z;
+  const double measured = std::sqrt(dx * dx + dy * dy + dz * dz) / (spacing * spacing) + kCurveNoise;
+  // The test's curvature grows with the span. Taking the nearest range at the longest span allowed,
+  // the test is a quadratic in the span: its root, checked by the test itself.
+  const double closest = std::min({before2.range, before1.range, now.range});
+  const double cap = std::min(kLongestSpan, 0.45 * closest / std::max(v, 1e-12) - 2 * spacing);
+  if (!(cap > 0)) return 0;
+  // The root with the nearest range of spans up to `upTo` holds for every span up to there.
+  const auto root = [&](double upTo) {
+    const double nearest = closest - v * (upTo + 2 * spacing);
+    const double a = 2 * rates.jerk * spacing / nearest;
+    const double b = (2 * measured / nearest + 5 * v * v / (nearest * nearest)) * spacing;
+    const double lin = a * spacing + b;
+    const double u = a > 0 ? (-lin + std::sqrt(lin * lin + 4 * a * change)) / (2 * a) : change / b;
+    return std::min(upTo, u - spacing);
+  };
+  double span = root(cap);
+  for (int n = 0; n < 3 && span > 0 && span < cap; ++n) span = std::max(span, root(std::min(cap, 1.5 * span)));
+  return shrinkUntil(span * 0.98, [&](double s) { return keepsItsCourse(rates, before2, before1, now, spacing, direction, s); });
 }
 
 double meridianSpan(const OrbitRates& rates, double latRads, double eastLongDegs, double siteEastDegs) {
