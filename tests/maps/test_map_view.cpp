@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace zm {
 namespace {
@@ -176,6 +178,85 @@ TEST_F(MapView, ZoomLeavesOutTheShadeUntilTheNextSunNotification) {
   view->sunCalculated();
   mainQueue().pump();
   EXPECT_EQ(view->sunMarkerPathWidth(), 2048);
+}
+
+// Pixels within a few steps of a colour: a layer drawn in it is there, or left out.
+int pixelsNear(const QImage& image, QRgb colour, int tolerance = 6) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      n += std::abs(qRed(c) - qRed(colour)) <= tolerance && std::abs(qGreen(c) - qGreen(colour)) <= tolerance &&
+           std::abs(qBlue(c) - qBlue(colour)) <= tolerance;
+    }
+  return n;
+}
+
+struct LayerCase {
+  const char* name;
+  std::function<void(test::FakeMapSource&, map_2D_view&, QCheckBox& cities)> setUp;
+  QRgb colour;
+  bool drawn;
+  int tolerance = 6;  // thin antialiased lines reach their colour only near it
+};
+
+TEST_F(MapView, LayersAppearInTheirColoursUnderTheirConditions) {
+  // The main footprint's outline: red-orange while the satellite is visible, green above the
+  // horizon limit, blue below it; the site cross blue; locations cyan, only with their box on.
+  const QRgb outlineVisible = qRgb(255, 77, 51), outlineAbove = qRgb(0, 255, 0), outlineBelow = qRgb(51, 77, 255);
+  const QRgb siteBlue = qRgb(0, 0, 255), locationCyan = qRgb(0, 255, 255);
+  auto mainAt = [](test::FakeMapSource& s, bool aos, double elevation) {
+    s.mainSat = test::standingSatellite("MAIN", 20, 40, 800);
+    s.mainSat->aos = aos;
+    s.mainSat->elevationDegs = elevation;
+    s.site.overHorizonDegrees = 5;
+  };
+  const std::vector<LayerCase> cases{
+      {"visible outline", [&](auto& s, auto&, auto&) { mainAt(s, true, 30); }, outlineVisible, true},
+      {"visible: no green", [&](auto& s, auto&, auto&) { mainAt(s, true, 30); }, outlineAbove, false},
+      {"above the limit", [&](auto& s, auto&, auto&) { mainAt(s, false, 10); }, outlineAbove, true},
+      {"above: no orange", [&](auto& s, auto&, auto&) { mainAt(s, false, 10); }, outlineVisible, false},
+      {"below the limit", [&](auto& s, auto&, auto&) { mainAt(s, false, 2); }, outlineBelow, true},
+      {"below: no green", [&](auto& s, auto&, auto&) { mainAt(s, false, 2); }, outlineAbove, false},
+      {"site cross", [](auto&, auto&, auto&) {}, siteBlue, true, 70},
+      {"locations on", [](auto& s, auto&, auto& cities) {
+         s.locations = {{"Here", -30, 60}};
+         cities.setChecked(true);
+       }, locationCyan, true, 70},
+      {"locations off", [](auto& s, auto&, auto& cities) {
+         s.locations = {{"Here", -30, 60}};
+         cities.setChecked(false);
+       }, locationCyan, false, 70},
+  };
+  for (const LayerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCheckBox cities;
+    source.mainSat.reset();
+    source.locations.clear();
+    map_2D_view::Controls controls;
+    controls.showCitiesButton = &cities;
+    start(1024, 0, controls);
+    c.setUp(source, *view, cities);
+    const int n = pixelsNear(render(), c.colour, c.tolerance);
+    if (c.drawn)
+      EXPECT_GT(n, 3);
+    else
+      EXPECT_EQ(n, 0);
+  }
+}
+
+TEST_F(MapView, BoundariesAreLeftOutWhileTimeSlidingAndComeBackAfter) {
+  source.boundaries = std::make_shared<const CountryBoundaries>(CountryBoundaries{{{-20, 10}, {60, 10}}});
+  source.site.show2DMapBoundaries = true;
+  start(1024, 0);
+  const QImage with = render();
+  view->timeSlidingStarted();
+  const QImage sliding = render();
+  view->timeSlidingDone();
+  const QImage after = render();
+  const QColor onLine = at(with, 10, 20), slidingThere = at(sliding, 10, 20);
+  EXPECT_NE(onLine, slidingThere);  // the grey line over the base image
+  EXPECT_EQ(at(after, 10, 20), onLine);
 }
 
 TEST_F(MapView, WithoutAnImageTheFailureIsLoggedAndOnlyTheBackgroundIsDrawn) {
