@@ -83,6 +83,11 @@ QComboBox* popup(QWidget* parent, const QStringList& titles, const char* name, i
   return box;
 }
 
+QStringList orbitTitles() {
+  return {QObject::tr("½ Orbit"), QObject::tr("1 Orbit"), QObject::tr("2 Orbits"), QObject::tr("3 Orbits"),
+          QObject::tr("5 Orbits"), QObject::tr("10 Orbits"), QObject::tr("1 Day")};
+}
+
 QStringList labelSizeTitles() {
   QStringList titles;
   for (int size = 9; size <= 20; ++size) titles << QString::number(size);
@@ -97,9 +102,20 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
     : shell(s), controller(std::make_unique<MapController>(s)), guard(std::make_shared<HookGuard>()) {
   MapController& ctl = *controller;
   ctl.loadMapPrefs();
-  SiteRec& site = ctl.getSiteRec();
 
-  // ---- The 2D tab: the map in its scroll view, the options below.
+  build2DTab(ctl);
+  build3DTab(ctl);
+  placeInWindow(window, ctl);
+  buildMapMenu(window);
+  buildFollowPrefs(window, ctl);
+  connectControls(window, ctl);
+  connectControllerHooks(window, ctl);
+  fillShellSlots(window);
+}
+
+// The 2D tab: the map in its scroll view, the options below.
+void MapsSubsystem::build2DTab(MapController& ctl) {
+  SiteRec& site = ctl.getSiteRec();
   page2D = new QWidget;
   page2D->setObjectName("m2d_view");
   auto* column2D = new QVBoxLayout(page2D);
@@ -117,9 +133,7 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   auto* rows2D = new QVBoxLayout(strip2D);
   rows2D->setContentsMargins(4, 2, 4, 2);
   auto* row1 = new QHBoxLayout;
-  const QStringList orbitTitles = {QObject::tr("½ Orbit"), QObject::tr("1 Orbit"), QObject::tr("2 Orbits"), QObject::tr("3 Orbits"),
-                                   QObject::tr("5 Orbits"), QObject::tr("10 Orbits"), QObject::tr("1 Day")};
-  numOrbitsPopUp = popup(strip2D, orbitTitles, "numOrbitsPopUp", site.orbitsIndex);
+  numOrbitsPopUp = popup(strip2D, orbitTitles(), "numOrbitsPopUp", site.orbitsIndex);
   display2DTrackList = checkBox(strip2D, QObject::tr("Track List"), "display2DTrackList", site.displayTrackList);
   label2DFontPopup = popup(strip2D, labelSizeTitles(), "label2DFontPopup", ctl.labelSizeIndex());
   map2DBoundaries = checkBox(strip2D, QObject::tr("Boundaries"), "map2DBoundaries", site.show2DMapBoundaries);
@@ -168,8 +182,11 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   rows2D->addLayout(row2);
   column2D->addWidget(strip2D);
   map2D->attachControls(switches);
+}
 
-  // ---- The 3D tab: the globe, its options below.
+// The 3D tab: the globe, its options below.
+void MapsSubsystem::build3DTab(MapController& ctl) {
+  SiteRec& site = ctl.getSiteRec();
   page3D = new QWidget;
   page3D->setObjectName("m3d_view");
   auto* column3D = new QVBoxLayout(page3D);
@@ -187,17 +204,19 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   GlobeControls& gc = ctl.controls();
   auto* row3 = new QHBoxLayout;
   povPopUp = popup(strip3D, {QObject::tr("Over Satellite"), QObject::tr("Over Site"), QObject::tr("Chase Satellite")}, "povPopUp", gc.povIndex);
-  numOrbitsPopUp3D = popup(strip3D, orbitTitles, "numOrbitsPopUp3D", site.orbitsIndex);
+  numOrbitsPopUp3D = popup(strip3D, orbitTitles(), "numOrbitsPopUp3D", site.orbitsIndex);
   auto* distance = new QSlider(Qt::Horizontal, strip3D);
   distance->setObjectName("cameraZslider");
   distance->setRange(12, 100);  // tenths of an Earth radius
   distance->setValue(static_cast<int>(gc.cameraDistance * 10));
   distance->setMaximumWidth(120);
+  cameraZslider = distance;
   auto* ambient = new QSlider(Qt::Horizontal, strip3D);
   ambient->setObjectName("cameraAmbientSlider");
   ambient->setRange(0, 100);
   ambient->setValue(static_cast<int>(gc.ambient * 100));
   ambient->setMaximumWidth(100);
+  cameraAmbientSlider = ambient;
   label3DFontPopup = popup(strip3D, labelSizeTitles(), "label3DFontPopup", gc.label3DFontIndex);
   // Only the images that ship, each carrying its table index: a title never asks for a missing file.
   resolutionPopUp = popup(strip3D, {}, "resolutionPopUp", 0);
@@ -244,13 +263,16 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   row4->addWidget(mipmaps_enabled);
   auto* preCalc = new QLabel(ctl.preCalcText(), strip3D);
   preCalc->setObjectName("pre_calc_text");
+  preCalcLabel = preCalc;
   row4->addWidget(preCalc);
   row4->addStretch(1);
   rows3D->addLayout(row3);
   rows3D->addLayout(row4);
   column3D->addWidget(strip3D);
+}
 
-  // ---- Into the window. Tab 0 of the lower tabs is the Track List's, whenever it comes.
+// Into the window. Tab 0 of the lower tabs is the Track List's, whenever it comes.
+void MapsSubsystem::placeInWindow(MainWindow& window, MapController& ctl) {
   QTabWidget* mapTabs = window.mapTabs();
   mapTabs->insertTab(0, page2D, QObject::tr("2D Map"));
   mapTabs->insertTab(1, page3D, QObject::tr("3D Map"));
@@ -261,8 +283,11 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   if (lower->count() == 0) lower->addTab(passChart, QObject::tr("Pass Chart"));
   else lower->insertTab(1, passChart, QObject::tr("Pass Chart"));
   ctl.setViews(map2D, globe, passChart);
+}
 
-  // ---- The Map menu.
+// The Map menu.
+void MapsSubsystem::buildMapMenu(MainWindow& window) {
+  QTabWidget* mapTabs = window.mapTabs();
   mapMenu = window.menuBar()->addMenu(QObject::tr("&Map"));
   QMenu* menu = mapMenu;
   fullScreenAction = menu->addAction(QObject::tr("Full Screen Map"));
@@ -281,8 +306,10 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   fullScreen->setActions(fullScreenAction, normalScreenAction);
   fullScreen->mapTab = [this] { return static_cast<long>(shell.app._mapTab); };
   fullScreen->darkWindows = [this] { return shell.settings.darkWindows(); };
+}
 
-  // ---- The follow view's preferences.
+// The follow view's preferences.
+void MapsSubsystem::buildFollowPrefs(MainWindow& window, MapController& ctl) {
   if (PreferencesWindow* prefs = window.preferences()) {
     followPrefs = new QWidget;
     followPrefs->setObjectName("followViewPrefs");
@@ -307,8 +334,13 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
     form->addRow(note);
     prefs->tabs()->addTab(followPrefs, QObject::tr("Follow View"));
   }
+}
 
-  // ---- Controls to actions.
+// Controls to actions.
+void MapsSubsystem::connectControls(MainWindow& window, MapController& ctl) {
+  QTabWidget* mapTabs = window.mapTabs();
+  QSlider* distance = cameraZslider;
+  QSlider* ambient = cameraAmbientSlider;
   auto orbits = [this](int index) {
     for (QComboBox* box : {numOrbitsPopUp.data(), numOrbitsPopUp3D.data()}) {
       if (!box || box->currentIndex() == index) continue;
@@ -376,8 +408,11 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   QObject::connect(snapshot3DAction, &QAction::triggered, snapshot3DAction, [this] {
     if (globe) globe->snapShot3d();
   });
+}
 
-  // ---- Controller hooks to the widgets.
+// Controller hooks to the widgets.
+void MapsSubsystem::connectControllerHooks(MainWindow& window, MapController& ctl) {
+  QLabel* preCalc = preCalcLabel;
   ctl.zoomLimitsChanged = [this](bool in, bool out) {
     if (zoomInButton) zoomInButton->setEnabled(in);
     if (zoomOutButton) zoomOutButton->setEnabled(out);
@@ -397,8 +432,10 @@ MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
   };
   ctl.mainWindowVisible = [w = QPointer<MainWindow>(&window)] { return w && w->isVisible(); };
   ctl.checkZoomLimits();
+}
 
-  // ---- The shell's slots.
+// The shell's slots.
+void MapsSubsystem::fillShellSlots(MainWindow& window) {
   guard->maps = this;
   ShellHooks& h = shell.hooks;
   shell.loop.registerMapTask(guarded(guard, [](MapsSubsystem& m) { m.controller->mapTask(); }));

@@ -16,12 +16,14 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QObject;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSlider;
 class QWidget;
 
 namespace zm {
@@ -50,6 +52,19 @@ struct MapsSubsystem {
 
   AppShell& shell;
   std::unique_ptr<MapController> controller;
+
+ private:
+  // The constructor's parts, by control group, in this order.
+  void build2DTab(MapController& ctl);
+  void build3DTab(MapController& ctl);
+  void placeInWindow(MainWindow& window, MapController& ctl);
+  void buildMapMenu(MainWindow& window);
+  void buildFollowPrefs(MainWindow& window, MapController& ctl);
+  void connectControls(MainWindow& window, MapController& ctl);
+  void connectControllerHooks(MainWindow& window, MapController& ctl);
+  void fillShellSlots(MainWindow& window);
+
+ public:
   std::unique_ptr<FullScreenMap> fullScreen;
 
   // Widgets (owned by the main window's tabs; deleted here first so none outlives the controller).
@@ -71,6 +86,9 @@ struct MapsSubsystem {
   QPointer<QCheckBox> sun_3D_enabled, mipmaps_enabled;
   QPointer<QCheckBox> ge_enabledCB;
   QPointer<QLineEdit> ge_distanceTF, ge_tiltTF, ge_update_secondsTF;
+
+  QPointer<QSlider> cameraZslider, cameraAmbientSlider;
+  QPointer<QLabel> preCalcLabel;
 
   // The shell's slots reach the maps through this; it is emptied before the maps go.
   struct HookGuard {
