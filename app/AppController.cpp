@@ -43,7 +43,7 @@ AppController::AppController(AppPaths paths)
     queues_[i] = std::make_unique<SerialQueue>(queueLabel(static_cast<Queue>(i)));
   initialiseSiteRecState(mSite);
   _startupTime = scheduler().wallNow();
-  for (Atomic<double>* stamp : {&_lastFindSat, &_lastSelenarCommand, &_lastTableUpdate, &_last2DMapUpdate,
+  for (Atomic<double>* stamp : {&_lastFindSat, &_lastSelenarCommand, &_last2DMapUpdate,
                                 &_lastRadioUpdate, &_lastRadioFlash, &_lastRadioStat, &_lastRotorFlash,
                                 &lastRotorCommand, &lastReadBackCommand})
     *stamp = static_cast<double>(_startupTime);

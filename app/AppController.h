@@ -70,7 +70,7 @@ class AppController {
   Atomic<int> cameraPOV;  // of the 3D scene record: 2 looks from behind the main satellite
   Atomic<long> _modalAlertReturn;
   // Throttling time stamps, wall-clock seconds.
-  Atomic<double> _startupTime, _lastFindSat, _lastSelenarCommand, _lastTableUpdate, _last2DMapUpdate, _lastRadioUpdate,
+  Atomic<double> _startupTime, _lastFindSat, _lastSelenarCommand, _last2DMapUpdate, _lastRadioUpdate,
       _lastRadioFlash, _lastRadioStat, _lastRotorFlash, lastRotorCommand, lastReadBackCommand;
 
   bool startUpComplete() const { return _startUpComplete; }

@@ -100,7 +100,6 @@ void TrackListSubsystem::updateSatelliteRecord(const QString& name) {
   OrbitController& orbit = shell_.app.orbit();
   if (const SatellitePtr sat = shell_.state.findSatellite(name)) orbit.setSatObjectWithModes(*sat);
   table_->updateTrackList();
-  shell_.app._lastTableUpdate = scheduler().wallNow();
   shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
   orbit.modeFileChanged();
 }
@@ -123,7 +122,6 @@ void TrackListSubsystem::deleteSatelliteMode(const QString& name) {
   modesUpdated();
   orbit.modeFileChanged();
   table_->updateTrackList();
-  shell_.app._lastTableUpdate = scheduler().wallNow();
   shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
 }
 
