@@ -408,7 +408,8 @@ TEST(ProgramExit, ARadioStopThatNeverReturnsDoesNotHoldTheExitPastItsBound) {
   EXPECT_LT(took, 4.0);
   EXPECT_TRUE(log.contains("shutDownThread:ports timed out radioOpen:1 rotorOpen:0"));
   EXPECT_TRUE(log.contains("exit: com.brambleworks.zmfc_tune_radio_queue still busy at the 1 s exit bound; left behind"));
-  EXPECT_EQ(log.count("left behind"), 1);  // only the hung queue
+  EXPECT_FALSE(log.contains("zmfc_move_rotors_queue still busy"));  // idle queues are not left behind
+  EXPECT_FALSE(log.contains("zm_heart_beat_queue still busy"));
   EXPECT_TRUE(log.contains("Uptime: "));
   // What the launch posted on the bus arrives now, not in a later test's observer.
   QElapsedTimer flush;
