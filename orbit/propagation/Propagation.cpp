@@ -75,16 +75,22 @@ inline void rotateSmall(double& s, double& c, double d) {
 // [M - e, M + e] (|E - M| = e |sin E|), where any step leaving it becomes a bisection, so even a
 // rounding stall ends inside the cap with a root. One step after the tolerance is met takes E to
 // full precision, so the positions of neighbouring times differ smoothly.
+Anomalies solveEccentricNewton(double M, double e);
+
 inline Anomalies solveEccentric(double M, double e) {
+  if (!(e < 0.01)) return solveEccentricNewton(M, e);
+  double s, c;
+  fastSinCos(M, s, c);
+  const double es = e * s, f1 = 1 - e * c;
+  const double d = es * f1 / (f1 * f1 + 0.5 * es * es);  // |d| < 0.01
+  rotateSmall(s, c, d);
+  return {M, M + d, s, c};
+}
+
+// Kept out of line so that the near-circular path above stays small enough to inline.
+__attribute__((noinline)) Anomalies solveEccentricNewton(double M, double e) {
   double E = M;
   double s, c;
-  if (e < 0.01) {
-    fastSinCos(E, s, c);
-    const double es = e * s, f1 = 1 - e * c;
-    const double d = es * f1 / (f1 * f1 + 0.5 * es * es);  // |d| < 0.01
-    rotateSmall(s, c, d);
-    return {M, M + d, s, c};
-  }
   double lo = M - e, hi = M + e;
   if (e > 0.8) E = std::floor(M / kTwoPi) * kTwoPi + kPi;  // pi in the revolution of M
   fastSinCos(E, s, c);
