@@ -142,6 +142,12 @@ TQ3Status Q3Object_Dispose(TQ3Object object) {
 
 TQ3Object Q3Shared_GetReference(TQ3Object object) { return retainObject(object); }
 
+void Q3Ref::reset(TQ3Object adopted) {
+  TQ3Object old = object_;
+  object_ = adopted;
+  if (old) Q3Object_Dispose(old);
+}
+
 TQ3ObjectType Q3Object_GetLeafType(TQ3Object object) { return object ? object->type : 0; }
 
 TQ3Status Q3Object_SetProperty(TQ3Object object, TQ3ObjectType propType, uint32_t dataSize, const void* data) {

@@ -59,6 +59,33 @@ using TQ3DrawContextObject = TQ3Object;
 using TQ3ViewObject = TQ3Object;
 using TQ3GroupPosition = TQ3Object;
 
+// An owning handle: holds one reference and gives it back when it goes, so a leak or a second
+// release cannot be written. Move-only; get() lends the handle, release() hands the reference on.
+class Q3Ref {
+ public:
+  Q3Ref() = default;
+  explicit Q3Ref(TQ3Object adopted) : object_(adopted) {}
+  Q3Ref(const Q3Ref&) = delete;
+  Q3Ref& operator=(const Q3Ref&) = delete;
+  Q3Ref(Q3Ref&& other) noexcept : object_(other.release()) {}
+  Q3Ref& operator=(Q3Ref&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~Q3Ref() { reset(); }
+  TQ3Object get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  TQ3Object release() {
+    TQ3Object o = object_;
+    object_ = nullptr;
+    return o;
+  }
+  void reset(TQ3Object adopted = nullptr);
+
+ private:
+  TQ3Object object_ = nullptr;
+};
+
 // Four-character type codes.
 constexpr uint32_t q3Code(const char (&s)[5]) {
   return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |

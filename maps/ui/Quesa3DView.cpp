@@ -26,11 +26,7 @@ Quesa3DView::Quesa3DView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-Quesa3DView::~Quesa3DView() {
-  if (qd3dView_) Q3Object_Dispose(qd3dView_);
-  if (qd3dDrawContext_) Q3Object_Dispose(qd3dDrawContext_);
-  if (qd3dCamera_) Q3Object_Dispose(qd3dCamera_);
-}
+Quesa3DView::~Quesa3DView() = default;
 
 bool Quesa3DView::assureQD3DInit() {
   logLine("Quesa3DViewDelegate:assureQD3DInit");
@@ -72,9 +68,9 @@ void Quesa3DView::initQ3DrawContext() {
   logLine("initQ3DrawContext");
   TQ3CocoaDrawContextData data;
   TQ3DrawContextObject existing = nullptr;
-  if (qd3dView_ && Q3View_GetDrawContext(qd3dView_, &existing) == kQ3Success) {
-    Q3DrawContext_GetData(existing, &data.drawContextData);
-    Q3Object_Dispose(existing);
+  if (qd3dView_ && Q3View_GetDrawContext(qd3dView_.get(), &existing) == kQ3Success) {
+    const Q3Ref held(existing);
+    Q3DrawContext_GetData(held.get(), &data.drawContextData);
   } else {
     data.drawContextData.clearImageMethod = 1;
     data.drawContextData.clearImageColor = {1.0f, 0, 0, 0.2f};
@@ -84,17 +80,16 @@ void Quesa3DView::initQ3DrawContext() {
   }
   data.drawContextData.pane = paneOfBounds();
   data.nsView = this;
-  if (qd3dDrawContext_) Q3Object_Dispose(qd3dDrawContext_);
-  qd3dDrawContext_ = Q3CocoaDrawContext_New(&data);
+  qd3dDrawContext_.reset(Q3CocoaDrawContext_New(&data));
   if (!qd3dDrawContext_) {
     logLine("initQ3DrawContext:Unable to create draw context in initQ3DrawContext");
     return;
   }
   logLine("initQ3DrawContext:draw context created");
   const uint32_t on = 1;
-  Q3Object_SetProperty(qd3dDrawContext_, q3Code("glsr"), 4, &on);
+  Q3Object_SetProperty(qd3dDrawContext_.get(), q3Code("glsr"), 4, &on);
   ensureSurface();
-  if (surface_) q3DrawContextSetSurface(qd3dDrawContext_, surface_);
+  if (surface_) q3DrawContextSetSurface(qd3dDrawContext_.get(), surface_);
 }
 
 void Quesa3DView::ensureSurface() {
@@ -115,17 +110,17 @@ void Quesa3DView::initQ3View() {
     logLine("initQ3View:qd3dDrawContext is NULL");
     return;
   }
-  qd3dView_ = Q3View_New();
+  qd3dView_.reset(Q3View_New());
   if (!qd3dView_) {
     logLine("initQ3View:qd3dView is NULL");
     return;
   }
-  Q3View_SetDrawContext(qd3dView_, qd3dDrawContext_);
-  Q3View_SetRendererByType(qd3dView_, kQ3RendererTypeInteractive);
+  Q3View_SetDrawContext(qd3dView_.get(), qd3dDrawContext_.get());
+  Q3View_SetRendererByType(qd3dView_.get(), kQ3RendererTypeInteractive);
   createDefaultCamera();
   createDefaultLights();
   const TQ3ColorARGB black{1, 0, 0, 0};
-  Q3DrawContext_SetClearImageColor(qd3dDrawContext_, &black);
+  Q3DrawContext_SetClearImageColor(qd3dDrawContext_.get(), &black);
   logLine("initQ3View:done");
   if (qd3dDelegate_) qd3dDelegate_->qd3dViewDidInit(this);
   _viewReady = true;
@@ -163,9 +158,9 @@ void Quesa3DView::createDefaultCamera() {
   if (!qd3dView_) return;
   TQ3Area pane = paneOfBounds();
   TQ3DrawContextObject dc = nullptr;
-  if (Q3View_GetDrawContext(qd3dView_, &dc) == kQ3Success) {
-    Q3DrawContext_GetPane(dc, &pane);
-    Q3Object_Dispose(dc);
+  if (Q3View_GetDrawContext(qd3dView_.get(), &dc) == kQ3Success) {
+    const Q3Ref held(dc);
+    Q3DrawContext_GetPane(held.get(), &pane);
   }
   TQ3ViewAngleAspectCameraData d;
   d.cameraData.placement.cameraLocation = {0, 0, 5};
@@ -178,43 +173,36 @@ void Quesa3DView::createDefaultCamera() {
   d.fov = 0.87266463f;
   const float h = pane.max.y - pane.min.y;
   d.aspectRatioXToY = h > 0 ? (pane.max.x - pane.min.x) / h : 1.0f;
-  if (qd3dCamera_) Q3Object_Dispose(qd3dCamera_);
-  qd3dCamera_ = Q3ViewAngleAspectCamera_New(&d);
-  if (qd3dCamera_) Q3View_SetCamera(qd3dView_, qd3dCamera_);
+  qd3dCamera_.reset(Q3ViewAngleAspectCamera_New(&d));
+  if (qd3dCamera_) Q3View_SetCamera(qd3dView_.get(), qd3dCamera_.get());
 }
 
 void Quesa3DView::createLight(TQ3ObjectType lightType, const void* lightData) {
-  TQ3GroupObject group = nullptr;
-  if (Q3View_GetLightGroup(qd3dView_, &group) != kQ3Success) return;
+  TQ3GroupObject existing = nullptr;
+  if (Q3View_GetLightGroup(qd3dView_.get(), &existing) != kQ3Success) return;
+  Q3Ref group(existing);
   if (!group) {
-    group = Q3LightGroup_New();
-    if (!group || Q3View_SetLightGroup(qd3dView_, group) != kQ3Success) {
-      if (group) Q3Object_Dispose(group);
-      return;
-    }
+    group.reset(Q3LightGroup_New());
+    if (!group || Q3View_SetLightGroup(qd3dView_.get(), group.get()) != kQ3Success) return;
   }
-  TQ3LightObject light = nullptr;
+  Q3Ref light;
   switch (lightType) {
-    case kQ3LightTypeAmbient: light = Q3AmbientLight_New(static_cast<const TQ3LightData*>(lightData)); break;
+    case kQ3LightTypeAmbient: light.reset(Q3AmbientLight_New(static_cast<const TQ3LightData*>(lightData))); break;
     case kQ3LightTypeDirectional:
-      light = Q3DirectionalLight_New(static_cast<const TQ3DirectionalLightData*>(lightData));
+      light.reset(Q3DirectionalLight_New(static_cast<const TQ3DirectionalLightData*>(lightData)));
       break;
-    case kQ3LightTypePoint: light = Q3PointLight_New(static_cast<const TQ3PointLightData*>(lightData)); break;
-    case kQ3LightTypeSpot: light = Q3SpotLight_New(static_cast<const TQ3SpotLightData*>(lightData)); break;
+    case kQ3LightTypePoint: light.reset(Q3PointLight_New(static_cast<const TQ3PointLightData*>(lightData))); break;
+    case kQ3LightTypeSpot: light.reset(Q3SpotLight_New(static_cast<const TQ3SpotLightData*>(lightData))); break;
     default: break;
   }
-  if (light) {
-    Q3Group_AddObject(group, light);
-    Q3Object_Dispose(light);
-  }
-  Q3Object_Dispose(group);
+  if (light) Q3Group_AddObject(group.get(), light.get());
 }
 
 void Quesa3DView::frameChanged() {
   if (!qd3dDrawContext_) return;
   const TQ3Area pane = paneOfBounds();
-  Q3DrawContext_SetPane(qd3dDrawContext_, &pane);
-  if (qd3dCamera_) Q3ViewAngleAspectCamera_SetAspectRatio(qd3dCamera_, (pane.max.x - pane.min.x) / (pane.max.y - pane.min.y));
+  Q3DrawContext_SetPane(qd3dDrawContext_.get(), &pane);
+  if (qd3dCamera_) Q3ViewAngleAspectCamera_SetAspectRatio(qd3dCamera_.get(), (pane.max.x - pane.min.x) / (pane.max.y - pane.min.y));
 }
 
 void Quesa3DView::start3DMapController() {
@@ -249,7 +237,7 @@ void Quesa3DView::paintEvent(QPaintEvent*) {
   QBackingStore* store = backingStore();
   const bool toScreen = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
   if (toScreen && surfaceShowing()) return;
-  const QImage frame = q3ViewLastFrame(qd3dView_);
+  const QImage frame = q3ViewLastFrame(qd3dView_.get());
   if (frame.isNull()) {
     p.fillRect(rect(), Qt::black);
     return;
@@ -318,7 +306,7 @@ void Quesa3DView::mousePressEvent(QMouseEvent* event) {
 }
 
 QByteArray Quesa3DView::get3dPngData(double compressionFactor) {
-  const QImage frame = q3ViewLastFrame(qd3dView_);
+  const QImage frame = q3ViewLastFrame(qd3dView_.get());
   if (frame.isNull()) {
     logLine("get3dPngData:no imageRep 1");
     return {};

@@ -34,9 +34,9 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
 
   Quesa3DViewDelegate* qd3dDelegate() const { return qd3dDelegate_; }
   void setQD3DDelegate(Quesa3DViewDelegate* delegate) { qd3dDelegate_ = delegate; }
-  TQ3DrawContextObject qd3dDrawContext() const { return qd3dDrawContext_; }
-  TQ3ViewObject qd3dView() const override { return qd3dView_; }
-  TQ3CameraObject qd3dCamera() const { return qd3dCamera_; }
+  TQ3DrawContextObject qd3dDrawContext() const { return qd3dDrawContext_.get(); }
+  TQ3ViewObject qd3dView() const override { return qd3dView_.get(); }
+  TQ3CameraObject qd3dCamera() const { return qd3dCamera_.get(); }
   _documentRecord* qd3dDocRecPtr() const { return qd3dDocRecPtr_; }
 
   void createLight(TQ3ObjectType lightType, const void* lightData);
@@ -78,9 +78,10 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   bool surfaceShowing() const;
 
   Quesa3DViewDelegate* qd3dDelegate_ = nullptr;
-  TQ3DrawContextObject qd3dDrawContext_ = nullptr;
-  TQ3ViewObject qd3dView_ = nullptr;
-  TQ3CameraObject qd3dCamera_ = nullptr;
+  // The view goes first: it holds references to the other two.
+  Q3Ref qd3dDrawContext_;
+  Q3Ref qd3dCamera_;
+  Q3Ref qd3dView_;
   _documentRecord* qd3dDocRecPtr_ = nullptr;
   MapDataSource* app_ = nullptr;
   QPointF mouseLocation;

@@ -41,6 +41,36 @@ TEST(GlobeScene, BoundariesAreCappedAt256PolyLines) {
   EXPECT_EQ(q3LiveObjectCount(), live);
 }
 
+TEST(SceneHandles, OwningHandleGivesItsReferenceBackExactlyOnce) {
+  const int live = q3LiveObjectCount();
+  {
+    Q3Ref a(Q3AttributeSet_New());
+    Q3Ref b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);
+    b.reset(Q3AttributeSet_New());  // the first set goes, the second is held
+    EXPECT_EQ(q3LiveObjectCount(), live + 1);
+    Q3Ref c;
+    c = std::move(b);
+    EXPECT_EQ(q3LiveObjectCount(), live + 1);
+  }
+  EXPECT_EQ(q3LiveObjectCount(), live);
+  // A group takes its own reference: the set lives on in it after its handle is gone.
+  Q3Ref group(Q3DisplayGroup_New());
+  {
+    const Q3Ref set(Q3AttributeSet_New());
+    Q3Group_AddObject(group.get(), set.get());
+  }
+  EXPECT_EQ(q3LiveObjectCount(), live + 2);
+  group.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live);
+  // Handed on: the receiver releases it.
+  TQ3Object handed = Q3Ref(Q3AttributeSet_New()).release();
+  EXPECT_EQ(q3LiveObjectCount(), live + 1);
+  Q3Object_Dispose(handed);
+  EXPECT_EQ(q3LiveObjectCount(), live);
+}
+
 TEST(GlobeScene, WorldSubdivisionFollowsTheEarthImage) {
   _documentRecord* rec = new _documentRecord;
   rec->fSubdivision.c2 = 7;
