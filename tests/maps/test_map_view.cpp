@@ -259,6 +259,27 @@ TEST_F(MapView, BoundariesAreLeftOutWhileTimeSlidingAndComeBackAfter) {
   EXPECT_EQ(at(after, 10, 20), onLine);
 }
 
+TEST_F(MapView, TitleIsDrawnInFullScreenButNotWhileTimeSliding) {
+  start(1024, 0);
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  source.fullScreen = false;
+  const QImage plain = render();
+  source.fullScreen = true;
+  const QImage titled = render();
+  EXPECT_GT(differing(plain, titled), 50);  // "Zelmora <time>" over the map
+  view->timeSlidingStarted();
+  const QImage slidingTitled = render();
+  source.fullScreen = false;
+  const QImage slidingPlain = render();
+  view->timeSlidingDone();
+  EXPECT_EQ(differing(slidingPlain, slidingTitled), 0);
+}
+
 TEST_F(MapView, WithoutAnImageTheFailureIsLoggedAndOnlyTheBackgroundIsDrawn) {
   QTemporaryDir empty;
   const QByteArray saved = qgetenv("ZELMORA_RESOURCES");
