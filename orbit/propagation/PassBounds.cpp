@@ -84,20 +84,38 @@ bool staysOnItsSide(const OrbitRates& rates, double elevation, double range, dou
   return v * span / nearest < std::fabs(elevation - threshold) - kAngleNoise;
 }
 
-bool keepsItsCourse(const OrbitRates& rates, const LocalSample& before2, const LocalSample& before1,
-                    const LocalSample& now, double spacing, int direction, double span) {
-  const double v = rates.earthFixedSpeed;
-  const double nearest = std::min({before2.range, before1.range, now.range}) - v * (span + 2 * spacing);
-  if (!(nearest > 0.5 * now.range) || !(spacing > 0)) return false;
-  // Acceleration relative to the site: the second difference of the three positions holds it at the
-  // middle step, to within the jerk over the span.
+namespace {
+
+// |rho''| over the span from the second difference of the last three steps, plus the jerk over the
+// span; and |rho'| from the last difference, plus that acceleration over the span (never more than
+// the orbit's own bound).
+struct LocalRates {
+  double acceleration, speed;
+};
+
+LocalRates localRates(const OrbitRates& rates, const LocalSample& before2, const LocalSample& before1,
+                      const LocalSample& now, double spacing, double span) {
   const double dx = now.s - 2 * before1.s + before2.s, dy = now.e - 2 * before1.e + before2.e,
                dz = now.z - 2 * before1.z + before2.z;
   const double acceleration =
       std::sqrt(dx * dx + dy * dy + dz * dz) / (spacing * spacing) + rates.jerk * (span + 2 * spacing) + kCurveNoise;
+  const double vx = now.s - before1.s, vy = now.e - before1.e, vz = now.z - before1.z;
+  const double speed = std::sqrt(vx * vx + vy * vy + vz * vz) / spacing + acceleration * (span + spacing) + 1e-9;
+  return {acceleration, std::min(speed, rates.earthFixedSpeed)};
+}
+
+}  // namespace
+
+bool keepsItsCourse(const OrbitRates& rates, const LocalSample& before2, const LocalSample& before1,
+                    const LocalSample& now, double spacing, int direction, double span) {
+  if (!(spacing > 0)) return false;
+  const LocalRates local = localRates(rates, before2, before1, now, spacing, span);
+  const double v = local.speed;
+  const double nearest = std::min({before2.range, before1.range, now.range}) - v * (span + 2 * spacing);
+  if (!(nearest > 0.5 * now.range)) return false;
   // For the unit vector u = rho / |rho|: |u''| <= 2 |rho''| / |rho| + 5 |rho'|^2 / |rho|^2, and the sine of
   // the elevation is u . zenith.
-  const double curvature = 2 * acceleration / nearest + 5 * v * v / (nearest * nearest);
+  const double curvature = 2 * local.acceleration / nearest + 5 * v * v / (nearest * nearest);
   // The sine's rate is the last difference over the spacing somewhere in the last step; from there to
   // the end of the span it moves by at most curvature * time. The elevation changes at least as much
   // as its sine in the same direction.
@@ -199,17 +217,16 @@ double courseSpan(const OrbitRates& rates, const LocalSample& before2, const Loc
                   const LocalSample& now, double spacing, int direction) {
   const double change = direction * (now.sine - before1.sine) - 4 * kAngleNoise;
   if (!(change > 0) || !(spacing > 0)) return 0;
-  const double v = rates.earthFixedSpeed;
-  const double dx = now.s - 2 * before1.s + before2.s, dy = now.e - 2 * before1.e + before2.e,
-               dz = now.z - 2 * before1.z + before2.z;
-  const double measured = std::sqrt(dx * dx + dy * dy + dz * dz) / (spacing * spacing) + kCurveNoise;
-  // The test's curvature grows with the span. Taking the nearest range at the longest span allowed,
-  // the test is a quadratic in the span: its root, checked by the test itself.
+  // The test's curvature grows with the span. With the speed, the acceleration and the nearest range
+  // taken at the longest span considered, the test is a quadratic in the span; its root holds up to
+  // there, and the test itself checks it.
   const double closest = std::min({before2.range, before1.range, now.range});
-  const double cap = std::min(kLongestSpan, 0.45 * closest / std::max(v, 1e-12) - 2 * spacing);
+  const double cap = std::min(kLongestSpan, 0.45 * closest / std::max(rates.earthFixedSpeed, 1e-12) - 2 * spacing);
   if (!(cap > 0)) return 0;
-  // The root with the nearest range of spans up to `upTo` holds for every span up to there.
+  const LocalRates still = localRates(rates, before2, before1, now, spacing, 0);
+  const double measured = still.acceleration - rates.jerk * 2 * spacing;
   const auto root = [&](double upTo) {
+    const double v = localRates(rates, before2, before1, now, spacing, upTo).speed;
     const double nearest = closest - v * (upTo + 2 * spacing);
     const double a = 2 * rates.jerk * spacing / nearest;
     const double b = (2 * measured / nearest + 5 * v * v / (nearest * nearest)) * spacing;
@@ -218,7 +235,11 @@ double courseSpan(const OrbitRates& rates, const LocalSample& before2, const Loc
     return std::min(upTo, u - spacing);
   };
   double span = root(cap);
-  for (int n = 0; n < 3 && span > 0 && span < cap; ++n) span = std::max(span, root(std::min(cap, 1.5 * span)));
+  for (int n = 0; n < 12 && span > 0 && span < cap; ++n) {
+    const double longer = root(std::min(cap, 1.5 * span));
+    if (!(longer > span)) break;
+    span = longer;
+  }
   return shrinkUntil(span * 0.98, [&](double s) { return keepsItsCourse(rates, before2, before1, now, spacing, direction, s); });
 }
 

@@ -316,15 +316,11 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         }
         const double steps = std::min(span / (spacing2 * (1 + 1e-6)), (tEnd - t) * 86400.0 / spacing2) - 2;
         unsigned m = steps >= kMinSkip ? static_cast<unsigned>(std::min(steps, static_cast<double>(kMaxSkip))) : 0;
+        // Each span passed its own test, and every test only gets harder with a longer span: a jump
+        // whose steps all lie within the span holds.
         const auto holds = [&](unsigned jump) {
           const double last = advanceTime(t, kSecond, jump + 1);
-          if (!(last < tEnd)) return false;
-          const double covered = (last - t) * 86400.0;
-          return covered <= span && staysOnItsSide(rates, look.elevationRads, recent[2].range, 0.0, covered) &&
-                 (!passEnded || staysOnItsSide(rates, look.elevationRads, recent[2].range, overHorizonRads, covered)) &&
-                 keepsItsCourse(rates, recent[0], recent[1], recent[2], spacing2, direction, covered) &&
-                 (!watchShadow || shadowKeeps(rates, s.position, s.radius, *ctx.sun, covered)) &&
-                 (!deadSpotWatched || meridianKeepsAway(rates, latRads, eastLongitude(lonDeg), siteEast, covered));
+          return last < tEnd && (last - t) * 86400.0 <= span;
         };
         while (m >= kMinSkip && !holds(m)) m /= 2;
         if (m >= kMinSkip) {
