@@ -13,6 +13,7 @@ constexpr double kAngleNoise = 1e-11;    // radians
 constexpr double kCurveNoise = 1e-10;    // km/s^2 in a second difference of positions
 constexpr double kShadowNoise = 1e-9;    // in the shadow test's terms, which are of order 1
 constexpr double kSafety = 1.01;         // on every rate: covers the short series of the solver
+constexpr double kCrossTerm = 1.1548;    // 2 / sqrt(3), rounded up
 
 double wrap180(double degrees) {
   double d = std::fmod(degrees, 360.0);
@@ -113,9 +114,10 @@ bool keepsItsCourse(const OrbitRates& rates, const LocalSample& before2, const L
   const double v = local.speed;
   const double nearest = std::min({before2.range, before1.range, now.range}) - v * (span + 2 * spacing);
   if (!(nearest > 0.5 * now.range)) return false;
-  // For the unit vector u = rho / |rho|: |u''| <= 2 |rho''| / |rho| + 5 |rho'|^2 / |rho|^2, and the sine of
-  // the elevation is u . zenith.
-  const double curvature = 2 * local.acceleration / nearest + 5 * v * v / (nearest * nearest);
+  // For the unit vector u = rho / r: u'' = (rho'' across u) / r - (2 v_t v_r + u v_t^2) / r^2, with v_r and
+  // v_t the speed along and across the line of sight; the last two parts are at right angles, so
+  // |u''| <= |rho''| / r + (2 / sqrt 3) |rho'|^2 / r^2. The sine of the elevation is u . zenith.
+  const double curvature = local.acceleration / nearest + kCrossTerm * v * v / (nearest * nearest);
   // The sine's rate is the last difference over the spacing somewhere in the last step; from there to
   // the end of the span it moves by at most curvature * time. The elevation changes at least as much
   // as its sine in the same direction.
@@ -228,8 +230,8 @@ double courseSpan(const OrbitRates& rates, const LocalSample& before2, const Loc
   const auto root = [&](double upTo) {
     const double v = localRates(rates, before2, before1, now, spacing, upTo).speed;
     const double nearest = closest - v * (upTo + 2 * spacing);
-    const double a = 2 * rates.jerk * spacing / nearest;
-    const double b = (2 * measured / nearest + 5 * v * v / (nearest * nearest)) * spacing;
+    const double a = rates.jerk * spacing / nearest;
+    const double b = (measured / nearest + kCrossTerm * v * v / (nearest * nearest)) * spacing;
     const double lin = a * spacing + b;
     const double u = a > 0 ? (-lin + std::sqrt(lin * lin + 4 * a * change)) / (2 * a) : change / b;
     return std::min(upTo, u - spacing);
