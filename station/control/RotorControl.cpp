@@ -267,6 +267,12 @@ void StationController::rotorError(const QString& where, int err) {
     flashRotorBulb(StationLight::yellow);
     return;
   }
+  if (previous >= 16) {
+    // Closed at the 16th error already: a read-back queued before the close must not close again.
+    logLine(QString::asprintf("Rotor Error %02d: %s port:[%s] already closed", count, qPrintable(where),
+                              qPrintable(port)));
+    return;
+  }
   logLine(QString::asprintf("Rotor Error %02d: %s fd:[%04d] port:[%s] [%d %s] Closing Rotor Port.", count,
                             qPrintable(where), rotor1Fd_.load(), qPrintable(port), err, std::strerror(err)));
   rotorSwitchOn_ = false;

@@ -224,6 +224,13 @@ void StationController::radioError(const QString& message, int err) {
     std::lock_guard<std::mutex> lock(namesMutex_);
     port = radioPort_;
   }
+  if (step.closePort && count >= 16) {
+    // The 16th error closed the port already; a tuning task queued before the close must not close
+    // it (and beep) a second time.
+    logLine(QString::asprintf("Radio Error %02d: %s port:[%s] already closed", step.count, qPrintable(message),
+                              qPrintable(port)));
+    return;
+  }
   if (!step.closePort) {
     if (step.log)
       logLine(QString::asprintf("Radio Error %02d: %s fd:[%04d] port:[%s] [%d %s]", step.count, qPrintable(message),

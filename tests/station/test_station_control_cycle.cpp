@@ -328,7 +328,13 @@ TEST_F(StationControlTest, SixteenConsecutiveRadioErrorsCloseThePort) {
     return station->radioPortFileDescriptor() == -1;
   }));
   EXPECT_FALSE(shell->state.getSiteRec().vfo_enabled);
+  // A tuning task that was queued before the close fails once more: the port is not closed twice.
+  station->radioError(QString());
+  EXPECT_TRUE(log.contains("Radio Error 17:  port:"));
+  shell->drainQueues();
+  mainQueue().pump();
   EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(log.count("Closing Radio Port."), 1);
 }
 
 TEST_F(StationControlTest, SixteenConsecutiveRotorErrorsCloseTheRotor) {
@@ -343,6 +349,8 @@ TEST_F(StationControlTest, SixteenConsecutiveRotorErrorsCloseTheRotor) {
   EXPECT_TRUE(log.contains("Closing Rotor Port."));
   shell->drainQueues();
   EXPECT_FALSE(shell->state.getSiteRec().rotor_enabled);
+  station->rotorError("doReadBackNow:GetAzEl");
+  EXPECT_EQ(log.count("Closing Rotor Port."), 1);
   EXPECT_FALSE(station->rotorDriverStarted());
   // A move after the closing reaches no port.
   dev.clearWritten();
