@@ -83,15 +83,18 @@ void GatewayPreferences::showEvent(QShowEvent* event) {
 
 void GatewayPreferences::refreshPorts() {
   Defaults& d = services_.shell.defaults;
-  QString title = gatewayPortPopUp_->currentText();
-  if (title.isEmpty()) title = d.stringForKey("gatewayport_name");
+  // The stored port first: after a hot-plug the menu must come back to the operator's device, and
+  // while that device is away nothing else is chosen in its place.
+  QString title = d.stringForKey("gatewayport_name");
+  if (title.isEmpty()) title = gatewayPortPopUp_->currentText();
   const std::vector<SerialPortItem> items = findPorts(d.stringForKey("bw_virtual_serial_port"), false);
   const QSignalBlocker block(gatewayPortPopUp_);
   gatewayPortPopUp_->clear();
   for (const SerialPortItem& item : items) gatewayPortPopUp_->addItem(item.title);
-  const QString chosen = selectSavedTitle(items, title);
+  QString chosen = selectSavedTitle(items, title);
+  if (!title.isEmpty() && chosen != title) chosen.clear();
   gatewayPortPopUp_->setCurrentIndex(chosen.isEmpty() ? -1 : gatewayPortPopUp_->findText(chosen));
-  services_.gateway.setGatewayPortName(gatewayPortPopUp_->currentText());
+  if (!chosen.isEmpty()) services_.gateway.setGatewayPortName(chosen);
 }
 
 void GatewayPreferences::setUIStateFromPrefs() {
@@ -138,6 +141,9 @@ void GatewayPreferences::savePrefs() {
 
 void GatewayPreferences::gatewayPortChanged() {
   if (filling_) return;
+  // Stored at once, so that a hot-plug before the next save keeps the operator's pick.
+  if (gatewayPortPopUp_->currentIndex() >= 0)
+    services_.shell.defaults.setValue("gatewayport_name", gatewayPortPopUp_->currentText());
   services_.gateway.setGatewayPortName(gatewayPortPopUp_->currentText());
   services_.gateway.setGatewayBaud(popupBaudRate(gatewayBaudPopUp_->currentText()));
 }

@@ -179,6 +179,28 @@ TEST_F(ServicePreferencesTest, GatewaySwitchWithoutAPortStaysOnWithThePortClosed
   EXPECT_FALSE(shell->settings.controls().gatewayEnabled);
 }
 
+TEST_F(ServicePreferencesTest, AGatewayPortThatIsAwayIsNotReplacedByAnother) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  const QString other = QString::fromStdString(dev.slavePath());
+  defaults->setValue("bw_virtual_serial_port", other);
+  defaults->setValue("gatewayport_name", "/dev/ttyGatewayAway0");
+  const ServicePreferencePages pages = attach();
+  GatewayPreferences& g = *pages.gateway;
+  // The stored device is unplugged: nothing is chosen in its place, and the stored name stays.
+  EXPECT_EQ(g.gatewayPortPopUp()->currentIndex(), -1);
+  g.refreshPorts();
+  EXPECT_EQ(g.gatewayPortPopUp()->currentIndex(), -1);
+  shell->settings.savePrefs();
+  EXPECT_EQ(defaults->stringForKey("gatewayport_name"), "/dev/ttyGatewayAway0");
+  // The operator's own pick is kept across the next refill.
+  choose(g.gatewayPortPopUp(), other);
+  EXPECT_EQ(defaults->stringForKey("gatewayport_name"), other);
+  g.refreshPorts();
+  EXPECT_EQ(g.gatewayPortPopUp()->currentText(), other);
+  EXPECT_EQ(services.gateway.gatewayPortName(), other);
+}
+
 TEST_F(ServicePreferencesTest, GatewaySwitchesOpenAndCloseTheChosenPort) {
   PtyDevice dev;
   ASSERT_TRUE(dev.ok());
