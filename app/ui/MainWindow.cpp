@@ -57,7 +57,8 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   fullScreenItem_->setShortcut(QKeySequence::FullScreen);
   connect(fullScreenItem_, &QAction::triggered, this, &MainWindow::toggleFullScreen);
   // The orbit subsystem fills it: predictions, the modes editor, the element and modes commands.
-  menuBar()->addMenu(tr("&Satellite"))->setObjectName("satelliteMenu");
+  satelliteMenu_ = menuBar()->addMenu(tr("&Satellite"));
+  satelliteMenu_->setObjectName("satelliteMenu");
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   QAction* webSite = help->addAction(tr("Zelmora Web Site"));
   webSite->setObjectName("launchWebSiteAction");

@@ -14,6 +14,8 @@ class QSlider;
 class QTabWidget;
 class QToolButton;
 
+class QMenu;
+
 namespace zm {
 
 namespace ui {
@@ -51,6 +53,8 @@ class MainWindow : public QMainWindow {
   // Screen" in the View menu; stored under "macos_full_screen" and restored at the next start).
   void toggleFullScreen();
   QAction* fullScreenMenuItem() const { return fullScreenItem_; }
+  // The Satellite menu, which the orbit windows and the element commands fill.
+  QMenu* satelliteMenu() const { return satelliteMenu_; }
   // disclosureClicked: shows or hides the lower half (the Track List tabs and the time slider); the
   // window grows or shrinks by its height, within the screen's height.
   void disclosureClicked(bool show);
@@ -63,6 +67,7 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QMenu* satelliteMenu_ = nullptr;
   void attach();
   void displayStatus(SatelliteObject* mainSat);
   void displayPrefsStatus();

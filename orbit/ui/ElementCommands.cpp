@@ -17,23 +17,9 @@
 
 namespace zm {
 
-namespace {
-
-QMenu* satelliteMenu(MainWindow& window) {
-  for (QAction* action : window.menuBar()->actions()) {
-    QMenu* menu = action->menu();
-    if (menu && menu->title().remove(QLatin1Char('&')) == QLatin1String("Satellite")) return menu;
-  }
-  QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Satellite"));
-  menu->setObjectName("satelliteMenu");
-  return menu;
-}
-
-}  // namespace
-
 ElementCommands::ElementCommands(AppShell& shell, MainWindow& window, ElementDownloadController& downloads)
     : shell_(shell), window_(window), downloads_(downloads) {
-  menu_ = satelliteMenu(window);
+  menu_ = window.satelliteMenu();
   menu_->addSeparator();
   importMerge_ = addAction(tr("Import Keps (Merge)…"), "importKepsMergeAction");
   connect(importMerge_, &QAction::triggered, this, [this] { importKeps(false); });

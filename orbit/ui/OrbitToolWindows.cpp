@@ -21,20 +21,6 @@
 
 namespace zm {
 
-namespace {
-
-QMenu* satelliteMenu(MainWindow& window) {
-  for (QAction* action : window.menuBar()->actions()) {
-    QMenu* menu = action->menu();
-    if (menu && menu->title().remove(QLatin1Char('&')) == QLatin1String("Satellite")) return menu;
-  }
-  QMenu* menu = window.menuBar()->addMenu(QObject::tr("&Satellite"));
-  menu->setObjectName("satelliteMenu");
-  return menu;
-}
-
-}  // namespace
-
 OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locations* locations)
     : shell(s), predictions(s), modesTable(s.app), window_(window) {
   auto beep = [] { QApplication::beep(); };
@@ -53,7 +39,7 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locati
     logLine("attachOrbitToolWindows:no preferences window for the modes editor");
   }
 
-  QMenu* menu = satelliteMenu(window);
+  QMenu* menu = window.satelliteMenu();
   predictionsAction = menu->addAction(QObject::tr("Predictions…"));
   predictionsAction->setObjectName("predictionsAction");
   QObject::connect(predictionsAction, &QAction::triggered, predictionsWindow.get(), [this] { showPredictions(); });
