@@ -6,7 +6,7 @@
 #include "app/ui/ServicePreferences.h"
 #include "app/ui/ShellMenus.h"
 #include "app/ui/WindowFrame.h"
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/ui/OrbitWindows.h"
 #include "platform/log.h"

@@ -3,15 +3,15 @@
 // it, the main window with its panels and menus. Tests that need the real program build this too, so
 // a wiring that main lacks is a wiring the tests lack.
 
-#include "app/AppShell.h"
-#include "app/ShellServices.h"
+#include "shell/AppShell.h"
+#include "shell/ShellServices.h"
 #include "contacts/ui/ContactsAttach.h"
 #include "maps/ui/MapsAttach.h"
-#include "orbit/ElementDownloadController.h"
+#include "orbit/control/ElementDownloadController.h"
 #include "orbit/ui/ElementCommands.h"
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/TrackListAttach.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/ui/BearingPanel.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/StationPreferences.h"

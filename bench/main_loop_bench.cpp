@@ -5,10 +5,10 @@
 // as the work allows, so the hand-offs between the queues that the real loop spends asleep count too:
 // the figure is an upper bound.
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/model/ProgramTime.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/LocationsWindow.h"
 
-#include "app/Locations.h"
+#include "shell/Locations.h"
 #include "foundation/Maidenhead.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "app/ui/MainWindow.h"
 
-#include "app/AppShell.h"
-#include "app/TrackingTick.h"
+#include "shell/AppShell.h"
+#include "shell/TrackingTick.h"
 #include "app/ui/PreferencesWindow.h"
-#include "app/Settings.h"
+#include "shell/Settings.h"
 #include "foundation/ui/DoubleSlider.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"

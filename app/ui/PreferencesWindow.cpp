@@ -1,6 +1,6 @@
 #include "app/ui/PreferencesWindow.h"
 
-#include "app/Settings.h"
+#include "shell/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

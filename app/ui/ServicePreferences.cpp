@@ -1,7 +1,7 @@
 #include "app/ui/ServicePreferences.h"
 
-#include "app/AppShell.h"
-#include "app/ShellServices.h"
+#include "shell/AppShell.h"
+#include "shell/ShellServices.h"
 #include "app/ui/GatewayPreferences.h"
 #include "app/ui/LocationsWindow.h"
 #include "app/ui/PreferencesWindow.h"

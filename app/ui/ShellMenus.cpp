@@ -1,8 +1,8 @@
 #include "app/ui/ShellMenus.h"
 
-#include "app/AppShell.h"
-#include "app/ProblemReport.h"
-#include "app/ShellServices.h"
+#include "shell/AppShell.h"
+#include "shell/ProblemReport.h"
+#include "shell/ShellServices.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "platform/dispatch.h"

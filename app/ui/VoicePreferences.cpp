@@ -1,7 +1,7 @@
 #include "app/ui/VoicePreferences.h"
 
-#include "app/AppShell.h"
-#include "app/ShellServices.h"
+#include "shell/AppShell.h"
+#include "shell/ShellServices.h"
 #include "platform/defaults.h"
 
 #include <QComboBox>

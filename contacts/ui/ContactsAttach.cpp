@@ -1,7 +1,7 @@
 #include "contacts/ui/ContactsAttach.h"
 
-#include "app/AppShell.h"
-#include "app/SystemServices.h"
+#include "shell/AppShell.h"
+#include "shell/SystemServices.h"
 #include "contacts/lookup/CacheFile.h"
 #include "contacts/lookup/LorvexPeer.h"
 #include "contacts/reference/RejectedPrefixes.h"

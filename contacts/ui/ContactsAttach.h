@@ -3,7 +3,7 @@
 // (loaded in the background, answering from the shell's folders and settings), the log window's
 // controller and, when windows are wanted, the log window itself.
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "contacts/reference/BWDXCCController.h"
 #include "contacts/reference/BWGeolocController.h"
 #include "contacts/reference/ReferenceDataDelegate.h"

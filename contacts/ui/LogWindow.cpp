@@ -1,6 +1,6 @@
 #include "contacts/ui/LogWindow.h"
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

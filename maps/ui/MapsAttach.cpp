@@ -1,6 +1,6 @@
 #include "maps/ui/MapsAttach.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "maps/globe/GlobeModels.h"

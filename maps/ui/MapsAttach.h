@@ -4,7 +4,7 @@
 // menu (full screen, normal screen, snapshots), the follow view's preferences, and the shell's map
 // slots (the map task, time sliding, the pass chart and sun updates, the start-up steps).
 
-#include "maps/MapController.h"
+#include "maps/control/MapController.h"
 #include "maps/ui/FullScreenMap.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "orbit/ui/ElementCommands.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/ui/MainWindow.h"
-#include "orbit/ElementDownloadController.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/ElementDownloadController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/ui/FilePanels.h"
 #include "platform/defaults.h"
 #include "platform/log.h"

@@ -1,6 +1,6 @@
 #include "orbit/ui/ModesEditorView.h"
 
-#include "orbit/ModesTableController.h"
+#include "orbit/control/ModesTableController.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 #include "orbit/ui/OrbitToolWindows.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/TimedLock.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/ui/ModesEditorView.h"
 #include "orbit/ui/PassPredictionsWindow.h"
 #include "orbit/ui/TrackListAttach.h"

@@ -2,8 +2,8 @@
 // The orbit subsystem's tool windows attached to the shell: the pass-predictions window and the
 // modes editor (a tab of the preferences), reached from the main window's "Satellite" menu.
 
-#include "orbit/ModesTableController.h"
-#include "orbit/PredictionsController.h"
+#include "orbit/control/ModesTableController.h"
+#include "orbit/control/PredictionsController.h"
 #include "orbit/ui/ModesEditorView.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "orbit/ui/OrbitWindows.h"
 
-#include "app/AppShell.h"
-#include "orbit/ElementDownloadController.h"
-#include "orbit/OrbitController.h"
+#include "shell/AppShell.h"
+#include "orbit/control/ElementDownloadController.h"
+#include "orbit/control/OrbitController.h"
 
 namespace zm {
 

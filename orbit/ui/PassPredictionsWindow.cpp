@@ -1,9 +1,9 @@
 #include "orbit/ui/PassPredictionsWindow.h"
 
-#include "app/AppShell.h"
-#include "app/Locations.h"
+#include "shell/AppShell.h"
+#include "shell/Locations.h"
 #include "foundation/ui/SavePanel.h"
-#include "orbit/PredictionsController.h"
+#include "orbit/control/PredictionsController.h"
 #include "platform/dispatch/Scheduler.h"
 
 #include <QApplication>

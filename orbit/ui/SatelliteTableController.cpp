@@ -1,9 +1,9 @@
 #include "orbit/ui/SatelliteTableController.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "foundation/ui/Alerts.h"
 #include "foundation/ui/TableViewAdditions.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"

@@ -1,10 +1,10 @@
 #include "orbit/ui/TrackListAttach.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/TimedLock.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Scheduler.h"

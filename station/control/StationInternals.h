@@ -1,13 +1,13 @@
 #pragma once
 // What the station controller's files share: their includes and a few small helpers.
 
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 
-#include "app/Announcements.h"
-#include "app/AppShell.h"
+#include "shell/Announcements.h"
+#include "shell/AppShell.h"
 #include "foundation/TimedLock.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/Propagation.h"
 #include "platform/bus.h"

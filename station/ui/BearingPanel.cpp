@@ -1,11 +1,11 @@
 #include "station/ui/BearingPanel.h"
 
-#include "app/AppShell.h"
-#include "app/StatusLine.h"
+#include "shell/AppShell.h"
+#include "shell/StatusLine.h"
 #include "maps/ui/BWCompassView.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/RotorPreferences.h"
 

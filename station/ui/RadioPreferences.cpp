@@ -1,9 +1,9 @@
 #include "station/ui/RadioPreferences.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/radio/RadioModels.h"
 #include "station/serial/SerialDiscovery.h"
 #include "station/serial/SerialPort.h"

@@ -1,7 +1,7 @@
 #include "station/ui/RotorPanel.h"
 
-#include "app/AppShell.h"
-#include "app/StatusLine.h"
+#include "shell/AppShell.h"
+#include "shell/StatusLine.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/log.h"
 

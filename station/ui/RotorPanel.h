@@ -3,7 +3,7 @@
 // stop and park controls, the pass texts (altitude, velocity, range, maximum elevation, flip state),
 // the error count, the satellite's name, the connect switch and the activity light.
 
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "station/ui/RotorPreferences.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/rotor/RotorCaps.h"
 #include "station/rotor/RotorServerClient.h"
 #include "station/serial/SerialDiscovery.h"

@@ -1,9 +1,9 @@
 #include "station/ui/StationPreferences.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/ui/PreferencesWindow.h"
 #include "platform/log.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/serial/SerialDiscovery.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPreferences.h"

@@ -1,6 +1,6 @@
 #include "station/ui/VFOPanel.h"
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "orbit/model/ChannelObject.h"
 #include "station/radio/FrequencyRules.h"
 #include "station/radio/VFORecord.h"

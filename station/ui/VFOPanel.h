@@ -4,7 +4,7 @@
 // show Hz check boxes, the nominal-frequency labels, the transponder description, the satellite and
 // channel names, the radio error count, the S-meter, the activity light and the update rate.
 
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/ui/BWMegahertzFormatter.h"
 
 #include <QWidget>

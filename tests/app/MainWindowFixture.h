@@ -2,7 +2,7 @@
 // A main window on a test shell. The window fills its own slots (channel pop-up, status, name, map
 // status), so the fixture's recorders in those slots are cleared first.
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/ui/MainWindow.h"
 
 #include <memory>

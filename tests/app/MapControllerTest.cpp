@@ -2,7 +2,7 @@
 // 3D step without a scene library, the map options and their settings keys, zoom limits, the label
 // scale, the follow view's timing and settings, and the Track List snapshot the views read.
 
-#include "maps/MapController.h"
+#include "maps/control/MapController.h"
 
 #include "maps/globe/GlobeRecord.h"
 #include "maps/ui/Quesa3DView.h"

@@ -2,7 +2,7 @@
 // A shell without windows on virtual time: the shared state, the queues and every slot filled with
 // a recorder, so that a test sees which station, speech and view calls the shell makes and with what.
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"

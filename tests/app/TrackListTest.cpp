@@ -6,7 +6,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/ui/ModesEditorView.h"
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/TrackListAttach.h"

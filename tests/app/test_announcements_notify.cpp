@@ -1,6 +1,6 @@
 // User notifications: the posted title and text, the picture file, and an image that cannot be saved.
 
-#include "app/Notifications.h"
+#include "shell/Notifications.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 

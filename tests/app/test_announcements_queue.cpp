@@ -1,7 +1,7 @@
 // Announcements: the spoken duration, the warnings' records and texts, and the player on a shell
 // with a scripted synthesizer and sounds.
 
-#include "app/Announcements.h"
+#include "shell/Announcements.h"
 #include "platform/speech.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"

@@ -1,7 +1,7 @@
 // The voice choice: a voice name that no longer exists stores an empty identifier; the speech layer
 // either has a voice or says once that it has none, and speaking never fails either way.
 
-#include "app/ShellServices.h"
+#include "shell/ShellServices.h"
 #include "platform/speech.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"

@@ -1,9 +1,9 @@
 // The application controller without any window: its queues, locks and site services, and the
 // catalogue operations of the orbit controller on temporary files.
 
-#include "app/AppController.h"
+#include "shell/AppController.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/dispatch/VirtualScheduler.h"

@@ -1,4 +1,4 @@
-#include "app/DebugLog.h"
+#include "shell/DebugLog.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 

@@ -1,8 +1,8 @@
 // Repeater gateway: the bytes of push-to-talk and the channel wait against a pseudo-terminal
 // controller, the switch, the announcement over the gateway, and the screenshot upload's command line.
 
-#include "app/Announcements.h"
-#include "app/Gateway.h"
+#include "shell/Announcements.h"
+#include "shell/Gateway.h"
 #include "platform/speech.h"
 #include "station/serial/SerialPort.h"
 #include "tests/app/ShellFixture.h"

@@ -1,7 +1,7 @@
 // Saved locations: the file format, the key rule, the loader's choice of file, the grid squares and
 // the editor actions against a private data folder.
 
-#include "app/Locations.h"
+#include "shell/Locations.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/defaults.h"

@@ -1,7 +1,7 @@
 // The location controls: the pop-up follows the list, choosing sets the site, the editor's OK adds a
 // location and the pop-up refills with it selected.
 
-#include "app/Locations.h"
+#include "shell/Locations.h"
 #include "app/ui/LocationsWindow.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/defaults.h"

@@ -1,7 +1,7 @@
 // The main loop on virtual time: the heartbeat and its rate, the Track List hand-over, the sun timer's
 // start, the maintenance check of the debug log, the time slider's offset and the midnight action.
 
-#include "app/DebugLog.h"
+#include "shell/DebugLog.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 

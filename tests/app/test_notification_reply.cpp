@@ -1,7 +1,7 @@
 // A reply typed into one of the program's notifications reaches didActivateNotification; replies to
 // other programs' notifications do not. The notification service is a stand-in on the test bus.
 
-#include "app/Notifications.h"
+#include "shell/Notifications.h"
 #include "tests/support/Environment.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/LogCapture.h"

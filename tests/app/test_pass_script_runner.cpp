@@ -1,6 +1,6 @@
 // The pass script: argument lists at AOS and LOS, silence when there is no script, failures logged.
 
-#include "app/PassScript.h"
+#include "shell/PassScript.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"

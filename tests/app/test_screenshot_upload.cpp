@@ -1,7 +1,7 @@
 // The screenshot upload against a server that takes the connection and never answers: the map is
 // drawn on the main queue, curl waits on the gateway queue, and the main queue keeps ticking.
 
-#include "app/Gateway.h"
+#include "shell/Gateway.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"

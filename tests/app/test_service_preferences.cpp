@@ -2,7 +2,7 @@
 // voice menu and its stored identifier, the gateway switch (both copies of it) and its port, and the
 // screenshot settings with the password kept out of the settings file and the log.
 
-#include "app/ShellServices.h"
+#include "shell/ShellServices.h"
 #include "app/ui/GatewayPreferences.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"

@@ -3,7 +3,7 @@
 // client (or saved and its folder opened), the Speech item; and the report's head-and-tail cut.
 
 #include "app/Composition.h"
-#include "app/ProblemReport.h"
+#include "shell/ProblemReport.h"
 #include "app/ui/MainWindow.h"
 #include "foundation/ui/Alerts.h"
 #include "tests/support/EventWaits.h"

@@ -3,7 +3,7 @@
 // window's frame within the screen, and the command-line help and version.
 
 #include "app/Composition.h"
-#include "app/Locations.h"
+#include "shell/Locations.h"
 #include "app/ui/LocationsWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"

@@ -1,7 +1,7 @@
 // Sounds that cannot play (an undecodable file, no audio device) stop counting as playing, so the
 // announcement player goes on, and speech starts only once the sound is over.
 
-#include "app/Announcements.h"
+#include "shell/Announcements.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
 #include "tests/app/ShellFixture.h"

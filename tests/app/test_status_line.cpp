@@ -2,7 +2,7 @@
 // the up-time's singular and plural day, the countdown to the midnight update, the distance text, and
 // the preferences window's three fields refreshed by the heartbeat only while it is visible.
 
-#include "app/StatusLine.h"
+#include "shell/StatusLine.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "tests/app/ShellFixture.h"

@@ -2,10 +2,10 @@
 // (a stand-in portal on the session bus), logind's sleep and wake signal (a stand-in on the session
 // bus; without a bus the program goes on), and the network reachability reports.
 
-#include "app/NetworkStatus.h"
-#include "app/SleepWatch.h"
-#include "app/SystemAppearance.h"
-#include "app/SystemServices.h"
+#include "shell/NetworkStatus.h"
+#include "shell/SleepWatch.h"
+#include "shell/SystemAppearance.h"
+#include "shell/SystemServices.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/Environment.h"

@@ -1,8 +1,8 @@
 // The tracking tick on the main queue: AOS at the horizon, pre-tuning and Doppler below it, LOS, the
 // moon companion's pause of the rotor, and the hand-over to a new main satellite.
 
-#include "app/AppDefaults.h"
-#include "app/UdpReports.h"
+#include "shell/AppDefaults.h"
+#include "shell/UdpReports.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LogCapture.h"

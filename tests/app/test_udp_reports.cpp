@@ -1,5 +1,5 @@
-#include "app/AppDefaults.h"
-#include "app/UdpReports.h"
+#include "shell/AppDefaults.h"
+#include "shell/UdpReports.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UdpReceiver.h"

@@ -1,7 +1,7 @@
 // The shell's services attached to a shell: its speech and warning slots reach the announcement
 // queue, and start-up's location load reads the list. Downloads under way outlive the services safely.
 
-#include "app/ShellServices.h"
+#include "shell/ShellServices.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/app/ShellFixture.h"
 

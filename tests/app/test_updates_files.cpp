@@ -1,6 +1,6 @@
 // Data-file and version updates against a scripted HTTP client.
 
-#include "app/DataUpdates.h"
+#include "shell/DataUpdates.h"
 #include "foundation/ui/Alerts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"

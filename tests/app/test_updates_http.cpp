@@ -1,7 +1,7 @@
 // The default HTTP client (the curl program) against a loopback web server: the server's date,
 // the download, a missing file and a URL that is not http.
 
-#include "app/DataUpdates.h"
+#include "shell/DataUpdates.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/contacts/test_logwindow_support.h"
 #include "tests/support/LogCapture.h"
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "foundation/FileHelpers.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SelfProcess.h"
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "contacts/lookup/LorvexPeer.h"
 #include "platform/bus.h"
 

@@ -5,7 +5,7 @@
 #include "tests/contacts/test_logwindow_support.h"
 #include "tests/support/LogCapture.h"
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "contacts/reference/BWGeolocController.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/contacts/test_logwindow_support.h"
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "contacts/lookup/CacheFile.h"
 #include "foundation/AdifModeTables.h"
 #include "platform/dispatch/MainQueue.h"

@@ -2,7 +2,7 @@
 // Shared pieces of the log window tests: a sibling-logger double, a copy of the cache fixture and a
 // controller over them.
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "contacts/lookup/LorvexPeer.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "tests/contacts/test_logwindow_support.h"
 #include "tests/support/TempHome.h"
 
-#include "contacts/LogWindowController.h"
+#include "contacts/control/LogWindowController.h"
 #include "contacts/ui/LogWindow.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"

@@ -1,7 +1,7 @@
 // The companion's rotate message as the bus hands it over (a map of names to values of any kind
 // D-Bus carries): what the main program accepts must become a sound rotor command.
 
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/rotor/RotorText.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -2,9 +2,9 @@
 // loader refuses, the pseudo-satellites are bound on the main thread even when the sun task asks for
 // them, and the Moon takes the elements of a new month.
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "app/Composition.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"

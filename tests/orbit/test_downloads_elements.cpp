@@ -2,10 +2,10 @@
 // download that reloads the catalogue, and the refusals (404, HTML, oversized, non-http) that leave
 // the user's element file as it was.
 
-#include "app/AppShell.h"
+#include "shell/AppShell.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/ElementDownloadController.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/ElementDownloadController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementDownload.h"
 #include "platform/Http.h"
 #include "platform/dispatch/MainQueue.h"

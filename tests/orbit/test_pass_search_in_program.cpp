@@ -3,7 +3,7 @@
 // finds, while computing only a small share of the steps.
 
 #include "app/Composition.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/model/ProgramTime.h"
 #include "tests/orbit/reference/OneSecondWalk.h"

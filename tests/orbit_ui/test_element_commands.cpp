@@ -5,7 +5,7 @@
 #include "app/Composition.h"
 #include "app/ui/MainWindow.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/ui/ElementCommands.h"
 #include "orbit/ui/FilePanels.h"
 #include "platform/dispatch/MainQueue.h"

@@ -3,8 +3,8 @@
 // adding and removing channels and mode lists.
 
 #include "foundation/ui/Alerts.h"
-#include "orbit/ModesTableController.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/ModesTableController.h"
+#include "orbit/control/OrbitController.h"
 #include "tests/app/ShellFixture.h"
 
 namespace zm::test {

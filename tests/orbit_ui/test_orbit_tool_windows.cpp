@@ -2,11 +2,11 @@
 // the "Satellite" menu, the editor's preferences tab, the outline's rows and cells, the Track List's
 // way into the editor, and a predictions run driven through the window's controls.
 
-#include "app/Locations.h"
+#include "shell/Locations.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/ui/ModesEditorView.h"
 #include "orbit/ui/OrbitToolWindows.h"

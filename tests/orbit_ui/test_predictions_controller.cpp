@@ -2,8 +2,8 @@
 // predictions queue, the tuning of its lines, the second station from the saved locations, and how
 // a run ends.
 
-#include "app/Locations.h"
-#include "orbit/PredictionsController.h"
+#include "shell/Locations.h"
+#include "orbit/control/PredictionsController.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"

@@ -5,7 +5,7 @@
 
 #include "app/ui/PreferencesWindow.h"
 #include "maps/ui/BWCompassView.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/RotorPreferences.h"
 #include "station/ui/StationPreferences.h"

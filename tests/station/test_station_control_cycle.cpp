@@ -1,10 +1,10 @@
 // Station control on a real shell: tuning a serial radio on a pseudo terminal, the UDP radio report,
 // the moon companion's rotate message, the rotor filter and parking.
 
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 
-#include "app/AppDefaults.h"
-#include "app/UdpReports.h"
+#include "shell/AppDefaults.h"
+#include "shell/UdpReports.h"
 #include "platform/bus.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/EventWaits.h"

@@ -2,8 +2,8 @@
 
 #include "station/ui/RotorPanel.h"
 
-#include "app/AppDefaults.h"
-#include "app/UdpReports.h"
+#include "shell/AppDefaults.h"
+#include "shell/UdpReports.h"
 #include "station/rotor/RotorCaps.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/UdpReceiver.h"

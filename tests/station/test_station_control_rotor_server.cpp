@@ -1,6 +1,6 @@
 // Station control with the rotor server: a real rotctld with the dummy rotor on a loopback port.
 
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 
 #include "station/rotor/RotorServerClient.h"
 #include "tests/app/ShellFixture.h"

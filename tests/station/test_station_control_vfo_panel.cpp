@@ -3,10 +3,10 @@
 
 #include "station/ui/VFOPanel.h"
 
-#include "app/AppDefaults.h"
-#include "app/UdpReports.h"
+#include "shell/AppDefaults.h"
+#include "shell/UdpReports.h"
 #include "foundation/TimedLock.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/model/ChannelObject.h"
 #include "station/radio/FrequencyTweaks.h"
 #include "station/radio/RadioModels.h"

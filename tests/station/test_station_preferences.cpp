@@ -4,7 +4,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
-#include "station/StationController.h"
+#include "station/control/StationController.h"
 #include "station/radio/RadioModels.h"
 #include "station/rotor/RotorCaps.h"
 #include "station/ui/RadioPreferences.h"

@@ -1,10 +1,10 @@
 // Station control as the program builds it: the between-passes channel reaching the radio and the
 // panel, the park announcement, and a rotor server that refuses or goes away.
 
-#include "app/Announcements.h"
+#include "shell/Announcements.h"
 #include "app/Composition.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/OrbitController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/model/ChannelObject.h"
 #include "orbit/model/ModeObject.h"
 #include "platform/defaults.h"

@@ -1,0 +1,152 @@
+#include "shell/AppShell.h"
+
+#include "orbit/control/OrbitController.h"
+#include "platform/defaults.h"
+#include "platform/dispatch/Scheduler.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+
+namespace zm {
+
+namespace {
+using Q = AppController::Queue;
+
+double steadyNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+AppShell::AppShell(AppPaths paths)
+    : app(std::move(paths)),
+      state(app),
+      defaults(app.defaults()),
+      tick(state, hooks, app.defaults()),
+      selection(state, hooks),
+      cycle(state, hooks, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
+      settings(state, app.defaults()),
+      loop(state, hooks,
+           LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
+                      app.queue(Q::maintenance), app.queue(Q::throb)},
+           tick, selection, cycle),
+      startUp(state, hooks, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
+      shutDown(state, hooks, settings, app.satelliteModes(),
+               ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
+      network(state, hooks) {
+  shutDown.upTimeString = [this] { return upTimeString(); };
+  shutDown.stopNetNotifications = [this] { network.stopNetNotifications(); };
+  startUp.startNetNotifications = [this] { network.startNetNotifications(); };
+  startUp.observeSleepAndWake = [this] { sleepWatch.start(); };
+  // The "System" appearance follows the desktop: known at once from the palette, then from the portal.
+  startUp.observeAppearance = [this] {
+    appearance.changed = [this](bool dark) { settings.interfaceModeChanged(dark); };
+    appearance.start();
+    settings.interfaceModeChanged(appearance.systemDarkStyle());
+  };
+  tick.endSat = [this](const SatellitePtr& ended, const SatellitePtr& next, bool byTrackList) {
+    selection.endSat(ended, next, byTrackList);
+  };
+  selection.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
+  settings.drawRateChanged = [this](double fps) { loop.changeDrawRate(fps); };
+  hooks.debugSwitchesOff = [this] {
+    settings.controls().debug = false;
+    settings.controls().debugRotor = false;
+    settings.debugPrefsChanged();
+    if (settings.controlsChanged) settings.controlsChanged();
+  };
+
+  // The catalogue controller.
+  OrbitController& orbit = app.orbit();
+  cycle.satelliteCalculations = [&orbit](SatelliteObject& sat, double lookAhead, double utc, SiteRec& site) {
+    orbit.satelliteCalculations(sat, lookAhead, utc, site);
+  };
+  cycle.loadSunAndMoon = [&orbit] { orbit.loadSunAndMoon(); };
+  hooks.betweenPassesEnabled = [&orbit] { return orbit.betweenPassesEnabled(); };
+  orbit.hooks.startNewSatCycle = [this](const SatellitePtr& sat) { tick.startNewSatCycle(sat); };
+  orbit.hooks.updateTrackedArray = [this] { selection.updateTrackedArray(); };
+  orbit.hooks.saveTweaksForSat = [this](const SatellitePtr& sat) {
+    if (sat) hooks.call("saveTweaksForSat:", hooks.saveTweaksForSat, *sat);
+  };
+  orbit.hooks.announce = [this](const QString& text) { hooks.call("announce", hooks.announce, text); };
+  orbit.hooks.dumpSpeechBuffer = [this] { hooks.call("dumpSpeechBuffer", hooks.dumpSpeechBuffer); };
+
+  startUp.chooseElementFile = [&orbit] { return orbit.chooseKepsFile(); };
+  startUp.loadKeps = [&orbit](const QString& path) { return orbit.loadKeps(path, true) > 0; };
+  startUp.removeDuplicateSatellites = [&orbit] { orbit.removeDuplicateSatellites(); };
+  startUp.readAllModes = [&orbit] { orbit.readAllModes(); };
+  startUp.sortModes = [this] { app.satelliteModes().sort(); };
+  startUp.loadSatelliteNameTranslations = [&orbit] {
+    orbit.loadLotwSatNameTranslations();
+    orbit.loadAllLotwSatNames();
+  };
+  startUp.siteCalculations = [this] { app.siteCalculations(); };
+  app.setVersionString(startUp.versionString());
+}
+
+AppShell::~AppShell() {
+  appearance.changed = nullptr;
+  loop.stopTimers();
+  // After a quit the exit bound holds here too: a device that never answers must not hold the process.
+  if (exitDeadline_ > 0) {
+    drainQueuesWithinExitBound();
+  } else {
+    drainQueues();
+  }
+}
+
+void AppShell::drainQueues() {
+  for (int i = 0; i < static_cast<int>(Q::count); ++i) app.queue(static_cast<Q>(i)).drain();
+}
+
+bool AppShell::drainQueuesWithinExitBound() {
+  // A short grace per queue after the bound, so an idle queue behind a hung one still counts as drained.
+  constexpr double kGraceSeconds = 0.1;
+  bool all = true;
+  for (int i = 0; i < static_cast<int>(Q::count); ++i) {
+    SerialQueue& queue = app.queue(static_cast<Q>(i));
+    if (queue.abandoned()) continue;
+    const double left = std::max(exitDeadline_ - steadyNow(), kGraceSeconds);
+    if (queue.drainFor(left)) continue;
+    logf("exit: %s still busy at the %.0f s exit bound; left behind", queue.label().c_str(),
+         shutDown.safetyReplySeconds);
+    queue.abandon();
+    all = false;
+  }
+  return all;
+}
+
+QString AppShell::upTimeString() const {
+  const QDateTime start = startUp.startupTime();
+  return upTimeText(start.isValid() ? scheduler().wallNow() - start.toMSecsSinceEpoch() / 1000.0 : 0.0);
+}
+
+QString AppShell::kepTimeString() {
+  const QDateTime now =
+      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(scheduler().wallNow() * 1000.0)));
+  return kepTimeText(now, hooks.callOr(false, "autoUpdateKepsEnabled", hooks.autoUpdateKepsEnabled),
+                     loop.midnightActionScheduled());
+}
+
+bool AppShell::quit() { return requestQuit(true); }
+
+void AppShell::quitAtExit() {
+  requestQuit(false);
+  drainQueuesWithinExitBound();
+}
+
+bool AppShell::requestQuit(bool cancellable) {
+  if (quitDone_) return true;
+  const double start = steadyNow();
+  if (!shutDown.terminate(cancellable)) return false;
+  exitDeadline_ = start + shutDown.safetyReplySeconds;
+  quitDone_ = true;
+  defaults.sync();
+  state.setProgramRunning(false);
+  loop.stopTimers();
+  return true;
+}
+
+}  // namespace zm

@@ -1,0 +1,55 @@
+#pragma once
+// The shell's own services: saved locations, announcements and spoken warnings, the pass script,
+// the repeater gateway and screenshot upload, user notifications and the data-file and version
+// updates. attachShellServices fills the shell's slots with them.
+
+#include "shell/Announcements.h"
+#include "shell/DataUpdates.h"
+#include "shell/Gateway.h"
+#include "shell/Locations.h"
+#include "shell/Notifications.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace zm {
+
+class AppShell;
+class Sound;
+class Speech;
+
+class ShellServices {
+ public:
+  explicit ShellServices(AppShell& shell);
+  ~ShellServices();
+
+  // Creates the synthesizer with the selected voice and loads the five sounds (main thread).
+  void setUpSpeech();
+  // The voice menu's choice by display name; an unknown name stores an empty identifier.
+  void voicesPopUpChanged(const QString& title);
+  // The pass script's AOS and LOS handler.
+  void passScript(bool visible, SatelliteObject* sat);
+  // The version check (from the menu or at start-up), on the download queue.
+  void checkForUpdates(bool calledFromMenu);
+  void checkForUpdatedFiles();
+
+  AppShell& shell;
+  Locations locations;
+  Gateway gateway;
+  Announcements announcements;
+  Notifications notifications;
+  // Shared with the download queue's tasks, which may still run when the services are gone.
+  std::shared_ptr<HttpClient> http;
+  VersionCheck versionCheck;
+
+ private:
+  // Cleared by the destructor: replies of downloads still under way are then dropped.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  std::unique_ptr<Speech> speech_;
+  std::array<std::unique_ptr<Sound>, 5> sounds_;
+};
+
+void attachShellServices(AppShell& shell, ShellServices& services);
+
+}  // namespace zm

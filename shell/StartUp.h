@@ -1,0 +1,112 @@
+#pragma once
+// The two start-up phases. The first makes the folders and the debug log, reads the early settings,
+// sets the site defaults and registers the observers; the second writes a system report, applies the
+// settings, loads the catalogue, selects the main satellite, creates the timers of the main loop and
+// marks start-up complete. Steps that belong to subsystems not attached here go through slots; an
+// empty slot is one log line.
+
+#include "shell/MainLoop.h"
+#include "shell/SatelliteSelection.h"
+#include "shell/Settings.h"
+#include "shell/ShellContext.h"
+#include "shell/ShellHooks.h"
+#include "shell/TrackingTick.h"
+#include "platform/dispatch/Executor.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace zm {
+
+class Defaults;
+
+// The launch flags that stand for the modifier keys held at launch.
+struct LaunchOptions {
+  bool emptyTrackList = false;  // --empty-track-list
+  bool resetSettings = false;   // --reset-settings
+};
+
+// The folders of the program (absolute, without a trailing slash).
+struct ShellPaths {
+  QString dataPath, debugPath, scriptsPath, logPath, snapShotPath;
+  QString qrzXMLPath, qk2qXMLPath, hamQTHXMLPath, hamCallPath, qrzCQXMLPath, picPath, dataCachePath;
+  QString userKepsPath, userModesPath;
+  QString debugLogFilePath;
+};
+
+class StartUp {
+ public:
+  StartUp(ShellContext& context, ShellHooks& hooks, Settings& settings, MainLoop& loop, TrackingTick& tick,
+          SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
+
+  // awakeFromNib: phase 1. False when the program is to quit at once (a launch flag was handled).
+  bool awakeFromNib(const LaunchOptions& options = {});
+  // applicationDidFinishLaunching: phase 2.
+  void applicationDidFinishLaunching();
+
+  const ShellPaths& paths() const { return paths_; }
+  const QDateTime& startupTime() const { return startupTime_; }
+  QString versionString() const { return versionString_; }
+  int mapWidth() const { return mapWidth_; }
+  bool satTableForceLayout() const { return satTableForceLayout_; }
+  // Whether standard error now goes into this run's debug log.
+  bool standardErrorRedirected() const { return redirected_; }
+
+  // Steps of subsystems attached later.
+  std::function<QString()> chooseElementFile;               // user copy, data folder, resources
+  std::function<bool(const QString& path)> loadKeps;        // load the element file with overwrite
+  std::function<void()> removeDuplicateSatellites;
+  std::function<void()> readAllModes;
+  std::function<void()> sortModes;
+  std::function<void()> loadSatelliteNameTranslations;
+  std::function<void()> loadTrackList;                      // the saved Track List into the catalogue
+  std::function<void()> loadRejectedPrefixes;
+  std::function<void()> loadLocations;
+  std::function<void()> updateRadioPrefsPanel;
+  std::function<void()> setupSecondObserver;
+  std::function<void()> readCountryBoundaries;
+  std::function<void()> startDataFileUpdates;
+  std::function<void()> startReferenceData;                 // DXCC and geolocation loads
+  std::function<void()> openRadioAndRotor;
+  std::function<void()> startSpeechQueue;
+  std::function<void()> checkForUpdates;
+  std::function<void()> openGateway;
+  std::function<void()> siteCalculations;
+  std::function<void()> startMapsAndTrackList;
+  std::function<void()> refreshSerialPorts;
+  std::function<void()> setupSpeechAndSounds;
+  std::function<void()> registerDistributedNotifications;
+  std::function<void()> startNetNotifications;              // the network watch and the addresses
+  std::function<void()> observeSleepAndWake;
+  std::function<void()> observeAppearance;                  // the desktop's dark preference, followed
+  std::function<void(bool inhibit)> inhibitSunShadow;
+  std::function<void()> bringWindowToFront;
+  // Alerts (message, informative text, buttons; the index of the button chosen).
+  std::function<int(const QString& message, const QString& informative, const QStringList& buttons)> runAlert;
+
+ private:
+  void setupFolders();
+  void setupCache();
+  void systemReport();
+  void step(const char* name, const std::function<void()>& slot);
+
+  ShellContext& context_;
+  ShellHooks& hooks_;
+  Settings& settings_;
+  MainLoop& loop_;
+  TrackingTick& tick_;
+  SatelliteSelection& selection_;
+  Defaults& defaults_;
+  Executor& reportQueue_;
+
+  ShellPaths paths_;
+  QDateTime startupTime_;
+  QString versionString_ = QStringLiteral("v" ZM_VERSION_SHORT);
+  int mapWidth_ = 1024;
+  bool satTableForceLayout_ = true;
+  bool redirected_ = false;
+};
+
+}  // namespace zm

@@ -1,0 +1,220 @@
+#pragma once
+// Radio and rotor control at the controller level: the tuning cycle and its poll, the radio
+// connection, the hand-over to the SDR program and the UDP radio, the rotor targets, the filter and
+// send step, parking, moon following and read-back. The serial work runs on the radio and
+// move-rotors queues of the application controller; everything the windows show goes through the
+// Views callbacks, so the controller runs without a window.
+
+#include "shell/UdpReports.h"
+#include "orbit/model/SatelliteObject.h"
+#include "station/radio/RadioDriverState.h"
+#include "station/rotor/RotorDriver.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zm {
+
+class AppShell;
+class SerialQueue;
+class RepeatingTimer;
+
+enum class StationLight { grey, green, yellow, blue };
+
+// A moon position from the companion's rotate notification; nullopt (logged) when a key is missing
+// or a value is not a finite number within range.
+struct SelenarPosition {
+  double azimuth = 0;
+  double elevation = 0;
+  double range = 0;
+};
+std::optional<SelenarPosition> selenarPositionFromMessage(const QVariantMap& userInfo);
+
+// The rotor's target for a satellite position, flipped when the rotor works over the top.
+struct AzEl {
+  double azimuth;
+  double elevation;
+};
+AzEl flippedAzEl(double azimuth, double elevation);
+
+// The filter and send step's decision: nothing to send, or the command values with their speed.
+struct RotorCommand {
+  bool send = false;
+  double azimuth = 0;
+  double elevation = 0;
+  int speed = 4;
+};
+RotorCommand rotorCommandFiltered(double azimuth, double elevation, double lastAzimuth, double lastElevation,
+                                  double filter, bool ignoreFilter);
+
+// The manual elevation slider (0..359: 270 the horizon, 0 the zenith, 90 the far horizon) and the
+// elevation it stands for; nullopt for the dead range 91..269.
+std::optional<double> rotorElevationForSlider(int sliderValue);
+int sliderForRotorElevation(double elevation);
+
+// Mode kinds whose tuning dial is read back (not FM, packet or digital voice).
+bool dialReadAllowedForKind(int kind);
+
+class StationController {
+ public:
+  explicit StationController(AppShell& shell);
+  ~StationController();
+  StationController(const StationController&) = delete;
+  StationController& operator=(const StationController&) = delete;
+
+  AppShell& shell() { return shell_; }
+
+  // What the windows show; each may be left empty.
+  struct Views {
+    std::function<void(StationLight)> radioLight;
+    std::function<void(StationLight)> rotorLight;
+    std::function<void(int value)> sMeter;             // 0..20
+    std::function<void(const QString& text)> updateRate;
+    std::function<void(bool on, const QString& toolTip)> radioSwitch;
+    std::function<void(bool on, const QString& toolTip)> rotorSwitch;
+    std::function<void(double az, double el, double distance, const QString& title)> compass;
+    std::function<void()> beep;
+    std::function<void(SatelliteObject& sat)> vfoPanel;   // updateVFOPanel:
+    std::function<void(SatelliteObject& sat)> rotorPanel; // updateRotorPanel:
+  };
+  Views views;
+
+  // Radio choices (the preferences copy them in).
+  void setRadioDriver(int driver);
+  int radioDriver() const;
+  QString radioDriverString() const;
+  void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
+  QString radioPortName() const;
+  // The between-passes channel (first channel of the "BetweenPasses" modes entry); filled by
+  // attachStationControl.
+  std::function<ChannelPtr()> betweenPassesChannel;
+  // Queues one announcement (text may be empty, sound as the announcement queue numbers them);
+  // filled by the program's composition.
+  std::function<void(const QString& text, int sound)> queueAnnouncement;
+
+  // Tuning cycle.
+  void updateVFO(SatelliteObject& sat, bool changed);
+  void updatePrimetecVirtualVFO(SatelliteObject& sat);
+  void radioPollingWork(const SatellitePtr& sat, bool visible, int radioDriver, bool debug);
+  bool checkTuningDialChanged(SatelliteObject* sat, double shouldBeMHz, int radioDriver, bool visible, bool debug);
+  void checkSquelch(int radioDriver, bool debug);
+  void displaySMeterOnMainQueue(int value, bool debug);
+  // err: the errno of the failing call, taken where it failed (0 when none applies).
+  void radioError(const QString& message, int err = 0);
+  void flashRadioBulb(StationLight light);
+  void radioUpdateStats(bool reset);
+  int radioPortFileDescriptor() const { return radioFd_; }
+  void setDrainRadioSerialQueue(bool on) { drainRadio_ = on; }
+
+  // Connection.
+  void openCloseRadio(bool on);
+  void startRadioDriver(int radioDriver, bool debug);
+  void stopRadioDriver(int radioDriver, bool debug);
+
+  // SDR program and UDP radio.
+  void bwsdrVFO(double up, double down, int mode, double tone, double ctone, bool changed);
+  void broadcastVFO(double up, double down, int mode, double tone, double ctone);
+  void flexFineTunedActiveVFO(bool active, double stepMHz);
+  void flexSMeter(double value);
+
+  // Rotor choices.
+  void setRotorDriver(int driver, const QString& name);
+  int rotorDriver() const { return rotorDriver_; }
+  void setRotorPorts(const QString& port1, const QString& port2, int baud);
+  bool rotorDriverStarted() const { return rotorDriverStarted_; }
+  int rotorPortFileDescriptor() const { return rotor1Fd_; }
+  // The shut-down thread's close, on the rotor queue: the driver's stop and the ports, or the
+  // rotor-server connection. The stored switch state stays, so the rotor opens again next time.
+  void closeRotorsForShutDown(int driver, bool debug);
+  int rotorErrors() const { return rotorErrors_; }
+  RotorDriverContext& rotorContext() { return rotorCtx_; }
+
+  // Rotor control.
+  void openCloseRotor(bool on);
+  void updateRotors(SatelliteObject& sat, bool debug);
+  bool SendAzElFiltered(int driver, int fd, int fdElev, double requestedAzimuth, double requestedElevation,
+                        double filter, bool ignoreFilter);
+  bool rotorsFlipped() const;
+  void prepRotorTask();
+  void parkRotorTask(bool evenIfSatIsVisible);
+  void selenarRotate(double azimuth, double elevation, double range);
+  void distributedRotateNotification(const QVariantMap& userInfo);
+  void doReadBackNow();
+  // The 10 Hz read-back tick on the rotor queue, and its timer (stopped with the controller).
+  void readBackTask();
+  bool startReadBackTimer();
+  void stopReadBackTimer();
+  bool shouldDoReadBack() const;
+  void rotorError(const QString& where, int err = 0);
+  void flashRotorBulb(StationLight light);
+  double lastRequestedAzimuth() const { return lastRequestedAzimuth_; }
+  double lastRequestedElevation() const { return lastRequestedElevation_; }
+
+  // Preference and panel actions. Out-of-range values beep and are limited; the values used are
+  // returned.
+  double uplinkFilterChanged(double seconds);
+  double rotorPassAdvanceChanged(double seconds);
+  void az_el_Moved(bool manual, int azimuthSlider, int elevationSlider);
+  void stopNow();
+
+  // The bus observers (SDR program fine-tune and S-meter, moon companion); false when no bus.
+  bool observeNotifications();
+
+ private:
+  SerialQueue& radioQueue();
+  SerialQueue& rotorQueue();
+  bool radioGatesOpen() const;
+  void tuneSerial(const QString& satName, int modeInt, const QString& modeStr, double tone, double ctone,
+                  bool changed, std::optional<std::pair<double, double>> fixed);
+  void closeRotorPorts(int driverForRelease);
+  void moveOnRotorQueue(double az, double el, bool ignoreFilter, const QString& failureText);
+  void rotorReport(double az, double el, bool ignoreFilter, const QString& satName);
+  void show(const std::function<void()>& fn);
+  // The rotor server's connection ended: switch, stored state and, when the operator did not close
+  // it, a beep with an alert (refused) or a notification (went away).
+  void rotorServerDisconnected(const std::optional<QString>& error);
+  QString rotorDriverNameNow() const;
+  // The driver's start sequence on the rotor queue, with the settings it reports.
+  bool startRotorDriverNow(int driver, int fd, bool debug);
+
+  AppShell& shell_;
+  std::atomic<int> radioDriver_{0};
+  QString radioPort_;
+  std::atomic<int> radioBaud_{9600};
+  bool dtr_ = false, rts_ = false;
+  std::atomic<int> radioFd_{-1};
+  std::atomic<bool> drainRadio_{false};
+  std::atomic<double> lastRadioUpdate_{0}, lastRadioStat_{0}, lastRadioFlash_{0};
+  std::atomic<bool> sMeterPending_{false};
+  long long oldBwsdrUp_ = 0, oldBwsdrDown_ = 0, oldUdpUp_ = 0, oldUdpDown_ = 0;
+
+  std::atomic<int> rotorDriver_{0};
+  QString rotorDriverName_, rotor1Port_, rotor2Port_;
+  std::atomic<int> rotorBaud_{9600};
+  std::atomic<int> rotor1Fd_{-1}, rotor2Fd_{-1};
+  std::atomic<bool> rotorDriverStarted_{false};
+  std::atomic<bool> rotorSwitchOn_{false};  // the connect checkbox as the operator left it
+  std::atomic<int> rotorErrors_{0};
+  std::atomic<double> lastRequestedAzimuth_{0}, lastRequestedElevation_{0};
+  std::atomic<double> lastRotorCommand_{0}, lastReadBackCommand_{0}, lastRotorFlash_{0};
+  RotorDriverContext rotorCtx_;
+  std::unique_ptr<RotorServerClient> rotorServer_;
+  std::shared_ptr<RepeatingTimer> readBackTimer_;
+  VirtualVFO virtualVFO_;
+  RotorReportState udpRotor_;
+  mutable std::mutex namesMutex_;
+
+  int observers_[3] = {0, 0, 0};
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+// Fills the shell's radio and rotor slots with the controller and starts its bus observers.
+void attachStationControl(AppShell& shell, StationController& station);
+
+}  // namespace zm
