@@ -123,6 +123,7 @@ void Composition::openWindows() {
   addLogMenu();
   window.restoreSelectedTabs();
   restoreWindowFrame(window, shell_.defaults);
+  logEmptySlots();
   shell_.startUp.applicationDidFinishLaunching();
   window.show();
 }
@@ -130,6 +131,7 @@ void Composition::openWindows() {
 void Composition::addStationMenu() {
   // The radio and rotor tabs' menu commands.
   QMenu* stationMenu = window_->menuBar()->addMenu(QObject::tr("&Station"));
+  stationMenu->addAction(vfoPanel_->radioMenuItem());
   stationMenu->addAction(vfoPanel_->vfoLockedMenuItem());
   stationMenu->addAction(vfoPanel_->focusUplinkAction());
   stationMenu->addAction(vfoPanel_->focusDownlinkAction());

@@ -18,6 +18,8 @@
 #include "station/ui/VFOPanel.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zm {
 
@@ -40,6 +42,9 @@ class Composition {
   // After the event loop: the rotor, the exit channel and the devices shut down, the timers stop.
   // Safe to call more than once; the destructor calls it.
   void shutDown();
+  // The names of the slots the shell, the start-up, the services and the controllers call through
+  // that nothing fills; empty once the windows are open.
+  std::vector<std::string> emptySlots();
 
   AppShell& shell() { return shell_; }
   StationController& station() { return station_; }
@@ -57,6 +62,7 @@ class Composition {
   const StationPreferencePages& stationPreferences() const { return stationPrefs_; }
 
  private:
+  void logEmptySlots();
   void attachSubsystems();
   void addStationMenu();
   void addDocks();

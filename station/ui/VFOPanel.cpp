@@ -150,6 +150,8 @@ VFOPanel::VFOPanel(QWidget* parent)
       beacon_(makeBox(this, tr("Beacon"), "beacon_enabled")),
       vfoLocked_(makeBox(this, tr("VFO Lock"), "vfo_locked")),
       vfoLockedMenuItem_(new QAction(tr("VFO Lock"), this)),
+      radioSwitch_(makeBox(this, tr("Radio"), "vfo_enabled")),
+      radioMenuItem_(new QAction(tr("Radio"), this)),
       focusUplink_(new QAction(tr("Uplink Stepper"), this)),
       focusDownlink_(new QAction(tr("Downlink Stepper"), this)),
       fullDoppler_(makeBox(this, tr("Full Doppler"), "full_doppler_tuning")),
@@ -175,6 +177,9 @@ VFOPanel::VFOPanel(QWidget* parent)
   errors_->setObjectName("radioErrorTotal");
   vfoLockedMenuItem_->setObjectName("vfo_locked_menu_item");
   vfoLockedMenuItem_->setCheckable(true);
+  radioMenuItem_->setObjectName("radio_menuItem");
+  radioMenuItem_->setCheckable(true);
+  radioSwitch_->setToolTip(tr("Radio on or off"));
   // The frequencies follow the offsets; the steppers, the slider and the tweaks change them.
   for (QLineEdit* f : {downlink_, uplink_, downTweak_, upTweak_}) f->setReadOnly(true);
   tweakFormatter_.setShowHz(true);
@@ -233,6 +238,7 @@ VFOPanel::VFOPanel(QWidget* parent)
   grid->addWidget(caption(tr("Tweak:"), slider_), 5, 0);
   grid->addWidget(slider_, 5, 1, 1, 2);
   grid->addWidget(clearTweaks_, 5, 3);
+  grid->addWidget(radioSwitch_, 6, 0);
   grid->addWidget(beacon_, 6, 1);
   grid->addWidget(vfoLocked_, 6, 2);
   grid->addWidget(fullDoppler_, 6, 3);
@@ -574,6 +580,13 @@ void VFOPanel::setUIStateFromPrefs() {
   setShowHz(showHz);  // setVFOFormatter
 }
 
+void VFOPanel::setConnected(bool on, const QString& toolTip) {
+  const QSignalBlocker b(radioSwitch_);
+  radioSwitch_->setChecked(on);
+  radioSwitch_->setToolTip(toolTip);
+  radioMenuItem_->setChecked(on);
+}
+
 void attachVFOPanel(StationController& station, VFOPanel& panel) {
   panel.station_ = &station;
   panel.setUIStateFromPrefs();
@@ -590,6 +603,14 @@ void attachVFOPanel(StationController& station, VFOPanel& panel) {
   station.views.vfoPanel = [p](SatelliteObject& sat) {
     if (p) p->updateVFOPanel(sat);
   };
+  station.views.radioSwitch = [p](bool on, const QString& tip) {
+    if (p) p->setConnected(on, tip);
+  };
+  QObject::connect(panel.radioSwitch(), &QCheckBox::toggled, &panel, [&station](bool on) { station.openCloseRadio(on); });
+  // The menu command clicks the switch, so the two behave the same.
+  QObject::connect(panel.radioMenuItem(), &QAction::triggered, &panel, [p] {
+    if (p) p->radioSwitch()->click();
+  });
   ShellHooks& h = station.shell().hooks;
   h.resetVFOSlider = [p] {
     if (p) onMain(p, [p] { p->resetVFOSlider(); });

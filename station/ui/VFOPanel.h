@@ -97,6 +97,10 @@ class VFOPanel : public QWidget {
   QCheckBox* beaconEnabled() const { return beacon_; }
   QCheckBox* vfoLocked() const { return vfoLocked_; }
   QAction* vfoLockedMenuItem() const { return vfoLockedMenuItem_; }
+  // The radio switch (the "vfo_enabled" box) and its menu item, which clicks it.
+  QCheckBox* radioSwitch() const { return radioSwitch_; }
+  QAction* radioMenuItem() const { return radioMenuItem_; }
+  void setConnected(bool on, const QString& toolTip);
   // Menu commands that put the keyboard on a stepper (focusUplink:, focusDownlink:).
   QAction* focusUplinkAction() const { return focusUplink_; }
   QAction* focusDownlinkAction() const { return focusDownlink_; }
@@ -137,6 +141,8 @@ class VFOPanel : public QWidget {
   QCheckBox* beacon_;
   QCheckBox* vfoLocked_;
   QAction* vfoLockedMenuItem_;
+  QCheckBox* radioSwitch_;
+  QAction* radioMenuItem_;
   QAction* focusUplink_;
   QAction* focusDownlink_;
   QCheckBox* fullDoppler_;

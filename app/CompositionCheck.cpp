@@ -1,0 +1,189 @@
+#include "app/Composition.h"
+
+#include "contacts/control/LogWindowController.h"
+#include "orbit/control/OrbitController.h"
+#include "platform/log.h"
+
+#include <utility>
+
+// The program's own check of its wiring: every slot the shell, the start-up, the services and the
+// controllers call through must be filled once the windows are open. An empty one is a wiring that
+// main lacks; start-up names it in the log and the composition test fails on it.
+
+namespace zm {
+namespace {
+
+using Slots = std::vector<std::pair<const char*, bool>>;
+
+Slots shellSlots(const ShellHooks& h) {
+  return {
+      {"updateVFO", !!h.updateVFO},
+      {"updateVFOPanel", !!h.updateVFOPanel},
+      {"radioPollingWork", !!h.radioPollingWork},
+      {"radioUpdateStats", !!h.radioUpdateStats},
+      {"calculateFrequencies", !!h.calculateFrequencies},
+      {"loadTweaksForSat", !!h.loadTweaksForSat},
+      {"saveTweaksForSat", !!h.saveTweaksForSat},
+      {"displaySatName", !!h.displaySatName},
+      {"resetVFOSlider", !!h.resetVFOSlider},
+      {"drainRadioSerialQueue", !!h.drainRadioSerialQueue},
+      {"showRadioErrors", !!h.showRadioErrors},
+      {"turnBeaconSwitchOff", !!h.turnBeaconSwitchOff},
+      {"betweenPassesEnabled", !!h.betweenPassesEnabled},
+      {"updateRotors", !!h.updateRotors},
+      {"updateRotorPanel", !!h.updateRotorPanel},
+      {"parkRotorTask", !!h.parkRotorTask},
+      {"radioPortFileDescriptor", !!h.radioPortFileDescriptor},
+      {"rotorPortFileDescriptor", !!h.rotorPortFileDescriptor},
+      {"bwsdrVFO", !!h.bwsdrVFO},
+      {"broadcastVFO", !!h.broadcastVFO},
+      {"radioError", !!h.radioError},
+      {"flashRadioBulbGreen", !!h.flashRadioBulbGreen},
+      {"stopRadioDriver", !!h.stopRadioDriver},
+      {"closeRotorPorts", !!h.closeRotorPorts},
+      {"rotorDriver", !!h.rotorDriver},
+      {"fullScreenGlobeVisible", !!h.fullScreenGlobeVisible},
+      {"wantsNormalScreen", !!h.wantsNormalScreen},
+      {"speaking", !!h.speaking},
+      {"stopSerialNotifications", !!h.stopSerialNotifications},
+      {"visibleWarning", !!h.visibleWarning},
+      {"overheadWarning", !!h.overheadWarning},
+      {"minuteWarnings", !!h.minuteWarnings},
+      {"scheduleWarning", !!h.scheduleWarning},
+      {"noLongerVisibleWarning", !!h.noLongerVisibleWarning},
+      {"nextSatelliteAnnouncement", !!h.nextSatelliteAnnouncement},
+      {"dumpSpeechBuffer", !!h.dumpSpeechBuffer},
+      {"announce", !!h.announce},
+      {"mapTask", !!h.mapTask},
+      {"timeSlidingStarted", !!h.timeSlidingStarted},
+      {"timeSlidingDone", !!h.timeSlidingDone},
+      {"updateTrackList", !!h.updateTrackList},
+      {"updateHorizonView", !!h.updateHorizonView},
+      {"sunCalculated", !!h.sunCalculated},
+      {"showMapStatus", !!h.showMapStatus},
+      {"autoUpdateKepsEnabled", !!h.autoUpdateKepsEnabled},
+      {"newerKepsOnServer", !!h.newerKepsOnServer},
+      {"downloadKeps", !!h.downloadKeps},
+      {"showAutoUpdateText", !!h.showAutoUpdateText},
+      {"fillChannelPopup", !!h.fillChannelPopup},
+      {"displayStatus", !!h.displayStatus},
+      {"debugSwitchesOff", !!h.debugSwitchesOff},
+      {"leftMouseButtonDown", !!h.leftMouseButtonDown},
+      {"notify", !!h.notify}};
+}
+
+Slots startUpSlots(const StartUp& s) {
+  return {
+      {"chooseElementFile", !!s.chooseElementFile},
+      {"loadKeps", !!s.loadKeps},
+      {"removeDuplicateSatellites", !!s.removeDuplicateSatellites},
+      {"readAllModes", !!s.readAllModes},
+      {"sortModes", !!s.sortModes},
+      {"loadSatelliteNameTranslations", !!s.loadSatelliteNameTranslations},
+      {"loadTrackList", !!s.loadTrackList},
+      {"loadRejectedPrefixes", !!s.loadRejectedPrefixes},
+      {"loadLocations", !!s.loadLocations},
+      {"updateRadioPrefsPanel", !!s.updateRadioPrefsPanel},
+      {"setupSecondObserver", !!s.setupSecondObserver},
+      {"readCountryBoundaries", !!s.readCountryBoundaries},
+      {"startDataFileUpdates", !!s.startDataFileUpdates},
+      {"startReferenceData", !!s.startReferenceData},
+      {"openRadioAndRotor", !!s.openRadioAndRotor},
+      {"startSpeechQueue", !!s.startSpeechQueue},
+      {"checkForUpdates", !!s.checkForUpdates},
+      {"openGateway", !!s.openGateway},
+      {"siteCalculations", !!s.siteCalculations},
+      {"startMapsAndTrackList", !!s.startMapsAndTrackList},
+      {"refreshSerialPorts", !!s.refreshSerialPorts},
+      {"setupSpeechAndSounds", !!s.setupSpeechAndSounds},
+      {"registerDistributedNotifications", !!s.registerDistributedNotifications},
+      {"startNetNotifications", !!s.startNetNotifications},
+      {"observeSleepAndWake", !!s.observeSleepAndWake},
+      {"observeAppearance", !!s.observeAppearance},
+      {"inhibitSunShadow", !!s.inhibitSunShadow},
+      {"bringWindowToFront", !!s.bringWindowToFront},
+      {"runAlert", !!s.runAlert}};
+}
+
+// The shell services' own slots that the program must fill (the notifications' poster stays empty:
+// the desktop's service is its default).
+Slots serviceSlots(ShellServices& s) {
+  const Gateway& g = s.gateway;
+  const Locations& l = s.locations;
+  const Announcements& a = s.announcements;
+  return {{"gateway.pngData", !!g.pngData},
+          {"gateway.gatewayDebug", !!g.gatewayDebug},
+          {"gateway.quittingOrReloading", !!g.quittingOrReloading},
+          {"gateway.beep", !!g.beep},
+          {"gateway.showSwitch", !!g.showSwitch},
+          {"gateway.notify", !!g.notify},
+          {"gateway.keychainProblem", !!g.keychainProblem},
+          {"gateway.storeSecret", !!g.storeSecret},
+          {"gateway.readSecret", !!g.readSecret},
+          {"locations.beep", !!l.beep},
+          {"locations.siteCalculations", !!l.siteCalculations},
+          {"locations.savePrefs", !!l.savePrefs},
+          {"locations.changed", !!l.changed},
+          {"announcements.synthesizer", a.synthesizer != nullptr},
+          {"announcements.playSound", !!a.playSound},
+          {"announcements.soundsPlaying", !!a.soundsPlaying},
+          {"announcements.passScript", !!a.passScript},
+          {"announcements.prepRotorTask", !!a.prepRotorTask},
+          {"announcements.beep", !!a.beep},
+          {"announcements.showSpeechSwitch", !!a.showSpeechSwitch},
+          {"announcements.storeSpeech", !!a.storeSpeech},
+          {"versionCheck.notify", !!s.versionCheck.notify},
+          {"versionCheck.openUrl", !!s.versionCheck.openUrl}};
+}
+
+Slots controllerSlots(AppShell& shell, StationController& station, ElementDownloadController& downloads) {
+  const OrbitHooks& o = shell.app.orbit().hooks;
+  const StationController::Views& v = station.views;
+  return {{"orbit.announce", !!o.announce},
+          {"orbit.dumpSpeechBuffer", !!o.dumpSpeechBuffer},
+          {"orbit.updateModeList", !!o.updateModeList},
+          {"orbit.loadTableTracklist", !!o.loadTableTracklist},
+          {"orbit.updateTrackedArray", !!o.updateTrackedArray},
+          {"orbit.startNewSatCycle", !!o.startNewSatCycle},
+          {"orbit.zeroAndSaveTweaks", !!o.zeroAndSaveTweaks},
+          {"orbit.saveTweaksForSat", !!o.saveTweaksForSat},
+          {"orbit.setKepsLegend", !!o.setKepsLegend},
+          {"orbit.satellitePopUpChanged", !!o.satellitePopUpChanged},
+          {"downloads.beep", !!downloads.beep},
+          {"downloads.showKepsDate", !!downloads.showKepsDate},
+          {"downloads.scheduleMidnightAction", !!downloads.scheduleMidnightAction},
+          {"downloads.storeAutoUpdateKeps", !!downloads.storeAutoUpdateKeps},
+          {"station.betweenPassesChannel", !!station.betweenPassesChannel},
+          {"station.queueAnnouncement", !!station.queueAnnouncement},
+          {"station.views.radioLight", !!v.radioLight},
+          {"station.views.rotorLight", !!v.rotorLight},
+          {"station.views.sMeter", !!v.sMeter},
+          {"station.views.updateRate", !!v.updateRate},
+          {"station.views.radioSwitch", !!v.radioSwitch},
+          {"station.views.rotorSwitch", !!v.rotorSwitch},
+          {"station.views.compass", !!v.compass},
+          {"station.views.beep", !!v.beep},
+          {"station.views.vfoPanel", !!v.vfoPanel},
+          {"station.views.rotorPanel", !!v.rotorPanel}};
+}
+
+}  // namespace
+
+std::vector<std::string> Composition::emptySlots() {
+  std::vector<std::string> empty;
+  for (const Slots& list : {shellSlots(shell_.hooks), startUpSlots(shell_.startUp), serviceSlots(services_),
+                            controllerSlots(shell_, station_, downloads_)})
+    for (const auto& [name, filled] : list)
+      if (!filled) empty.emplace_back(name);
+  return empty;
+}
+
+void Composition::logEmptySlots() {
+  const std::vector<std::string> empty = emptySlots();
+  if (empty.empty()) return;
+  std::string names;
+  for (const std::string& n : empty) names += (names.empty() ? "" : ", ") + n;
+  logLine("composition: nothing fills " + names);
+}
+
+}  // namespace zm
