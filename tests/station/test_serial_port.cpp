@@ -196,8 +196,12 @@ TEST_F(SerialPortTest, HangUpEndsTheReadChannel) {
   ASSERT_TRUE(readChannelIsRunning(SerialChannel::Rotor1));
   EXPECT_TRUE(serialReadChannel(SerialChannel::Rotor1).activityToken.load());
   dev.hangUp();
+  // The channel stops, then its cancel handler runs on the reactor thread: wait for both.
   const auto end = std::chrono::steady_clock::now() + 2s;
-  while (readChannelIsRunning(SerialChannel::Rotor1) && std::chrono::steady_clock::now() < end)
+  while ((readChannelIsRunning(SerialChannel::Rotor1) ||
+          serialReadChannel(SerialChannel::Rotor1).activityToken.load() ||
+          log.count("rotor1SourceCancelHandler:read channel cancelled") == 0) &&
+         std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(1ms);
   EXPECT_FALSE(readChannelIsRunning(SerialChannel::Rotor1));
   EXPECT_FALSE(serialReadChannel(SerialChannel::Rotor1).activityToken.load());
