@@ -18,6 +18,27 @@ namespace zm {
 
 using namespace text_detail;
 
+namespace {
+
+// The maximal runs of characters that the test accepts, in order.
+template <typename Accept>
+QStringList runsOf(const QString& text, Accept accept) {
+  QStringList runs;
+  QString current;
+  for (QChar c : text) {
+    if (accept(c)) {
+      current.append(c);
+    } else if (!current.isEmpty()) {
+      runs.append(current);
+      current.clear();
+    }
+  }
+  if (!current.isEmpty()) runs.append(current);
+  return runs;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Splitting, joining and other members
 
@@ -58,33 +79,11 @@ QStringList tokensSeparatedByCharactersFromSet(const QString& text, const CharSe
 }
 
 QStringList objCTokens(const QString& text) {
-  QStringList tokens;
-  QString current;
-  for (QChar c : text) {
-    if (isAlphanumericChar(c) || c == u'_' || c == u':') {
-      current.append(c);
-    } else if (!current.isEmpty()) {
-      tokens.append(current);
-      current.clear();
-    }
-  }
-  if (!current.isEmpty()) tokens.append(current);
-  return tokens;
+  return runsOf(text, [](QChar c) { return isAlphanumericChar(c) || c == u'_' || c == u':'; });
 }
 
 QStringList words(const QString& text) {
-  QStringList tokens;
-  QString current;
-  for (QChar c : text) {
-    if (isLetterChar(c) || c == u'-') {
-      current.append(c);
-    } else if (!current.isEmpty()) {
-      tokens.append(current);
-      current.clear();
-    }
-  }
-  if (!current.isEmpty()) tokens.append(current);
-  return tokens;
+  return runsOf(text, [](QChar c) { return isLetterChar(c) || c == u'-'; });
 }
 
 QStringList linesSortedByLength(const QString& text) {

@@ -359,13 +359,17 @@ bool Locations::removeLocation() {
   }
   rewriteLocations();
   loadLocations();
+  safeSelectItemAtIndex(index);
+  locationChosen();
+  return true;
+}
+
+void Locations::safeSelectItemAtIndex(int index) {
   if (index >= 0 && index < static_cast<int>(snapshot_->locations.size())) {
     selected_ = index;
   } else {
     logf("safeSelectItemAtIndex: index %d out of range", index);
   }
-  locationChosen();
-  return true;
 }
 
 bool Locations::locationsDefaults() {
@@ -381,11 +385,7 @@ bool Locations::locationsDefaults() {
     return false;
   }
   loadLocations();
-  if (index >= 0 && index < static_cast<int>(snapshot_->locations.size())) {
-    selected_ = index;
-  } else {
-    logf("safeSelectItemAtIndex: index %d out of range", index);
-  }
+  safeSelectItemAtIndex(index);
   locationChosen();
   return true;
 }

@@ -117,6 +117,8 @@ class Locations {
  private:
   void doBeep();
   void makeSite(const Location& location);
+  // The pop-up's selection after the list was reloaded: the same index where it still exists.
+  void safeSelectItemAtIndex(int index);
 
   QString dataPath_;
   QString resourcesPath_;

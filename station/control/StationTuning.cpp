@@ -219,11 +219,7 @@ void StationController::radioError(const QString& message, int err) {
   const int count = shell_.state.radioErrors();
   const RadioErrorStep step = radioErrorStep(count, shell_.state.radioDebug());
   shell_.state.setRadioErrors(step.count);
-  QString port;
-  {
-    std::lock_guard<std::mutex> lock(namesMutex_);
-    port = radioPort_;
-  }
+  const QString port = radioPortName();
   if (step.closePort && count >= 16) {
     // The 16th error closed the port already; a tuning task queued before the close must not close
     // it (and beep) a second time.
