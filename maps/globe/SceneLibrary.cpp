@@ -80,6 +80,14 @@ QOpenGLContext* sceneContext() { return theContext().context.get(); }
 
 bool makeSceneContextCurrent() {
   auto& c = theContext();
+  // Already current: on the library's surface, or on the window a pass is drawing into, which must
+  // stay the target until the pass ends.
+  if (c.ready && QOpenGLContext::currentContext() == c.context.get()) return true;
+  return parkSceneContext();
+}
+
+bool parkSceneContext() {
+  auto& c = theContext();
   return c.ready && c.context->makeCurrent(c.surface.get());
 }
 

@@ -292,8 +292,11 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view);
 // stay off screen). It must have the format of q3SurfaceFormat().
 TQ3Status q3DrawContextSetSurface(TQ3DrawContextObject context, QWindow* surface);
 QSurfaceFormat q3SurfaceFormat();
-// The last finished frame, upright RGB (null before the first one); read from the GPU when asked.
+// The last finished frame, upright RGB; read from the GPU when asked. Null before the first frame and
+// after a frame drawn straight into a shown surface: ask for the next one with q3ViewCaptureNextFrame.
 QImage q3ViewLastFrame(TQ3ViewObject view);
+// The view's next frame is drawn off screen, so q3ViewLastFrame can give its picture (it is shown too).
+TQ3Status q3ViewCaptureNextFrame(TQ3ViewObject view);
 // Triangles drawn in the last pass (how finely the curved surfaces were divided).
 long q3ViewTrianglesDrawn(TQ3ViewObject view);
 

@@ -172,8 +172,11 @@ class SceneRenderer {
   void drawMesh(const ViewObject& view, const EllipsoidMesh& mesh, bool lit, TextureObject* texture);
   // Screen-aligned image at a projected point.
   void drawMarker(const ViewObject& view, const MarkerObject& marker);
-  // The finished frame, read back from the GPU on the first ask after each pass.
+  // The finished frame, read back from the GPU on the first ask after each pass; null when the pass
+  // went straight to the window (see captureNextFrame).
   QImage lastFrame();
+  // The next pass is drawn off screen so that its picture can be read, and then shown.
+  void captureNextFrame() { captureNext_ = true; }
 
   int width = 0, height = 0;
   long triangles = 0, lastTriangles = 0;
@@ -188,6 +191,7 @@ class SceneRenderer {
   void flushLines(const ViewObject& view);
   void drawBound(Primitive primitive, int count, bool blended);
   void present(ViewObject& view);
+  bool bindWindow(ViewObject& view, int w, int h);
   std::unique_ptr<QOpenGLFramebufferObject> target_;
   std::unique_ptr<QOpenGLShaderProgram> program_;
   unsigned vao_ = 0, vbo_ = 0;
@@ -196,6 +200,8 @@ class SceneRenderer {
   float pendingViewProj_[16] = {};
   QImage lastFrame_;
   bool frameRead_ = true;  // lastFrame_ holds the target's current contents
+  bool captureNext_ = false;
+  QWindow* direct_ = nullptr;  // the window this pass draws into, when not off screen
 };
 
 struct ViewObject : SceneObject {
@@ -214,7 +220,11 @@ struct ViewObject : SceneObject {
 
 // The library's one OpenGL context, current on the main thread while rendering.
 QOpenGLContext* sceneContext();
+// Makes the context current, on the surface it is already current on if any (a view's window keeps
+// it between passes).
 bool makeSceneContextCurrent();
+// Makes the context current on the library's own off-screen surface.
+bool parkSceneContext();
 // Whether a call of that name is to fail (a seam for tests; never in the program).
 bool q3CallFails(const char* name);
 

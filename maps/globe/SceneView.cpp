@@ -1,6 +1,7 @@
-// The OpenGL side of the scene library: a view renders into its own frame buffer on the library's
-// context; the finished frame is copied onto the view's window surface when it has one, and read back
-// only when someone asks for the picture (snapshots, uploads, tests).
+// The OpenGL side of the scene library. A view with a shown window surface of its own size renders
+// straight into that window; otherwise, or when a picture of the frame is wanted (snapshots, uploads,
+// grabs), it renders into its own frame buffer on the library's context, copies the finished frame
+// onto the window when there is one, and reads it back on the first ask.
 
 #include "maps/globe/SceneObjects.h"
 
@@ -173,16 +174,40 @@ unsigned SceneRenderer::textureId(TextureObject* texture) {
   return texture->glTexture;
 }
 
+// Makes the view's window the drawing target when it is shown at the pane's size: the frame then
+// reaches the screen with no copy at all, which on a software rasteriser is most of a frame's cost.
+bool SceneRenderer::bindWindow(ViewObject& view, int w, int h) {
+  QWindow* window = view.drawContext ? view.drawContext->surface.data() : nullptr;
+  if (!window || !window->isExposed() || window->surfaceType() != QSurface::OpenGLSurface) return false;
+  const qreal dpr = window->devicePixelRatio();
+  if (int(std::lround(window->width() * dpr)) != w || int(std::lround(window->height() * dpr)) != h) return false;
+  QOpenGLContext* context = sceneContext();
+  if (!context->makeCurrent(window)) {
+    parkSceneContext();
+    return false;
+  }
+  gl()->glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebufferObject());
+  direct_ = window;
+  return true;
+}
+
 bool SceneRenderer::begin(ViewObject& view) {
   const TQ3DrawContextData& dc = view.drawContext->data.drawContextData;
   const int w = std::max(1, int(std::lround(dc.pane.max.x - dc.pane.min.x)));
   const int h = std::max(1, int(std::lround(dc.pane.max.y - dc.pane.min.y)));
-  if (w > 8192 || h > 8192 || !ensureProgram() || !ensureTarget(w, h)) return false;
+  if (w > 8192 || h > 8192 || !ensureProgram()) return false;
+  direct_ = nullptr;
+  const bool capture = captureNext_;
+  captureNext_ = false;
+  const bool dd = !capture && bindWindow(view, w, h);
+  if (!dd) {
+    if (!ensureTarget(w, h)) return false;
+    target_->bind();
+  }
   width = w;
   height = h;
   triangles = 0;
   auto* f = gl();
-  target_->bind();
   f->glViewport(0, 0, w, h);
   const TQ3ColorARGB& c = dc.clearImageColor;
   f->glClearColor(c.r, c.g, c.b, c.a);
@@ -375,6 +400,17 @@ void SceneRenderer::end(ViewObject& view) {
   auto* f = gl();
   f->glBindVertexArray(0);
   lastTriangles = triangles;
+  if (direct_) {
+    // No picture of this frame is kept: one that is wanted is drawn off screen (captureNextFrame).
+    lastFrame_ = QImage();
+    frameRead_ = true;
+    // The context stays current on the window until the next pass: moving it to another surface
+    // and back costs the software rasteriser new window buffers, several times a whole frame. A
+    // window that goes releases the context itself.
+    sceneContext()->swapBuffers(direct_);
+    direct_ = nullptr;
+    return;
+  }
   frameRead_ = false;
   target_->release();
   present(view);
@@ -388,7 +424,7 @@ void SceneRenderer::present(ViewObject& view) {
   }
   QOpenGLContext* context = sceneContext();
   if (!context->makeCurrent(window)) {
-    makeSceneContextCurrent();
+    parkSceneContext();
     return;
   }
   // The same context on another surface: the frame buffer is still ours to copy from.
@@ -400,7 +436,6 @@ void SceneRenderer::present(ViewObject& view) {
   f->glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, w == width && h == height ? GL_NEAREST : GL_LINEAR);
   f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
   context->swapBuffers(window);
-  makeSceneContextCurrent();
 }
 
 QImage SceneRenderer::lastFrame() {
@@ -433,6 +468,14 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
   if (!makeSceneContextCurrent()) return kQ3ViewStatusError;
   v->gl->end(*v);
   return kQ3ViewStatusDone;
+}
+
+TQ3Status q3ViewCaptureNextFrame(TQ3ViewObject view) {
+  auto* v = (view && view->kind == SceneObject::Kind::View) ? static_cast<ViewObject*>(view) : nullptr;
+  if (!v) return kQ3Failure;
+  if (!v->gl) v->gl = std::make_unique<SceneRenderer>();
+  v->gl->captureNextFrame();
+  return kQ3Success;
 }
 
 QImage q3ViewLastFrame(TQ3ViewObject view) {

@@ -231,18 +231,29 @@ void Quesa3DView::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgbF(0.0f, 0.14f, 0.21f, 1.0f));
     return;
   }
-  if (!frameFresh_) drawQD3D();
-  frameFresh_ = false;
   // The surface shows the frame itself; only a paint onto another device (a grab) needs the picture.
   QBackingStore* store = backingStore();
   const bool toScreen = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
-  if (toScreen && surfaceShowing()) return;
-  const QImage frame = q3ViewLastFrame(qd3dView_.get());
+  if (toScreen && surfaceShowing()) {
+    if (!frameFresh_) drawQD3D();
+    frameFresh_ = false;
+    return;
+  }
+  QImage frame = frameFresh_ ? q3ViewLastFrame(qd3dView_.get()) : QImage();
+  if (frame.isNull()) frame = picture();
+  frameFresh_ = false;
   if (frame.isNull()) {
     p.fillRect(rect(), Qt::black);
     return;
   }
   p.drawImage(rect(), frame);
+}
+
+QImage Quesa3DView::picture() {
+  // Frames on a shown surface go straight to the window; the picture needs one drawn off screen.
+  if (surfaceShowing()) q3ViewCaptureNextFrame(qd3dView_.get());
+  drawQD3D();
+  return q3ViewLastFrame(qd3dView_.get());
 }
 
 void Quesa3DView::drawQD3D() {
@@ -306,7 +317,8 @@ void Quesa3DView::mousePressEvent(QMouseEvent* event) {
 }
 
 QByteArray Quesa3DView::get3dPngData(double compressionFactor) {
-  const QImage frame = q3ViewLastFrame(qd3dView_.get());
+  QImage frame = q3ViewLastFrame(qd3dView_.get());
+  if (frame.isNull()) frame = picture();
   if (frame.isNull()) {
     logLine("get3dPngData:no imageRep 1");
     return {};

@@ -2,8 +2,9 @@
 // The main window's 3D tab: hosts the globe's scene view (draw context, view, camera and four default
 // lights), keeps the camera's aspect ratio in step with the widget, turns mouse drags into a drag
 // vector and modifier flags for the globe camera, and on each draw asks its delegate to render one
-// frame. The frame goes straight onto a native OpenGL surface inside the view; the picture is read
-// back only for snapshots and for painting the view elsewhere (grabs). Main thread only.
+// frame. The frame is drawn straight into a native OpenGL surface inside the view; a picture is drawn
+// off screen and read back only for snapshots and for painting the view elsewhere (grabs). Main
+// thread only.
 
 #include "maps/MapDataSource.h"
 #include "maps/globe/GlobeScene.h"
@@ -46,8 +47,11 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   bool qd3dControlDown() const override { return controlDown; }
   bool qd3dMouseDown() const { return mouseIsDown; }
 
-  // PNG of the globe as last rendered, upright, in backing pixels; empty (logged) when none.
+  // PNG of the globe as last rendered (a frame drawn for it when the last one went straight to the
+  // screen), upright, in backing pixels; empty (logged) when none.
   QByteArray get3dPngData(double compressionFactor);
+  // A frame drawn now, read back as an upright picture (null when it could not be drawn).
+  QImage picture();
   void snapShot3d();
 
   bool snapping() const { return _snapping; }

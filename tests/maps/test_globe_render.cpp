@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QThread>
 #include <QWindow>
 #include <QDir>
 #include <QMouseEvent>
@@ -85,28 +88,104 @@ TEST_F(GlobeRender, DiscShowsTheQuadrantsUprightWithEastOnTheRight) {
   EXPECT_EQ(painted.pixel(260, 260), frame.pixel(260, 260));
 }
 
-TEST_F(GlobeRender, ShownViewPutsEachFrameOnItsSurfaceAtOnceAndReadsItBackOnlyWhenAsked) {
-  view->show();
-  QWindow* surface = nullptr;
-  for (QWindow* w : QGuiApplication::allWindows())
-    if (w->surfaceType() == QSurface::OpenGLSurface && w->isExposed()) surface = w;
-  for (int i = 0; i < 100 && !surface; ++i) {
+// The view shown and its surface exposed; null when it never was.
+QWindow* showAndExpose(Quesa3DView& view) {
+  view.show();
+  for (int i = 0; i < 200; ++i) {
     QCoreApplication::processEvents();
     for (QWindow* w : QGuiApplication::allWindows())
-      if (w->surfaceType() == QSurface::OpenGLSurface && w->isExposed() && w->width() == 400) surface = w;
+      if (w->surfaceType() == QSurface::OpenGLSurface && w->isExposed() && w->width() == view.width()) return w;
+    if (i > 20) QThread::msleep(5);
   }
-  ASSERT_NE(surface, nullptr) << "the globe's surface was never exposed";
+  return nullptr;
+}
+
+TEST_F(GlobeRender, ShownViewDrawsStraightIntoItsSurfaceAndMakesAPictureOnlyWhenAsked) {
+  ASSERT_NE(showAndExpose(*view), nullptr) << "the globe's surface was never exposed";
   view->drawQD3D();  // the sun's brightness reaches the lights
   const QDateTime before = view->lastUpdate();
   view->display3D();  // drawn now, not at a later paint
   EXPECT_GT(view->lastUpdate(), before);
-  const QImage frame = q3ViewLastFrame(view->qd3dView());
+  // Straight into the window: no picture of it is kept.
+  EXPECT_TRUE(q3ViewLastFrame(view->qd3dView()).isNull());
+
+  // A picture asked for is drawn off screen and read back.
+  const QImage frame = view->picture();
   ASSERT_EQ(frame.size(), QSize(400, 400));
   EXPECT_GT(qRed(frame.pixel(140, 140)), 2 * std::max(qGreen(frame.pixel(140, 140)), qBlue(frame.pixel(140, 140))) + 20);
   EXPECT_LT(brightness(frame.pixel(5, 5)), 10);
-  // A grab of the view paints the same picture the surface shows.
+  const QImage png = QImage::fromData(view->get3dPngData(1.0), "PNG");
+  EXPECT_EQ(png.pixel(140, 140), frame.pixel(140, 140));
+  // A grab of the view paints the same picture.
   const QImage grabbed = view->grab().toImage();
   EXPECT_EQ(grabbed.pixel(260, 140), frame.pixel(260, 140));
+  // The next frame goes straight to the window again.
+  view->display3D();
+  EXPECT_TRUE(q3ViewLastFrame(view->qd3dView()).isNull());
+}
+
+TEST_F(GlobeRender, ContextLeavesTheSurfaceOfAViewThatGoes) {
+  QWindow* surface = showAndExpose(*view);
+  ASSERT_NE(surface, nullptr) << "the globe's surface was never exposed";
+  view->display3D();
+  ASSERT_EQ(QOpenGLContext::currentContext()->surface(), surface);  // kept between frames
+  // The native window goes while the window object stays.
+  auto leftSurface = [&] {
+    const QOpenGLContext* current = QOpenGLContext::currentContext();
+    return !current || current->surface() != surface;
+  };
+  surface->destroy();
+  EXPECT_TRUE(leftSurface());
+  EXPECT_EQ(view->picture().size(), QSize(400, 400));
+  view.reset();
+  EXPECT_TRUE(leftSurface());
+  // A new view draws as before.
+  view = std::make_unique<Quesa3DView>();
+  view->resize(400, 400);
+  view->awakeFromNib(scene.get(), &app);
+  view->start3DMapController();
+  ASSERT_TRUE(view->viewReady());
+  scene->mapTask3DStep(view.get());
+  const QImage frame = render();
+  ASSERT_EQ(frame.size(), QSize(400, 400));
+  EXPECT_GT(qRed(frame.pixel(140, 140)), 2 * std::max(qGreen(frame.pixel(140, 140)), qBlue(frame.pixel(140, 140))) + 20);
+}
+
+// On the X platform (its own CTest entry): what the screen shows is the frame.
+class GlobeOnScreen : public GlobeRender {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs the X platform";
+    GlobeRender::SetUp();
+  }
+};
+
+TEST_F(GlobeOnScreen, EachFrameReachesTheScreenAsItsPictureShowsIt) {
+  QWindow* surface = showAndExpose(*view);
+  ASSERT_NE(surface, nullptr) << "the globe's surface was never exposed";
+  const QPoint at = surface->mapToGlobal(QPoint(0, 0));
+  auto shown = [&] { return surface->screen()->grabWindow(0, at.x(), at.y(), 400, 400).toImage(); };
+  auto rgb = [](const QImage& image, QPoint p) { return image.pixel(p) & 0xffffff; };
+  const QPoint sunlit(260, 260), corner(5, 5);
+
+  // Sunlight off: a picture drawn off screen is shown as well.
+  globe.sunOn = false;
+  view->drawQD3D();
+  const QImage dark = view->picture();
+  ASSERT_EQ(dark.size(), QSize(400, 400));
+  ASSERT_EQ(shown().size(), QSize(400, 400));
+  EXPECT_EQ(rgb(shown(), sunlit), rgb(dark, sunlit));
+
+  // Sunlight on: frames drawn straight into the window replace it on the screen.
+  globe.sunOn = true;
+  view->display3D();
+  view->display3D();
+  ASSERT_TRUE(q3ViewLastFrame(view->qd3dView()).isNull());
+  const QImage direct = shown();
+  const QImage lit = view->picture();
+  EXPECT_GT(brightness(lit.pixel(sunlit)), brightness(dark.pixel(sunlit)) + 100);
+  for (QPoint p : {QPoint(140, 140), QPoint(260, 140), QPoint(140, 260), sunlit, corner})
+    EXPECT_EQ(rgb(direct, p), rgb(lit, p)) << p.x() << "," << p.y();
 }
 
 TEST_F(GlobeRender, SunlitSideIsBrighterThanTheNightSide) {
