@@ -5,6 +5,16 @@
 
 namespace zm {
 
+const MapTextStyle* labelStyle(int color, const LabelStyles& styles) {
+  switch (color) {
+    case 0: return styles.lightGray;
+    case 1: return styles.black;
+    case 2: return styles.blue;
+    case 3: return styles.orange;
+    default: return nullptr;
+  }
+}
+
 QPainterPath toQPainterPath(const MapPath& path) {
   QPainterPath q;
   q.setFillRule(Qt::WindingFill);

@@ -16,6 +16,24 @@ class QPainter;
 
 namespace zm {
 
+// Text attributes: font, colour, centred or not.
+struct MapTextStyle {
+  QFont font;
+  QColor color;
+  bool centred = false;
+};
+
+// The text styles of the label colour indexes (ZMLabel::color).
+struct LabelStyles {
+  const MapTextStyle* lightGray;
+  const MapTextStyle* black;
+  const MapTextStyle* blue;
+  const MapTextStyle* orange;  // red text
+};
+// The style of a label's colour index: 0 light grey, 1 black, 2 blue, 3 orange; none for any other
+// index (such a label gets no coloured copy).
+const MapTextStyle* labelStyle(int color, const LabelStyles& styles);
+
 struct MapShadow {
   MapSize offset;     // y up
   double blurRadius = 0;

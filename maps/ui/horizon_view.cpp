@@ -37,14 +37,9 @@ void horizon_view::updateHorizon() {
 
 void horizon_view::drawLabels(Canvas& canvas, std::vector<ZMLabel>& labels) {
   for (const ZMLabel& label : labels) {
-    const MapTextStyle* style = nullptr;
-    switch (label.color) {
-      case 0: style = &_lightGrayFontAttrDictionary; break;
-      case 1: style = &_blackFontAttrDictionary; break;
-      case 2: style = &_blueFontAttrDictionary; break;
-      case 3: style = &_orangeFontAttrDictionary; break;
-      default: break;
-    }
+    const MapTextStyle* style = labelStyle(
+        label.color, {&_lightGrayFontAttrDictionary, &_blackFontAttrDictionary, &_blueFontAttrDictionary,
+                      &_orangeFontAttrDictionary});
     if (style) canvas.text(label.name, label.point, style->font, style->color);
     lastLabels_.push_back(label);
   }

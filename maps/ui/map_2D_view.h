@@ -12,6 +12,7 @@
 #include "maps/MapGeometry.h"
 #include "maps/MapPath.h"
 #include "maps/MapRecords.h"
+#include "maps/ui/MapPainting.h"
 
 #include <QAbstractAnimation>
 #include <QCheckBox>
@@ -30,13 +31,6 @@
 
 
 namespace zm {
-
-// Text attributes: font, colour, centred or not.
-struct MapTextStyle {
-  QFont font;
-  QColor color;
-  bool centred = false;
-};
 
 class map_2D_view : public QWidget {
   Q_OBJECT

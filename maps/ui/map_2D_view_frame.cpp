@@ -272,14 +272,9 @@ void map_2D_view::drawRect(Frame& frame) {
     if (!frame.needsToDraw({label.point.x, label.point.y, s.width, s.height})) continue;
     frame.setShadow(MapShadow{label.dropShadowOffsetSize, label.dropShadowRadius, rgb(0, 0, 0, 1.0)});
     frame.text(label.name, label.point, blackFontAttrDictionary.font, blackFontAttrDictionary.color);
-    const MapTextStyle* second = nullptr;
-    switch (label.color) {
-      case 0: second = &lightGrayFontAttrDictionary; break;
-      case 1: second = &blackFontAttrDictionary; break;
-      case 2: second = &blueFontAttrDictionary; break;
-      case 3: second = &orangeFontAttrDictionary; break;
-      default: break;
-    }
+    const MapTextStyle* second = labelStyle(
+        label.color, {&lightGrayFontAttrDictionary, &blackFontAttrDictionary, &blueFontAttrDictionary,
+                      &orangeFontAttrDictionary});
     if (second) frame.text(label.name, label.point, second->font, second->color);
   }
   sat_labels.clear();

@@ -259,7 +259,7 @@ TEST_F(MapView, BoundariesAreLeftOutWhileTimeSlidingAndComeBackAfter) {
   EXPECT_EQ(at(after, 10, 20), onLine);
 }
 
-TEST_F(MapView, TitleIsDrawnInFullScreenButNotWhileTimeSliding) {
+TEST_F(MapView, TitleIsDrawnInSnapshotsAndFullScreenButNotWhileTimeSliding) {
   start(1024, 0);
   auto differing = [](const QImage& a, const QImage& b) {
     int n = 0;
@@ -269,6 +269,9 @@ TEST_F(MapView, TitleIsDrawnInFullScreenButNotWhileTimeSliding) {
   };
   source.fullScreen = false;
   const QImage plain = render();
+  view->setSnapping(true);
+  EXPECT_GT(differing(plain, render()), 50);  // a snapshot carries the title too
+  view->setSnapping(false);
   source.fullScreen = true;
   const QImage titled = render();
   EXPECT_GT(differing(plain, titled), 50);  // "Zelmora <time>" over the map
@@ -449,7 +452,26 @@ TEST_F(MapView, SnapshotIsWrittenAndOpened) {
   ASSERT_EQ(source.opened.size(), 1);
   EXPECT_EQ(source.opened[0], dir.path() + "/" + files[0]);
   EXPECT_FALSE(view->snapping());
-  EXPECT_FALSE(QImage(source.opened[0]).isNull());
+  // The picture is the view with the title in its lower left corner.
+  const QImage shot = QImage(source.opened[0]).convertToFormat(QImage::Format_RGB32);
+  const QImage plain = render();
+  ASSERT_EQ(shot.size(), plain.size());
+  int title = 0, elsewhere = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const bool differs = shot.pixel(x, y) != plain.pixel(x, y);
+      (x < 400 && y > shot.height() - 40 ? title : elsewhere) += differs;
+    }
+  EXPECT_GT(title, 50);
+  EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(MapLabels, EachColourIndexHasItsStyleAndAnyOtherNone) {
+  const MapTextStyle grey, black, blue, orange;
+  const LabelStyles styles{&grey, &black, &blue, &orange};
+  const std::vector<std::pair<int, const MapTextStyle*>> cases{
+      {0, &grey}, {1, &black}, {2, &blue}, {3, &orange}, {4, nullptr}, {5, nullptr}, {-1, nullptr}};
+  for (const auto& [colour, style] : cases) EXPECT_EQ(labelStyle(colour, styles), style) << colour;
 }
 
 TEST_F(MapView, EscapeOnlyLogs) {
