@@ -63,8 +63,8 @@ class MapDataSource {
   // The pre-calculation text of the main window, cleared once the map draws.
   virtual void clearPreCalcText() = 0;
   virtual QString timeToAOSString(double seconds, bool withSeconds) = 0;
-  // Whether a program of that name runs (the moon companion "Selenar"). It may wait on the bus: call
-  // it off the main thread.
+  // Whether a program of that name runs (the moon companion "Selenar"): whether its bus name has an
+  // owner. It asks the bus: call it off the main thread.
   virtual bool appIsRunning(const QString& name) = 0;
   // The same check as a function that holds nothing of the source, for work on another queue.
   virtual std::function<bool(const QString&)> appRunningCheck() {

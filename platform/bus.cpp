@@ -121,6 +121,12 @@ void releaseProgramName(const QString& program) {
   connection().interface()->unregisterService(serviceName(program));
 }
 
+bool nameIsOwned(const QString& program) {
+  if (!connectedOrLog("nameIsOwned")) return false;
+  const auto registered = connection().interface()->isServiceRegistered(serviceName(program));
+  return registered.isValid() && registered.value();
+}
+
 RunningApp appIsRunning(const QString& program) {
   RunningApp result;
   if (!connectedOrLog("appIsRunning")) return result;

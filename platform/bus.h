@@ -42,5 +42,8 @@ struct RunningApp {
 };
 // Asks the bus whether the program runs, and its version. With no bus: not running, one log line.
 RunningApp appIsRunning(const QString& program);
+// Whether the program's bus name has an owner: one question to the bus itself, none to the program,
+// so a program that is slow to answer delays nothing. With no bus: false, one log line.
+bool nameIsOwned(const QString& program);
 
 }  // namespace zm::bus

@@ -445,10 +445,11 @@ void MapController::setPreCalcText(const QString& text) {
 
 QString MapController::timeToAOSString(double seconds, bool withSeconds) { return zm::timeToAOSString(withSeconds, seconds); }
 
-bool MapController::appIsRunning(const QString& name) { return !name.isEmpty() && bus::appIsRunning(name).running; }
+// The maps only need to know whether the companion is there: its name on the bus, not its version.
+bool MapController::appIsRunning(const QString& name) { return !name.isEmpty() && bus::nameIsOwned(name); }
 
 std::function<bool(const QString&)> MapController::appRunningCheck() {
-  return [](const QString& name) { return !name.isEmpty() && bus::appIsRunning(name).running; };
+  return [](const QString& name) { return !name.isEmpty() && bus::nameIsOwned(name); };
 }
 
 void MapController::postToSunQueue(std::function<void()> work) {

@@ -97,10 +97,12 @@ TEST(Bus, PresenceAnswersWithVersionAndNotForAbsentPrograms) {
   EXPECT_TRUE(r.out.contains("[       OK ]")) << r.out.constData();
   bus::releaseProgramName("BusTestProgram");
   EXPECT_FALSE(bus::appIsRunning("NoSuchProgramHere").running);
+  EXPECT_FALSE(bus::nameIsOwned("NoSuchProgramHere"));
 }
 
 TEST(BusChild, ClaimOfATakenNameIsRefused) {
   if (!std::getenv("ZM_BUS_CHILD")) GTEST_SKIP() << "runs as a child of Bus.PresenceAnswersWithVersion...";
+  EXPECT_TRUE(bus::nameIsOwned("BusTestProgram"));
   const bus::RunningApp app = bus::appIsRunning("BusTestProgram");
   EXPECT_TRUE(app.running);
   EXPECT_EQ(app.version, "2.50");
@@ -120,6 +122,7 @@ TEST(BusChild, NoSessionBus) {
   test::LogCapture log;
   EXPECT_FALSE(bus::appIsRunning("Zelmora").running);
   EXPECT_FALSE(bus::appIsRunning("Zelmora").running);
+  EXPECT_FALSE(bus::nameIsOwned("Zelmora"));
   EXPECT_FALSE(bus::post("com.brambleworks.selenar_rotate", "string object", {}));
   EXPECT_EQ(log.count("no session bus"), 1);
 }
