@@ -260,9 +260,8 @@ void LogWindowController::logWindow_Lookup() {
   fields_.call = fields_.call.toUpper();
   const QString call = fields_.call;
 
-  QString version;
-  const bool lorvexRunning = services_.lorvex && services_.lorvex->isRunning(&version);
-  if (fields_.lookupInLorvex && lorvexRunning) lookupInLorvex(call);
+  const bool lorvexRunning = services_.lorvex && services_.lorvex->isRunning(nullptr);
+  if (fields_.lookupInLorvex && lorvexRunning) lookupInLorvex(call, {});
 
   fields_.grid.clear();
   dxccLookup(call);
@@ -280,18 +279,21 @@ void LogWindowController::logWindow_Lookup() {
   }
   if (lorvexRunning) {
     fields_.status = QStringLiteral("Not found in cache");
-    lookupInLorvex(call);
     changed();
+    // The logger refreshes its cache while it answers: the cache is read again one second after
+    // its answer (or its failure).
     std::weak_ptr<bool> alive = alive_;
-    mainQueue().postAfter(1.0, [this, alive, baseCall, qso] {
-      if (alive.expired()) return;
-      if (cacheLookup(baseCall, qso.get())) {
-        takeCacheHit(*qso);
-        fields_.status.clear();
-      } else {
-        fields_.status = QStringLiteral("Not found");
-      }
-      changed();
+    lookupInLorvex(call, [this, alive, baseCall, qso] {
+      mainQueue().postAfter(1.0, [this, alive, baseCall, qso] {
+        if (alive.expired()) return;
+        if (cacheLookup(baseCall, qso.get())) {
+          takeCacheHit(*qso);
+          fields_.status.clear();
+        } else {
+          fields_.status = QStringLiteral("Not found");
+        }
+        changed();
+      });
     });
     return;
   }
@@ -306,13 +308,18 @@ void LogWindowController::takeCacheHit(const QSOObject& qso) {
   displayQSO(qso);
 }
 
-void LogWindowController::lookupInLorvex(const QString& call) {
-  if (!services_.lorvex) return;
-  const std::optional<QString> result = services_.lorvex->lookup(call);
-  if (result && !result->isEmpty())
-    logLine(QStringLiteral("lookupInLorvex:[%1] result: %2").arg(call, *result));
-  else
-    logLine(QStringLiteral("lookupInLorvex:[%1]").arg(call));
+void LogWindowController::lookupInLorvex(const QString& call, std::function<void()> then) {
+  if (!services_.lorvex) {
+    if (then) then();
+    return;
+  }
+  services_.lorvex->lookup(call, [call, then](const LorvexPeer::Reply& result) {
+    if (result && !result->isEmpty())
+      logLine(QStringLiteral("lookupInLorvex:[%1] result: %2").arg(call, *result));
+    else
+      logLine(QStringLiteral("lookupInLorvex:[%1]").arg(call));
+    if (then) then();
+  });
 }
 
 bool LogWindowController::cacheLookup(const QString& baseCall, QSOObject* qso) {

@@ -131,7 +131,8 @@ class LogWindowController {
   // Operations of the lookup road.
   void clearLogWindow();
   void logWindow_setSatAndSiteValues();
-  void lookupInLorvex(const QString& call);
+  // Asks the running logger to look the call up (it refreshes its cache); then runs after the answer.
+  void lookupInLorvex(const QString& call, std::function<void()> then);
   bool cacheLookup(const QString& baseCall, QSOObject* qso);
   void displayQSO(const QSOObject& qso);
   void dxccLookup(const QString& call);

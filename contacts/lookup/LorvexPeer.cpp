@@ -50,35 +50,50 @@ std::optional<QDBusConnection> BusLorvexPeer::connection() const {
 bool BusLorvexPeer::isRunning(QString* version) {
   if (version) version->clear();
   if (connectionName_.isEmpty()) {
+    if (!version) return bus::nameIsOwned(kLorvexProgram);
     const bus::RunningApp app = bus::appIsRunning(kLorvexProgram);
-    if (version) *version = app.version;
+    *version = app.version;
     return app.running;
   }
   const std::optional<QDBusConnection> bus = connection();
   if (!bus) return false;
   const auto registered = bus->interface()->isServiceRegistered(bus::serviceName(kLorvexProgram));
   if (!registered.isValid() || !registered.value()) return false;
+  if (!version) return true;
   QDBusMessage get = QDBusMessage::createMethodCall(bus::serviceName(kLorvexProgram), bus::kAppPath,
                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
                                                     QStringLiteral("Get"));
   get << QString::fromLatin1(bus::kAppInterface) << QStringLiteral("Version");
   const QDBusMessage reply = bus->call(get, QDBus::Block, 2000);
-  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() && version)
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
     *version = reply.arguments().first().value<QDBusVariant>().variant().toString();
   return true;
 }
 
-LorvexPeer::Reply BusLorvexPeer::lookup(const QString& call) {
-  const std::optional<QDBusConnection> bus = connection();
-  if (!bus) return std::nullopt;
+void BusLorvexPeer::callAsync(QDBusConnection& bus, const QDBusMessage& message, const char* method,
+                              ReplyHandler done) {
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kLorvexCallTimeoutMs));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done, method](QDBusPendingCallWatcher* w) {
+    const Reply reply = replyText(method, w->reply());
+    w->deleteLater();
+    if (done) done(reply);
+  });
+}
+
+void BusLorvexPeer::lookup(const QString& call, ReplyHandler done) {
+  std::optional<QDBusConnection> bus = connection();
+  if (!bus) {
+    if (done) done(std::nullopt);
+    return;
+  }
   QDBusMessage message = lorvexCall("Lookup", call);
   // Only a running logger is asked to look a call up; nothing is started for it.
   message.setAutoStartService(false);
-  return replyText("Lookup", bus->call(message, QDBus::Block, kLorvexCallTimeoutMs));
+  callAsync(*bus, message, "Lookup", std::move(done));
 }
 
 void BusLorvexPeer::importADIF(const QString& adif, ReplyHandler done) {
-  const std::optional<QDBusConnection> bus = connection();
+  std::optional<QDBusConnection> bus = connection();
   if (!bus) {
     if (done) done(std::nullopt);
     return;
@@ -86,12 +101,7 @@ void BusLorvexPeer::importADIF(const QString& adif, ReplyHandler done) {
   QDBusMessage message = lorvexCall("ImportADIF", adif);
   // The bus starts the logger where its service file is installed, then delivers the call.
   message.setAutoStartService(true);
-  auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(message, kLorvexCallTimeoutMs));
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done](QDBusPendingCallWatcher* w) {
-    const Reply reply = replyText("ImportADIF", w->reply());
-    w->deleteLater();
-    if (done) done(reply);
-  });
+  callAsync(*bus, message, "ImportADIF", std::move(done));
 }
 
 bool BusLorvexPeer::postLoggedQso(const QString& call, const QString& adif) {

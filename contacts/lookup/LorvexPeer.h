@@ -26,10 +26,12 @@ class LorvexPeer {
   using ReplyHandler = std::function<void(const Reply& reply)>;
 
   virtual ~LorvexPeer() = default;
-  // Running, and its short version text (empty when unreadable).
+  // Running, and its short version text (empty when unreadable). Without a place for the version only
+  // the logger's bus name is checked; the logger itself is not asked.
   virtual bool isRunning(QString* version) = 0;
-  // The reply text of Lookup(call); nothing when the call failed (logged).
-  virtual Reply lookup(const QString& call) = 0;
+  // Calls Lookup(call) on a running logger without waiting (nothing is started for it). done runs
+  // later on the main thread with the reply text, or nothing when the call failed (logged).
+  virtual void lookup(const QString& call, ReplyHandler done) = 0;
   // Calls ImportADIF(adif) without waiting; a logger that is installed but not running is started by
   // the bus first. done runs later on the main thread with the reply.
   virtual void importADIF(const QString& adif, ReplyHandler done) = 0;
@@ -42,12 +44,14 @@ class BusLorvexPeer final : public LorvexPeer {
  public:
   explicit BusLorvexPeer(QString connectionName = {});
   bool isRunning(QString* version) override;
-  Reply lookup(const QString& call) override;
+  void lookup(const QString& call, ReplyHandler done) override;
   void importADIF(const QString& adif, ReplyHandler done) override;
   bool postLoggedQso(const QString& call, const QString& adif) override;
 
  private:
   std::optional<QDBusConnection> connection() const;
+  // Sends the call and hands its reply to done on the main thread.
+  static void callAsync(QDBusConnection& bus, const QDBusMessage& message, const char* method, ReplyHandler done);
 
   QString connectionName_;
 };

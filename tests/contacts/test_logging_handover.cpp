@@ -12,6 +12,7 @@
 #include "contacts/control/LogWindowController.h"
 #include "contacts/lookup/LorvexPeer.h"
 #include "platform/bus.h"
+#include "platform/dispatch.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -60,6 +61,10 @@ class StandIn {
   QStringList imports() {
     std::lock_guard<std::mutex> lock(peer.mutex);
     return peer.imports;
+  }
+  QStringList lookups() {
+    std::lock_guard<std::mutex> lock(peer.mutex);
+    return peer.lookups;
   }
 
   static constexpr const char* kAppPathText = "/com/brambleworks/App";
@@ -167,6 +172,37 @@ TEST(LoggingHandOver, Version616GetsTheNotification) {
   EXPECT_TRUE(rig.ownLog().contains("said \"hi\""));
   EXPECT_TRUE(lorvex.imports().isEmpty());
   EXPECT_EQ(window.fields().status, "QSO with K1ABC sent to Lorvex");
+}
+
+TEST(LoggerLookup, ASlowLoggerHoldsNothingAndTheCacheIsReadAgainASecondAfterItsAnswer) {
+  ZM_REQUIRE_SESSION_BUS();
+  StandIn lorvex("6.16");
+  ASSERT_TRUE(lorvex.registered);
+  lorvex.peer.holdLookups = true;
+  test::LogWindowRig rig;
+  LogWindowServices services = rig.services();
+  services.lorvex = std::make_shared<BusLorvexPeer>();
+  LogWindowController window(std::move(services));
+  window.fields().lookupInLorvex = true;
+  window.fields().call = "n0new";
+  test::LogCapture log;
+  window.logWindow_Lookup();
+  // Back at once, both questions still with the logger.
+  EXPECT_EQ(window.fields().status, "Not found in cache");
+  EXPECT_TRUE(lorvex.lookups().isEmpty());
+  EXPECT_TRUE(rig.urls.empty());
+  // Meanwhile the logger writes the reply into its cache, then answers.
+  ASSERT_TRUE(QFile::copy(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qrz_k1abc.xml",
+                          rig.cachePath + "/Cached QRZ XML/N0NEW.xml"));
+  lorvex.peer.holdLookups = false;
+  EXPECT_TRUE(processEventsUntil([&] { return log.count("lookupInLorvex:[N0NEW] result: looked up") == 2; }));
+  EXPECT_EQ(lorvex.lookups(), (QStringList{"N0NEW", "N0NEW"}));
+  // The second look at the cache is a delayed task on the main queue.
+  EXPECT_TRUE(processEventsUntil([&] {
+    mainQueue().pump();
+    return window.fields().firstName == "Anna M";
+  }));
+  EXPECT_EQ(window.fields().status, "");
 }
 
 TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {

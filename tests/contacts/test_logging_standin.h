@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace zm::test {
 
@@ -26,6 +28,8 @@ class StandInLorvex : public QObject {
   Q_CLASSINFO("D-Bus Interface", "com.brambleworks.Lorvex")
  public slots:
   QString Lookup(const QString& call) {
+    // A slow logger: answers only once let go.
+    while (holdLookups) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::lock_guard<std::mutex> lock(mutex);
     lookups << call;
     return QStringLiteral("looked up");
@@ -39,6 +43,7 @@ class StandInLorvex : public QObject {
  public:
   std::mutex mutex;
   QStringList lookups, imports;
+  std::atomic<bool> holdLookups{false};
 };
 
 }  // namespace zm::test

@@ -22,10 +22,11 @@ class FakeLorvex final : public LorvexPeer {
     if (v) *v = version;
     return running;
   }
-  Reply lookup(const QString& call) override {
+  // Answers at once.
+  void lookup(const QString& call, ReplyHandler done) override {
     lookups.push_back(call);
     if (onLookup) onLookup(call);
-    return QString("ok");
+    if (done) done(QString("ok"));
   }
   // Answers at once; a logger neither running nor installed cannot be reached.
   void importADIF(const QString& adif, ReplyHandler done) override {
