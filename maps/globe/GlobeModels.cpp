@@ -63,7 +63,7 @@ void logImageLayout(const QImage& image) {
               .arg(double(image.height()), 0, 'f', 2));
 }
 
-TQ3ShaderObject createTextureFromFile(const QString& folder, const QString& path, bool mipMap) {
+Q3Ref createTextureFromFile(const QString& folder, const QString& path, bool mipMap) {
   QElapsedTimer timer;
   timer.start();
   QImageReader reader(folder + path);
@@ -71,46 +71,45 @@ TQ3ShaderObject createTextureFromFile(const QString& folder, const QString& path
   const QImage image = reader.read();
   if (image.isNull()) {
     logLine(QStringLiteral("createTextureFromFile:No NSBitmapImageRep, fileName:[%1]").arg(path));
-    return nullptr;
+    return {};
   }
   if (image.depth() != 24 && image.depth() != 32) {
     logLine(QStringLiteral("createTextureFromFile:Bad NSBitmapImageRep, fileName:[%1]").arg(path));
     logImageLayout(image);
-    return nullptr;
+    return {};
   }
   const uint32_t width = uint32_t(image.width()), height = uint32_t(image.height());
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   std::vector<unsigned char> buffer(size_t(width) * 3 * height);
   for (uint32_t r = 0; r < height; ++r) std::memcpy(&buffer[size_t(r) * width * 3], rgb.constScanLine(int(r)), width * 3);
-  TQ3StorageObject storage = Q3MemoryStorage_New(buffer.data(), uint32_t(buffer.size()));
+  const Q3Ref storage(Q3MemoryStorage_New(buffer.data(), uint32_t(buffer.size())));
   if (!storage) {
     logLine(QStringLiteral("createTextureFromFile:No TQ3StorageObject, fileName:[%1]").arg(path));
-    return nullptr;
+    return {};
   }
-  TQ3TextureObject texture = nullptr;
+  Q3Ref texture;
   if (mipMap) {
     TQ3Mipmap m;
-    m.image = storage;
+    m.image = storage.get();
     m.useMipmapping = kQ3False;
     m.pixelType = kQ3PixelTypeRGB24;
     m.mipmaps[0] = {width, height, width * 3, 0};
-    texture = Q3MipmapTexture_New(&m);
+    texture.reset(Q3MipmapTexture_New(&m));
   } else {
     TQ3StoragePixmap p;
-    p.image = storage;
+    p.image = storage.get();
     p.width = width;
     p.height = height;
     p.rowBytes = width * 3;
     p.pixelSize = 24;
     p.pixelType = kQ3PixelTypeRGB24;
-    texture = Q3PixmapTexture_New(&p);
+    texture.reset(Q3PixmapTexture_New(&p));
   }
   if (!texture) {
     logLine(QStringLiteral("createTextureFromFile:No TQ3TextureObject, fileName:[%1]").arg(path));
-    Q3Object_Dispose(storage);
-    return nullptr;
+    return {};
   }
-  TQ3ShaderObject shader = Q3TextureShader_New(texture);
+  Q3Ref shader(Q3TextureShader_New(texture.get()));
   logLine(QStringLiteral("createTextureFromFile:Shader w:%1 h:%2 bpp:%3->%4 mipMap:%5 Created for fileName:[%6] %7 ms.")
               .arg(width)
               .arg(height)
@@ -119,23 +118,15 @@ TQ3ShaderObject createTextureFromFile(const QString& folder, const QString& path
               .arg(mipMap ? 1 : 0)
               .arg(path)
               .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1));
-  Q3Object_Dispose(texture);
-  Q3Object_Dispose(storage);
   return shader;
 }
 
 namespace {
-TQ3GroupObject newModel(const QString& folder, const QString& path, bool mipMap, float radius, const char* failure) {
-  TQ3ShaderObject texture = createTextureFromFile(folder, path, mipMap);
-  TQ3GroupObject group = Q3DisplayGroup_New();
-  if (!group) {
-    if (texture) Q3Object_Dispose(texture);
-    return nullptr;
-  }
-  if (texture) {
-    Q3Group_AddObject(group, texture);
-    Q3Object_Dispose(texture);
-  }
+Q3Ref newModel(const QString& folder, const QString& path, bool mipMap, float radius, const char* failure) {
+  const Q3Ref texture = createTextureFromFile(folder, path, mipMap);
+  Q3Ref group(Q3DisplayGroup_New());
+  if (!group) return {};
+  if (texture) Q3Group_AddObject(group.get(), texture.get());
   TQ3EllipsoidData d;
   d.origin = {0, 0, 0};
   d.orientation = {0, radius, 0};
@@ -145,10 +136,9 @@ TQ3GroupObject newModel(const QString& folder, const QString& path, bool mipMap,
   d.uMax = 1;
   d.vMin = 0;
   d.vMax = 1;
-  TQ3GeometryObject ellipsoid = Q3Ellipsoid_New(&d);
+  const Q3Ref ellipsoid(Q3Ellipsoid_New(&d));
   if (ellipsoid) {
-    MyAddTransformedObjectToGroup(group, ellipsoid, {0, 0, 0});
-    Q3Object_Dispose(ellipsoid);
+    MyAddTransformedObjectToGroup(group.get(), ellipsoid.get(), {0, 0, 0});
   } else {
     logLine(failure);
   }
@@ -177,11 +167,11 @@ QColor colorIndexToColor(int index) {
   }
 }
 
-TQ3GeometryObject textToPixMap(const QString& text, TQ3PixmapMarkerData* markerData, const QColor& textColor,
-                               bool bold, int fontSize, double scaleFactor) {
+Q3Ref textToPixMap(const QString& text, TQ3PixmapMarkerData* markerData, const QColor& textColor, bool bold,
+                   int fontSize, double scaleFactor) {
   if (text.isEmpty()) {
     logLine("textToPixMap:error:null string");
-    return nullptr;
+    return {};
   }
   const double scale = (std::isfinite(scaleFactor) && scaleFactor >= 1) ? scaleFactor : 1.0;
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -189,7 +179,7 @@ TQ3GeometryObject textToPixMap(const QString& text, TQ3PixmapMarkerData* markerD
   const double size = fontSize * scale;
   if (!(size > 0) || size > 1000) {
     logLine(QStringLiteral("textToPixMap:%1, error getting font:%2, size:%3").arg(text, font.family()).arg(size, 0, 'f', 6));
-    return nullptr;
+    return {};
   }
   font.setPixelSize(std::max(1, int(std::lround(size))));
   const QFontMetricsF metrics(font);
@@ -198,7 +188,7 @@ TQ3GeometryObject textToPixMap(const QString& text, TQ3PixmapMarkerData* markerD
   const uint32_t width = uint32_t(measuredPx.width() / scale), height = uint32_t(measuredPx.height() / scale);
   if (width == 0 || height == 0) {
     logLine("textToPixMap:CGImageForProposedRect failed");
-    return nullptr;
+    return {};
   }
   QImage drawn(int(std::ceil(measuredPx.width())), int(std::ceil(measuredPx.height())), QImage::Format_ARGB32);
   drawn.fill(Qt::transparent);
@@ -215,13 +205,13 @@ TQ3GeometryObject textToPixMap(const QString& text, TQ3PixmapMarkerData* markerD
       if (x < drawn.width() && y < drawn.height())
         pixels[size_t(r) * width + c] = reinterpret_cast<const uint32_t*>(drawn.constScanLine(y))[x];
     }
-  TQ3StorageObject storage =
-      Q3MemoryStorage_New(reinterpret_cast<const unsigned char*>(pixels.data()), uint32_t(pixels.size() * 4));
+  const Q3Ref storage(
+      Q3MemoryStorage_New(reinterpret_cast<const unsigned char*>(pixels.data()), uint32_t(pixels.size() * 4)));
   if (!storage) {
     logLine("textToPixMap:Q3MemoryStorage_New failed");
-    return nullptr;
+    return {};
   }
-  markerData->pixmap.image = storage;
+  markerData->pixmap.image = storage.get();
   markerData->pixmap.width = width;
   markerData->pixmap.height = height;
   markerData->pixmap.rowBytes = width * 4;
@@ -230,8 +220,7 @@ TQ3GeometryObject textToPixMap(const QString& text, TQ3PixmapMarkerData* markerD
   markerData->pixmap.bitOrder = kQ3EndianBig;
   markerData->pixmap.byteOrder = kQ3EndianBig;
   markerData->pixmapMarkerAttributeSet = nullptr;
-  TQ3GeometryObject marker = Q3PixmapMarker_New(markerData);
-  Q3Object_Dispose(storage);
+  Q3Ref marker(Q3PixmapMarker_New(markerData));
   markerData->pixmap.image = nullptr;  // the marker keeps its own copy
   return marker;
 }

@@ -34,13 +34,13 @@ void load3DMap(_documentRecord& rec, int resolutionIndex, bool loadMoon, bool mi
 
 // A texture shader from an image file ("/name.jpg" below the folder); none, with a log line, when
 // the image is missing or not of 24 or 32 bits per pixel.
-TQ3ShaderObject createTextureFromFile(const QString& imagesFolder, const QString& path, bool mipMap);
+Q3Ref createTextureFromFile(const QString& imagesFolder, const QString& path, bool mipMap);
 
 // A pixmap marker of the text; the caller has set the marker data's position and offsets. The
 // pixmap has the text's measured size in points; the text is drawn at scaleFactor pixels per point
 // and every scaleFactor-th pixel is kept.
-TQ3GeometryObject textToPixMap(const QString& text, TQ3PixmapMarkerData* markerData, const QColor& textColor,
-                               bool bold, int fontSize, double scaleFactor);
+Q3Ref textToPixMap(const QString& text, TQ3PixmapMarkerData* markerData, const QColor& textColor, bool bold,
+                   int fontSize, double scaleFactor);
 
 // Label colours: 0 enabled tracked satellites, 1 disabled ones, 2 the main satellite, 3 yellow.
 QColor colorIndexToColor(int index);

@@ -2,14 +2,16 @@
 
 namespace zm {
 
-TQ3AttributeSet* globeAttributeSet(_documentRecord& r, int index) {
-  TQ3AttributeSet* sets[kGlobeAttributeSets] = {
-      &r.attributeSetRed,    &r.attributeSetGreen,         &r.attributeSetDarkGreen,          &r.attributeSetBlue,
-      &r.attributeSetDarkBlue, &r.attributeSetYellow,      &r.attributeSetOrange,             &r.attributeSetGrey,
-      &r.attributeSetGreyLine, &r.attributeSetCorridor,    &r.attributeSetPurple,             &r.attributeSetSatColour,
-      &r.attributeSetEclipsedSatColour, &r.attributeSetSquintColour, &r.attributeSetSquTransparency,
-      &r.attributeSetBrown};
-  return (index >= 0 && index < kGlobeAttributeSets) ? sets[index] : nullptr;
+Q3Ref* globeAttributeSet(_documentRecord& r, int index) {
+  using R = _documentRecord;
+  static constexpr Q3Ref R::*sets[kGlobeAttributeSets] = {
+      &R::attributeSetRed,        &R::attributeSetGreen,   &R::attributeSetDarkGreen,
+      &R::attributeSetBlue,       &R::attributeSetDarkBlue, &R::attributeSetYellow,
+      &R::attributeSetOrange,     &R::attributeSetGrey,    &R::attributeSetGreyLine,
+      &R::attributeSetCorridor,   &R::attributeSetPurple,  &R::attributeSetSatColour,
+      &R::attributeSetEclipsedSatColour, &R::attributeSetSquintColour, &R::attributeSetSquTransparency,
+      &R::attributeSetBrown};
+  return (index >= 0 && index < kGlobeAttributeSets) ? &(r.*sets[index]) : nullptr;
 }
 
 TQ3ColorRGB globeAttributeColour(int index) {
@@ -21,24 +23,17 @@ TQ3ColorRGB globeAttributeColour(int index) {
   return (index >= 0 && index < kGlobeAttributeSets) ? colours[index] : TQ3ColorRGB{1, 1, 1};
 }
 
-namespace {
-void dispose(TQ3Object& o) {
-  if (o) Q3Object_Dispose(o);
-  o = nullptr;
-}
-}  // namespace
-
 void disposeDocumentRecord(_documentRecord& r) {
-  dispose(r.fEarthModel);
-  dispose(r.fMoonModel);
-  dispose(r.fSunModel);
-  dispose(r.fMarkerObject);
-  for (auto& o : r.fTrackMarkerObject) dispose(o);
-  for (auto& o : r.fCityMarkerObject) dispose(o);
-  for (auto& o : r.fPolyLines) dispose(o);
+  r.fEarthModel.reset();
+  r.fMoonModel.reset();
+  r.fSunModel.reset();
+  r.fMarkerObject.reset();
+  for (auto& o : r.fTrackMarkerObject) o.reset();
+  for (auto& o : r.fCityMarkerObject) o.reset();
+  for (auto& o : r.fPolyLines) o.reset();
   r.fNumPolyLines = 0;
-  dispose(r.shaderIllumination);
-  for (int i = 0; i < kGlobeAttributeSets; ++i) dispose(*globeAttributeSet(r, i));
+  r.shaderIllumination.reset();
+  for (int i = 0; i < kGlobeAttributeSets; ++i) globeAttributeSet(r, i)->reset();
 }
 
 }  // namespace zm

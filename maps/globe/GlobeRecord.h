@@ -23,12 +23,18 @@ struct GlobePoint16 {
   int16_t v = 0, h = 0;
 };
 
+// The Q3Ref fields own their objects. The record stays where it was made (the track lines point into
+// its own vertex arrays), so it is neither copied nor moved.
 struct _documentRecord {
+  _documentRecord() = default;
+  _documentRecord(const _documentRecord&) = delete;
+  _documentRecord& operator=(const _documentRecord&) = delete;
+
   TQ3ViewObject fView = nullptr;  // not owned
   uint32_t fRenderer = 0;
-  TQ3GroupObject fEarthModel = nullptr;
-  TQ3GroupObject fMoonModel = nullptr;
-  TQ3GroupObject fSunModel = nullptr;
+  Q3Ref fEarthModel;
+  Q3Ref fMoonModel;
+  Q3Ref fSunModel;
   uint32_t fInterpolation = 0;
   uint32_t fBackFacing = 0;
   uint32_t fStyleOrientation = 0;
@@ -58,41 +64,41 @@ struct _documentRecord {
   TQ3ConeData fSquintConeData;
   TQ3LineData fSquintLineData;
   TQ3LineData fNormalLineData;
-  TQ3GeometryObject fMarkerObject = nullptr;
+  Q3Ref fMarkerObject;
   TQ3PixmapMarkerData fMarkerData;
   TQ3EllipsoidData fTrackSatEllipsoidData[kGlobeTrackSlots];
-  TQ3GeometryObject fTrackMarkerObject[kGlobeTrackSlots] = {};
+  Q3Ref fTrackMarkerObject[kGlobeTrackSlots];
   TQ3PixmapMarkerData fTrackMarkerData[kGlobeTrackSlots];
   TQ3EllipseData fTrackedEllipseData[kGlobeTrackSlots];
   int32_t numLocationMarkers = 0;
   TQ3PointData fCityPoint[kGlobeCityMarkers];
   TQ3Point3D fCityLabelsPoint[kGlobeCityMarkers];
-  TQ3GeometryObject fCityMarkerObject[kGlobeCityMarkers] = {};
+  Q3Ref fCityMarkerObject[kGlobeCityMarkers];
   TQ3PixmapMarkerData fCityMarkerData[kGlobeCityMarkers];
   int16_t fNumPolyLines = 0;
-  TQ3GeometryObject fPolyLines[kGlobePolyLines] = {};
+  Q3Ref fPolyLines[kGlobePolyLines];
   TQ3Vertex3D theSkyVertices[kGlobeTrackPoints];
   TQ3Vertex3D theGroundVertices[kGlobeTrackPoints];
   TQ3Vertex3D thePlanarVertices[kGlobeTrackPoints];
   uint32_t illumination = 0;
   TQ3Object rasterView = nullptr;
-  TQ3ShaderObject shaderIllumination = nullptr;
-  TQ3AttributeSet attributeSetRed = nullptr;
-  TQ3AttributeSet attributeSetGreen = nullptr;
-  TQ3AttributeSet attributeSetDarkGreen = nullptr;
-  TQ3AttributeSet attributeSetBlue = nullptr;
-  TQ3AttributeSet attributeSetDarkBlue = nullptr;
-  TQ3AttributeSet attributeSetYellow = nullptr;
-  TQ3AttributeSet attributeSetOrange = nullptr;
-  TQ3AttributeSet attributeSetGrey = nullptr;
-  TQ3AttributeSet attributeSetGreyLine = nullptr;
-  TQ3AttributeSet attributeSetCorridor = nullptr;
-  TQ3AttributeSet attributeSetPurple = nullptr;
-  TQ3AttributeSet attributeSetSatColour = nullptr;
-  TQ3AttributeSet attributeSetEclipsedSatColour = nullptr;
-  TQ3AttributeSet attributeSetSquintColour = nullptr;
-  TQ3AttributeSet attributeSetSquTransparency = nullptr;
-  TQ3AttributeSet attributeSetBrown = nullptr;
+  Q3Ref shaderIllumination;
+  Q3Ref attributeSetRed;
+  Q3Ref attributeSetGreen;
+  Q3Ref attributeSetDarkGreen;
+  Q3Ref attributeSetBlue;
+  Q3Ref attributeSetDarkBlue;
+  Q3Ref attributeSetYellow;
+  Q3Ref attributeSetOrange;
+  Q3Ref attributeSetGrey;
+  Q3Ref attributeSetGreyLine;
+  Q3Ref attributeSetCorridor;
+  Q3Ref attributeSetPurple;
+  Q3Ref attributeSetSatColour;
+  Q3Ref attributeSetEclipsedSatColour;
+  Q3Ref attributeSetSquintColour;
+  Q3Ref attributeSetSquTransparency;
+  Q3Ref attributeSetBrown;
   bool inited = false;
   bool groundCoverage = false;
   bool beamWidthDisplay = false;
@@ -124,13 +130,14 @@ struct _documentRecord {
 };
 using DocumentRecord = _documentRecord;
 
-// The sixteen attribute sets in table order, for loops.
-TQ3AttributeSet* globeAttributeSet(_documentRecord& rec, int index);
+// The sixteen attribute sets in table order, for loops; null outside the table.
+Q3Ref* globeAttributeSet(_documentRecord& rec, int index);
 // Their colours (red, green, blue) in the same order.
 TQ3ColorRGB globeAttributeColour(int index);
 inline constexpr int kGlobeAttributeSets = 16;
 
-// Releases every object the record owns and sets it back to none (the record stays usable).
+// Releases every object the record owns and sets it back to none (the record stays usable); its
+// destructor does the same.
 void disposeDocumentRecord(_documentRecord& rec);
 
 }  // namespace zm

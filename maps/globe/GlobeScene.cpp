@@ -55,11 +55,6 @@ void setBody(TQ3EllipsoidData& e, const TQ3Point3D& origin, TQ3AttributeSet set)
   e.ellipsoidAttributeSet = set;
 }
 
-void disposeMarker(TQ3GeometryObject& m) {
-  if (m) Q3Object_Dispose(m);
-  m = nullptr;
-}
-
 TQ3Point3D pointOf(const Point3f& p) { return {p.x, p.y, p.z}; }
 
 }  // namespace
@@ -75,18 +70,14 @@ TQ3Status SetSubdivisionWorld(_documentRecord& rec) {
 }
 
 void NewShader(_documentRecord& rec) {
-  TQ3ShaderObject illum = Q3NULLIllumination_New();
+  const Q3Ref illum(Q3NULLIllumination_New());
   if (!illum) return;
-  const TQ3Status status = Q3Shader_Submit(illum, rec.fView);
+  const TQ3Status status = Q3Shader_Submit(illum.get(), rec.fView);
   if (status != kQ3Success) logStatus("newShader:Q3Shader_Submit:illumObject:Error:status:%d", status);
-  Q3Object_Dispose(illum);
 }
 
 void MyAddTransformedObjectToGroup(TQ3GroupObject group, TQ3Object object, const TQ3Vector3D& translation) {
-  if (TQ3TransformObject t = Q3TranslateTransform_New(&translation)) {
-    Q3Group_AddObject(group, t);
-    Q3Object_Dispose(t);
-  }
+  if (const Q3Ref t{Q3TranslateTransform_New(&translation)}) Q3Group_AddObject(group, t.get());
   Q3Group_AddObject(group, object);
 }
 
@@ -95,11 +86,11 @@ void MyAddTransformedObjectToGroup(TQ3GroupObject group, TQ3Object object, const
 GlobeScene::GlobeScene(MapDataSource* app, GlobeSource* globe)
     : app_(app), globe_(globe), rec_(std::make_unique<_documentRecord>()) {}
 
-GlobeScene::~GlobeScene() { disposeDocumentRecord(*rec_); }
+GlobeScene::~GlobeScene() = default;
 
 void GlobeScene::createBoundaries() {
   _documentRecord& rec = *rec_;
-  for (int i = 0; i < rec.fNumPolyLines; ++i) disposeMarker(rec.fPolyLines[i]);
+  for (int i = 0; i < rec.fNumPolyLines; ++i) rec.fPolyLines[i].reset();
   rec.fNumPolyLines = 0;
   const CountryBoundariesPtr lines = app_->countryBoundaries();
   const int count = lines ? int(lines->size()) : 0;
@@ -108,21 +99,21 @@ void GlobeScene::createBoundaries() {
   for (const BoundaryPolyline& line : *lines) {
     if (rec.fNumPolyLines >= kGlobePolyLines) break;
     std::vector<TQ3Vertex3D> vertices(line.size());
+    std::vector<Q3Ref> sets(line.size());  // the line takes its own references
     const TQ3ColorRGB grey{0.25f, 0.25f, 0.4f};
     for (size_t i = 0; i < line.size(); ++i) {
       TQ3Matrix4x4 m;
       const TQ3Point3D origin{0, 0, 0};
       Q3Matrix4x4_SetRotateAboutPoint(&m, &origin, float(-line[i].y * kPi / 180), float(line[i].x * kPi / 180 + kPi), 0);
       vertices[i].point = under(m, 0, 0, 1.002f);
-      vertices[i].attributeSet = Q3AttributeSet_New();
+      sets[i].reset(Q3AttributeSet_New());
+      vertices[i].attributeSet = sets[i].get();
       Q3AttributeSet_Add(vertices[i].attributeSet, kQ3AttributeTypeDiffuseColor, &grey);
     }
     TQ3PolyLineData data;
     data.numVertices = uint32_t(vertices.size());
     data.vertices = vertices.data();
-    rec.fPolyLines[rec.fNumPolyLines] = Q3PolyLine_New(&data);
-    for (auto& v : vertices)
-      if (v.attributeSet) Q3Object_Dispose(v.attributeSet);
+    rec.fPolyLines[rec.fNumPolyLines].reset(Q3PolyLine_New(&data));
     ++rec.fNumPolyLines;
   }
 }
@@ -134,7 +125,7 @@ void GlobeScene::initScene(TQ3ViewObject view) {
   r.beamWidthDisplay = true;
   r.showTermAndGrey = globe_->showSun();
   r.retinaFactor = globe_->getScalingFactor();
-  r.fSunModel = nullptr;
+  r.fSunModel.reset();
   r.fInterpolation = 1;
   r.fBackFacing = 0;
   r.fStyleOrientation = 0;
@@ -148,16 +139,16 @@ void GlobeScene::initScene(TQ3ViewObject view) {
   r.fSkyTrackLineData.vertices = r.theSkyVertices;
   r.fGroundTrackLineData.vertices = r.theGroundVertices;
   r.fOrbitalPlaneLineData.vertices = r.thePlanarVertices;
-  disposeMarker(r.fMarkerObject);
-  for (auto& m : r.fTrackMarkerObject) disposeMarker(m);
-  for (auto& m : r.fCityMarkerObject) disposeMarker(m);
-  if (!r.shaderIllumination) r.shaderIllumination = Q3PhongIllumination_New();
+  r.fMarkerObject.reset();
+  for (auto& m : r.fTrackMarkerObject) m.reset();
+  for (auto& m : r.fCityMarkerObject) m.reset();
+  if (!r.shaderIllumination) r.shaderIllumination.reset(Q3PhongIllumination_New());
   for (int i = 0; i < kGlobeAttributeSets; ++i) {
-    TQ3AttributeSet* set = globeAttributeSet(r, i);
-    if (*set) continue;
-    *set = Q3AttributeSet_New();
+    Q3Ref& set = *globeAttributeSet(r, i);
+    if (set) continue;
+    set.reset(Q3AttributeSet_New());
     const TQ3ColorRGB colour = globeAttributeColour(i);
-    if (*set) Q3AttributeSet_Add(*set, kQ3AttributeTypeDiffuseColor, &colour);
+    if (set) Q3AttributeSet_Add(set.get(), kQ3AttributeTypeDiffuseColor, &colour);
   }
   r.inited = true;
   logLine(QStringLiteral("mapTask:fontScaling:[%1] screen:%2 scale:%3")
@@ -183,10 +174,8 @@ void GlobeScene::mapTask3DStep(GlobeViewHost* view) {
 
 void GlobeScene::resolutionChanged(int resolutionIndex, bool mipMaps) {
   _documentRecord& r = *rec_;
-  disposeMarker(r.fEarthModel);
-  TQ3GroupObject moon = r.fMoonModel;
-  load3DMap(r, resolutionIndex, false, mipMaps, globe_->globeImagesFolder());
-  r.fMoonModel = moon;
+  r.fEarthModel.reset();  // the old image goes before the new one is read
+  load3DMap(r, resolutionIndex, false, mipMaps, globe_->globeImagesFolder());  // the moon stays
 }
 
 void GlobeScene::qd3dViewDidInit(GlobeViewHost*) { logLine("qd3dViewDidInit"); }
@@ -267,7 +256,7 @@ void GlobeScene::update3DMap(_documentRecord& rec, bool major) {
       e.minorRadius = {0, 0, radius[i]};
       e.uMin = 0;
       e.uMax = 1;
-      e.ellipseAttributeSet = rec.attributeSetGrey;
+      e.ellipseAttributeSet = rec.attributeSetGrey.get();
     }
     for (int k = 0; k < 6; ++k) {
       auto& e = rec.fLongitudeCircledata[k];
@@ -279,16 +268,16 @@ void GlobeScene::update3DMap(_documentRecord& rec, bool major) {
       e.minorRadius = vunder(m, 0, 0, 1.0005f);
       e.uMin = 0;
       e.uMax = 1;
-      e.ellipseAttributeSet = rec.attributeSetGrey;
+      e.ellipseAttributeSet = rec.attributeSetGrey.get();
     }
   }
 
   updateCameraAndLights(rec, *sat, sun.get(), moon.get(), cam, r);
 
   if (major) {
-    disposeMarker(rec.fMarkerObject);
-    for (auto& m : rec.fTrackMarkerObject) disposeMarker(m);
-    for (auto& m : rec.fCityMarkerObject) disposeMarker(m);
+    rec.fMarkerObject.reset();
+    for (auto& m : rec.fTrackMarkerObject) m.reset();
+    for (auto& m : rec.fCityMarkerObject) m.reset();
   }
   if (rec.groundCoverage && rec.displayTrackList) updateTrackedSatellites(rec, major, satChanged);
   updateOverlays(rec, *sat, sun.get(), major, beamDown, beamUp);
@@ -298,11 +287,11 @@ void GlobeScene::update3DMap(_documentRecord& rec, bool major) {
   if (moon && moon->satOrbitRadius > 0 && rec.fMoonModel) {
     const TQ3Point3D p = placePoint(moon->subSatPtLatitudeRads, moon->subSatPtLongitudeRads, moon->satOrbitRadius / R);
     TQ3GroupPosition pos = nullptr;
-    if (Q3Group_GetFirstPositionOfType(rec.fMoonModel, kQ3GeometryTypeEllipsoid, &pos) == kQ3Success && pos) {
+    if (Q3Group_GetFirstPositionOfType(rec.fMoonModel.get(), kQ3GeometryTypeEllipsoid, &pos) == kQ3Success && pos) {
       TQ3Object ellipsoid = nullptr;
-      if (Q3Group_GetPositionObject(rec.fMoonModel, pos, &ellipsoid) == kQ3Success) {
-        Q3Ellipsoid_SetOrigin(ellipsoid, &p);
-        Q3Object_Dispose(ellipsoid);
+      if (Q3Group_GetPositionObject(rec.fMoonModel.get(), pos, &ellipsoid) == kQ3Success) {
+        const Q3Ref held(ellipsoid);
+        Q3Ellipsoid_SetOrigin(held.get(), &p);
       }
     }
   }
@@ -316,10 +305,11 @@ void GlobeScene::update3DMap(_documentRecord& rec, bool major) {
 void GlobeScene::updateCameraAndLights(_documentRecord& rec, const SatelliteObject& sat, const SatelliteObject* sun,
                                        const SatelliteObject* moon, const CameraInputs& in, double r) {
   const CameraPlacement c = cameraFor(in);
-  TQ3CameraObject camera = nullptr;
-  if (Q3View_GetCamera(rec.fView, &camera) == kQ3Success && camera) {
+  TQ3CameraObject cameraRef = nullptr;
+  if (Q3View_GetCamera(rec.fView, &cameraRef) == kQ3Success && cameraRef) {
+    const Q3Ref camera(cameraRef);
     TQ3ViewAngleAspectCameraData d;
-    Q3ViewAngleAspectCamera_GetData(camera, &d);
+    Q3ViewAngleAspectCamera_GetData(camera.get(), &d);
     d.cameraData.placement.cameraLocation = c.location;
     d.cameraData.placement.pointOfInterest = c.pointOfInterest;
     d.cameraData.placement.upVector = c.upVector;
@@ -327,43 +317,39 @@ void GlobeScene::updateCameraAndLights(_documentRecord& rec, const SatelliteObje
     d.cameraData.viewPort.origin = {-1, 1};
     d.cameraData.viewPort.width = 2;
     d.cameraData.viewPort.height = 2;
-    TQ3DrawContextObject dc = nullptr;
-    if (Q3View_GetDrawContext(rec.fView, &dc) == kQ3Success && dc) {
+    TQ3DrawContextObject dcRef = nullptr;
+    if (Q3View_GetDrawContext(rec.fView, &dcRef) == kQ3Success && dcRef) {
+      const Q3Ref dc(dcRef);
       TQ3Area pane;
-      if (Q3DrawContext_GetPane(dc, &pane) == kQ3Success && pane.max.y > pane.min.y)
+      if (Q3DrawContext_GetPane(dc.get(), &pane) == kQ3Success && pane.max.y > pane.min.y)
         d.aspectRatioXToY = (pane.max.x - pane.min.x) / (pane.max.y - pane.min.y);
-      Q3Object_Dispose(dc);
     }
-    Q3ViewAngleAspectCamera_SetData(camera, &d);
-    Q3Object_Dispose(camera);
+    Q3ViewAngleAspectCamera_SetData(camera.get(), &d);
   }
 
-  TQ3GroupObject lights = nullptr;
-  if (Q3View_GetLightGroup(rec.fView, &lights) != kQ3Success || !lights) return;
-  auto light = [&](TQ3ObjectType type) -> TQ3Object {
+  TQ3GroupObject lightsRef = nullptr;
+  if (Q3View_GetLightGroup(rec.fView, &lightsRef) != kQ3Success || !lightsRef) return;
+  const Q3Ref lights(lightsRef);
+  auto light = [&](TQ3ObjectType type) -> Q3Ref {
     TQ3GroupPosition pos = nullptr;
     TQ3Object o = nullptr;
-    if (Q3Group_GetFirstPositionOfType(lights, type, &pos) == kQ3Success && pos &&
-        Q3Group_GetPositionObject(lights, pos, &o) == kQ3Success)
-      return o;
-    return nullptr;
+    if (Q3Group_GetFirstPositionOfType(lights.get(), type, &pos) == kQ3Success && pos &&
+        Q3Group_GetPositionObject(lights.get(), pos, &o) == kQ3Success)
+      return Q3Ref(o);
+    return {};
   };
-  if (TQ3Object point = light(kQ3LightTypePoint)) {
+  if (const Q3Ref point = light(kQ3LightTypePoint)) {
     if (sun) {
       const TQ3Point3D p = placePoint(sun->subSatPtLatitudeRads, sun->subSatPtLongitudeRads, 23454.859375);
-      Q3PointLight_SetLocation(point, &p);
+      Q3PointLight_SetLocation(point.get(), &p);
     }
-    Q3Light_SetBrightness(point, sSunBrightness);
-    Q3Object_Dispose(point);
+    Q3Light_SetBrightness(point.get(), sSunBrightness);
   }
-  if (TQ3Object ambient = light(kQ3LightTypeAmbient)) {
-    Q3Light_SetBrightness(ambient, float(rec.showNightLight));
-    Q3Object_Dispose(ambient);
-  }
+  if (const Q3Ref ambient = light(kQ3LightTypeAmbient)) Q3Light_SetBrightness(ambient.get(), float(rec.showNightLight));
   if (r > 0)
-    if (TQ3Object spot = light(kQ3LightTypeSpot)) {
+    if (const Q3Ref spot = light(kQ3LightTypeSpot)) {
       TQ3SpotLightData d;
-      if (Q3SpotLight_GetData(spot, &d) == kQ3Success) {
+      if (Q3SpotLight_GetData(spot.get(), &d) == kQ3Success) {
         d.location = in.satellite;
         TQ3Vector3D n = vunder(placementRotation(sat.subSatPtLatitudeRads, sat.subSatPtLongitudeRads), 0, 0,
                                float(-r));
@@ -373,20 +359,17 @@ void GlobeScene::updateCameraAndLights(_documentRecord& rec, const SatelliteObje
         d.lightData.brightness = sSatelliteBrightness;
         d.lightData.color = sat.aos ? TQ3ColorRGB{1, 0, 0}
                                     : sat.eclipsed ? TQ3ColorRGB{0.2f, 0.2f, 1.0f} : TQ3ColorRGB{1.0f, 0.5f, 0.2f};
-        Q3SpotLight_SetData(spot, &d);
+        Q3SpotLight_SetData(spot.get(), &d);
       }
-      Q3Object_Dispose(spot);
     }
-  if (TQ3Object directional = light(kQ3LightTypeDirectional)) {
+  if (const Q3Ref directional = light(kQ3LightTypeDirectional)) {
     if (moon) {
       TQ3Vector3D dir = vunder(placementRotation(moon->subSatPtLatitudeRads, moon->subSatPtLongitudeRads), 0, 0, 1);
       Q3Vector3D_Normalize(&dir, &dir);
-      Q3DirectionalLight_SetDirection(directional, &dir);
+      Q3DirectionalLight_SetDirection(directional.get(), &dir);
     }
-    Q3View_SetLightGroup(rec.fView, lights);
-    Q3Object_Dispose(directional);
+    Q3View_SetLightGroup(rec.fView, lights.get());
   }
-  Q3Object_Dispose(lights);
 }
 
 void GlobeScene::updateTrackedSatellites(_documentRecord& rec, bool major, bool satChanged) {
@@ -399,12 +382,11 @@ void GlobeScene::updateTrackedSatellites(_documentRecord& rec, bool major, bool 
     if (ratio < 1) {
       const double a = kPi / 2 - std::acos(ratio);
       setEllipse(rec.fTrackedEllipseData[i], capCircle(m, std::sin(a), std::cos(a) + 0.0005),
-                 s->eclipsed ? rec.attributeSetDarkBlue : rec.attributeSetBlue);
+                 s->eclipsed ? rec.attributeSetDarkBlue.get() : rec.attributeSetBlue.get());
     }
     const TQ3Point3D body = under(m, 0, 0, float(s->satOrbitRadius / R));
     if (rec.displayMapLabels) {
       if (!rec.fTrackMarkerObject[i] || major || satChanged) {
-        disposeMarker(rec.fTrackMarkerObject[i]);
         const QString name = s->name();
         auto& md = rec.fTrackMarkerData[i];
         md.position = body;
@@ -413,10 +395,10 @@ void GlobeScene::updateTrackedSatellites(_documentRecord& rec, bool major, bool 
         rec.fTrackMarkerObject[i] = textToPixMap(name, &md, colorIndexToColor(s->enabled ? 0 : 1), false,
                                                  rec.label3DFontSize, rec.retinaFactor);
       } else {
-        Q3PixmapMarker_SetPosition(rec.fTrackMarkerObject[i], &body);
+        Q3PixmapMarker_SetPosition(rec.fTrackMarkerObject[i].get(), &body);
       }
     }
-    setBody(rec.fTrackSatEllipsoidData[i], body, s->eclipsed ? rec.attributeSetEclipsedSatColour : rec.attributeSetSatColour);
+    setBody(rec.fTrackSatEllipsoidData[i], body, s->eclipsed ? rec.attributeSetEclipsedSatColour.get() : rec.attributeSetSatColour.get());
   }
 }
 
@@ -431,22 +413,22 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
   if (rec.groundCoverage) {
     if (sat.satOrbitRadius > R) {
       const double a = kPi / 2 - std::acos(R / sat.satOrbitRadius);
-      TQ3AttributeSet set = sat.aos ? rec.attributeSetRed
-                            : sat.elevationDegs <= site.overHorizonDegrees ? rec.attributeSetDarkGreen
-                                                                           : rec.attributeSetGreen;
+      TQ3AttributeSet set = sat.aos ? rec.attributeSetRed.get()
+                            : sat.elevationDegs <= site.overHorizonDegrees ? rec.attributeSetDarkGreen.get()
+                                                                           : rec.attributeSetGreen.get();
       setEllipse(rec.fTrackCircleData, capCircle(mSat, std::sin(a) + 0.0005, std::cos(a)), set);
     }
     CapCircle mark = capCircle(mSat, 1.0005, 0.008);
-    setEllipse(rec.fSubSatTrackCircleData, mark, rec.attributeSetRed);
+    setEllipse(rec.fSubSatTrackCircleData, mark, rec.attributeSetRed.get());
   }
 
   // Terminator and twilight corridor.
   if (rec.showTermAndGrey && sun) {
     const TQ3Matrix4x4 mSun = placementRotation(sun->subSatPtLatitudeRads, sun->subSatPtLongitudeRads);
     const double alpha = kPi / 2 - std::acos(4.263508852625166e-05);
-    setEllipse(rec.fGreyLineData, capCircle(mSun, std::sin(alpha), std::cos(alpha) + 0.0005), rec.attributeSetGreyLine);
+    setEllipse(rec.fGreyLineData, capCircle(mSun, std::sin(alpha), std::cos(alpha) + 0.0005), rec.attributeSetGreyLine.get());
     const double beta = alpha - 0.20943951023931956;
-    setEllipse(rec.fCorridorData, capCircle(mSun, std::sin(beta), std::cos(beta) + 0.0005), rec.attributeSetCorridor);
+    setEllipse(rec.fCorridorData, capCircle(mSun, std::sin(beta), std::cos(beta) + 0.0005), rec.attributeSetCorridor.get());
   }
 
   // Antenna beams, bore sight and the beam cone.
@@ -454,10 +436,10 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
     const TQ3Point3D satPoint = under(mSat, 0, 0, float(r));  // where the squint is worked from
     rec.fNormalLineData.vertices[0] = {satPoint, nullptr};
     rec.fNormalLineData.vertices[1] = {sitePoint, nullptr};
-    rec.fNormalLineData.lineAttributeSet = rec.attributeSetBlue;
+    rec.fNormalLineData.lineAttributeSet = rec.attributeSetBlue.get();
     rec.fSquintLineData.vertices[0] = {satPoint, nullptr};
     rec.fSquintLineData.vertices[1] = {pointOf(sat.boreSiteEndPosition()), nullptr};
-    rec.fSquintLineData.lineAttributeSet = sat.aos ? rec.attributeSetOrange : rec.attributeSetGrey;
+    rec.fSquintLineData.lineAttributeSet = sat.aos ? rec.attributeSetOrange.get() : rec.attributeSetGrey.get();
     TQ3Matrix4x4 mAtt;
     Q3Matrix4x4_SetRotateAboutPoint(&mAtt, &satPoint, float(((sat.meanAnomaly / -360.0) * kPi / 180) * sat.satKep.inclination),
                                     float(sat.bLonDegs * kPi / 180 + (kPi - sat.trueAnomaly)), float(sat.bLatDegs * kPi / 180));
@@ -479,8 +461,8 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
       }
     };
     TQ3Vector3D axis;
-    beam(beamDown, rec.fBeamDownCircleData, sat.aos ? rec.attributeSetYellow : rec.attributeSetGrey, &axis);
-    beam(beamUp, rec.fBeamUpCircleData, sat.aos ? rec.attributeSetOrange : rec.attributeSetGrey, nullptr);
+    beam(beamDown, rec.fBeamDownCircleData, sat.aos ? rec.attributeSetYellow.get() : rec.attributeSetGrey.get(), &axis);
+    beam(beamUp, rec.fBeamUpCircleData, sat.aos ? rec.attributeSetOrange.get() : rec.attributeSetGrey.get(), nullptr);
     auto& cone = rec.fSquintConeData;
     cone.origin = rec.fBeamDownCircleData.origin;
     cone.orientation = axis;
@@ -491,8 +473,8 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
     cone.vMin = 0;
     cone.vMax = 1;
     cone.caps = kQ3EndCapNone;
-    cone.faceAttributeSet = rec.attributeSetSquTransparency;
-    cone.coneAttributeSet = rec.attributeSetSquTransparency;
+    cone.faceAttributeSet = rec.attributeSetSquTransparency.get();
+    cone.coneAttributeSet = rec.attributeSetSquTransparency.get();
   }
 
   // Dead spot and site line.
@@ -509,11 +491,11 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
       const float f = float((site.siteLatDegs + 90) / -360.0 + 0.5);
       e.uMin = rec.southIsDead ? f : 0;
       e.uMax = rec.southIsDead ? 0.5f : f;
-      e.ellipseAttributeSet = crossed ? rec.attributeSetRed : rec.attributeSetBlue;
+      e.ellipseAttributeSet = crossed ? rec.attributeSetRed.get() : rec.attributeSetBlue.get();
       rec.fSiteLineData.vertices[0] = {sitePoint, nullptr};
       rec.fSiteLineData.vertices[1] = {{0, 0, 0}, nullptr};
     }
-    rec.fSiteLineData.lineAttributeSet = crossed ? rec.attributeSetRed : rec.attributeSetBlue;
+    rec.fSiteLineData.lineAttributeSet = crossed ? rec.attributeSetRed.get() : rec.attributeSetBlue.get();
   }
 
   // City and grid-square markers.
@@ -521,9 +503,9 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
     const QStringList names = globe_->locationMarkerNames();
     const int count = std::clamp(rec.numLocationMarkers, 0, kGlobeCityMarkers);
     for (int i = 0; i < count; ++i) {
-      rec.fCityPoint[i].pointAttributeSet = rec.attributeSetYellow;
+      rec.fCityPoint[i].pointAttributeSet = rec.attributeSetYellow.get();
       if (!major && rec.fCityMarkerObject[i]) {
-        Q3PixmapMarker_SetPosition(rec.fCityMarkerObject[i], &rec.fCityLabelsPoint[i]);
+        Q3PixmapMarker_SetPosition(rec.fCityMarkerObject[i].get(), &rec.fCityLabelsPoint[i]);
         continue;
       }
       const QString name = i < names.size() ? names[i] : QString();
@@ -531,11 +513,10 @@ void GlobeScene::updateOverlays(_documentRecord& rec, SatelliteObject& sat, cons
       md.position = rec.fCityLabelsPoint[i];
       md.xOffset = -3 * int(name.size()) - 1;
       md.yOffset = 5;
-      disposeMarker(rec.fCityMarkerObject[i]);
       rec.fCityMarkerObject[i] = textToPixMap(name, &md, colorIndexToColor(3), false, rec.label3DFontSize, rec.retinaFactor);
     }
   } else if (rec.showCityOtherObserver && rec.otherObserverIndex >= 0 && rec.otherObserverIndex < kGlobeCityMarkers) {
-    rec.fCityPoint[rec.otherObserverIndex].pointAttributeSet = rec.attributeSetRed;
+    rec.fCityPoint[rec.otherObserverIndex].pointAttributeSet = rec.attributeSetRed.get();
   }
 }
 
@@ -560,11 +541,11 @@ void GlobeScene::updateOrbitTracks(_documentRecord& rec, SatelliteObject& sat) {
   in.plane = rec.showOrbitalPlane;
   auto result = std::make_unique<TrackResult>();
   computeOrbitTracks(in, *result);
+  auto setOf = [&](int colour) { return globeAttributeSet(rec, colour)->get(); };
   for (int i = 0; i < kGlobeTrackPoints; ++i) {
-    if (in.sky) rec.theSkyVertices[i] = {result->sky[i].point, *globeAttributeSet(rec, result->sky[i].colour)};
-    if (in.ground)
-      rec.theGroundVertices[i] = {result->ground[i].point, *globeAttributeSet(rec, result->ground[i].colour)};
-    if (in.plane) rec.thePlanarVertices[i] = {result->plane[i].point, *globeAttributeSet(rec, result->plane[i].colour)};
+    if (in.sky) rec.theSkyVertices[i] = {result->sky[i].point, setOf(result->sky[i].colour)};
+    if (in.ground) rec.theGroundVertices[i] = {result->ground[i].point, setOf(result->ground[i].colour)};
+    if (in.plane) rec.thePlanarVertices[i] = {result->plane[i].point, setOf(result->plane[i].colour)};
   }
   rec.fSkyTrackLineData.vertices = rec.theSkyVertices;
   rec.fGroundTrackLineData.vertices = rec.theGroundVertices;
@@ -583,11 +564,10 @@ void GlobeScene::updateMainBodyAndLabel(_documentRecord& rec, SatelliteObject& s
   const TQ3Matrix4x4 mSat = placementRotation(sat.subSatPtLatitudeRads, sat.subSatPtLongitudeRads);
   const double r = sat.satOrbitRadius / R;
   setBody(rec.fSatelliteEllipsoidData, under(mSat, 0, 0, float(r)),
-          sat.eclipsed ? rec.attributeSetEclipsedSatColour : rec.attributeSetSatColour);
+          sat.eclipsed ? rec.attributeSetEclipsedSatColour.get() : rec.attributeSetSatColour.get());
   if (!rec.displayMapLabels) return;
   const TQ3Point3D position = under(mSat, 0, 0, float(r + 0.01));
   if (!rec.fMarkerObject || major || satChanged) {
-    disposeMarker(rec.fMarkerObject);
     const QString name = sat.name();
     const int n = int(name.toUtf8().size());
     rec.fMarkerData.position = position;
@@ -596,7 +576,7 @@ void GlobeScene::updateMainBodyAndLabel(_documentRecord& rec, SatelliteObject& s
     rec.fMarkerObject = textToPixMap(name, &rec.fMarkerData, colorIndexToColor(2), true, rec.label3DFontSize,
                                      rec.retinaFactor);
   } else {
-    Q3PixmapMarker_SetPosition(rec.fMarkerObject, &position);
+    Q3PixmapMarker_SetPosition(rec.fMarkerObject.get(), &position);
   }
 }
 
@@ -684,15 +664,15 @@ void GlobeScene::submitScene() {
   check(Q3MatrixTransform_Submit(&rec.fRotation, v), "submitScene:Q3MatrixTransform_Submit:%d");
   check(Q3ScaleTransform_Submit(&scale, v), "submitScene:Q3ScaleTransform_Submit:%d");
   check(Q3TranslateTransform_Submit(&translation, v), "submitScene:Q3TranslateTransform_Submit:%d");
-  if (rec.fMoonModel) check(Q3DisplayGroup_Submit(rec.fMoonModel, v), "submitScene:Q3DisplayGroup_Submit:moon:%d");
-  if (rec.shaderIllumination) check(Q3Shader_Submit(rec.shaderIllumination, v), "submitScene:Q3Shader_Submit:%d");
+  if (rec.fMoonModel) check(Q3DisplayGroup_Submit(rec.fMoonModel.get(), v), "submitScene:Q3DisplayGroup_Submit:moon:%d");
+  if (rec.shaderIllumination) check(Q3Shader_Submit(rec.shaderIllumination.get(), v), "submitScene:Q3Shader_Submit:%d");
   if (auto mesh = earthSubdivision(rec.maxResolution)) {
     rec.fSubdivision.c1 = mesh->first;
     rec.fSubdivision.c2 = mesh->second;
   }
   rec.fSubdivision.method = kQ3SubdivisionMethodConstant;
   check(Q3SubdivisionStyle_Submit(&rec.fSubdivision, v), "submitScene:SetSubdivisionEarth:%d");
-  check(Q3DisplayGroup_Submit(rec.fEarthModel, v), "submitScene:Q3DisplayGroup_Submit:earth:%d");
+  check(Q3DisplayGroup_Submit(rec.fEarthModel.get(), v), "submitScene:Q3DisplayGroup_Submit:earth:%d");
 
   NewShader(rec);
   check(SetSubdivisionWorld(rec), "submitScene:SetSubdivisionWorld:%d");
@@ -702,7 +682,7 @@ void GlobeScene::submitScene() {
     for (int i = 0; i < count; ++i) {
       if (!check(Q3Point_Submit(&rec.fCityPoint[i], v), "submitScene:Q3Point_Submit:fCityPoint:%d")) break;
       if (rec.fCityMarkerObject[i] &&
-          !check(Q3Object_Submit(rec.fCityMarkerObject[i], v), "QuesaUtils:Q3Object_Submit:fCityMarkerObject:%d"))
+          !check(Q3Object_Submit(rec.fCityMarkerObject[i].get(), v), "QuesaUtils:Q3Object_Submit:fCityMarkerObject:%d"))
         break;
     }
   } else if (rec.showCityOtherObserver && rec.otherObserverIndex >= 0 && rec.otherObserverIndex < kGlobeCityMarkers) {
@@ -719,7 +699,7 @@ void GlobeScene::submitScene() {
 
   if (rec.showBoundaries && rec.fNumPolyLines > 0 && s == kQ3Success) {
     for (int i = 0; i < rec.fNumPolyLines; ++i)
-      if (!check(Q3Object_Submit(rec.fPolyLines[i], v), "submitScene:Q3Ellipse_Submit:fPolyLines:%d")) break;
+      if (!check(Q3Object_Submit(rec.fPolyLines[i].get(), v), "submitScene:Q3Ellipse_Submit:fPolyLines:%d")) break;
   }
 
   if (rec.showTermAndGrey) {
@@ -751,7 +731,7 @@ void GlobeScene::submitScene() {
         const int i = t->trackIndex;
         check(Q3Ellipse_Submit(&rec.fTrackedEllipseData[i], v), "submitScene:Q3Ellipse_Submit:fTrackedEllipseData:%d");
         if (rec.displayMapLabels && rec.fTrackMarkerObject[i])
-          check(Q3Object_Submit(rec.fTrackMarkerObject[i], v), "submitScene:Q3Object_Submit:fTrackMarkerObject:%d");
+          check(Q3Object_Submit(rec.fTrackMarkerObject[i].get(), v), "submitScene:Q3Object_Submit:fTrackMarkerObject:%d");
       }
     }
     check(Q3Ellipse_Submit(&rec.fTrackCircleData, v), "submitScene:Q3Ellipse_Submit:fTrackCircleData:%d");
@@ -766,7 +746,7 @@ void GlobeScene::submitScene() {
   }
 
   if (rec.shaderIllumination)
-    check(Q3Shader_Submit(rec.shaderIllumination, v), "submitScene:Q3Shader_Submit:shaderIllumination:%d");
+    check(Q3Shader_Submit(rec.shaderIllumination.get(), v), "submitScene:Q3Shader_Submit:shaderIllumination:%d");
   rec.fSubdivision = {kQ3SubdivisionMethodConstant, 8, 16};
   check(Q3SubdivisionStyle_Submit(&rec.fSubdivision, v), "submitScene:SetSubdivisionSatellites:%d");
 
@@ -784,7 +764,7 @@ void GlobeScene::submitScene() {
   check(SetSubdivisionWorld(rec), "submitScene:SetSubdivisionWorld:%d");
 
   if (rec.displayMapLabels && rec.fMarkerObject)
-    check(Q3Object_Submit(rec.fMarkerObject, v), "submitScene:Q3Object_Submit:fMarkerObject:%d");
+    check(Q3Object_Submit(rec.fMarkerObject.get(), v), "submitScene:Q3Object_Submit:fMarkerObject:%d");
 }
 
 }  // namespace zm

@@ -50,30 +50,14 @@ void releaseObject(TQ3Object object) {
   if (object && --object->refs == 0) delete object;
 }
 
-GroupObject::~GroupObject() {
-  for (TQ3Object o : items) releaseObject(o);
-}
-EllipsoidObject::~EllipsoidObject() {
-  releaseObject(data.ellipsoidAttributeSet);
-  releaseObject(data.interiorAttributeSet);
-}
-PolyLineObject::~PolyLineObject() {
-  for (auto& v : vertices) releaseObject(v.attributeSet);
-  for (TQ3AttributeSet s : segmentSets) releaseObject(s);
-  releaseObject(lineSet);
-}
 TextureObject::~TextureObject() {
   if (glTexture && makeSceneContextCurrent()) {
     sceneContext()->functions()->glDeleteTextures(1, &glTexture);
   }
 }
-MarkerObject::~MarkerObject() { releaseObject(texture); }
-ShaderObject::~ShaderObject() { releaseObject(texture); }
 ViewObject::~ViewObject() {
+  // The renderer's OpenGL objects go while the context is current.
   if (gl && makeSceneContextCurrent()) gl.reset();
-  releaseObject(drawContext);
-  releaseObject(camera);
-  releaseObject(lights);
 }
 
 QOpenGLContext* sceneContext() { return theContext().context.get(); }
@@ -223,16 +207,14 @@ TQ3Status Q3View_SetDrawContext(TQ3ViewObject view, TQ3DrawContextObject context
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
   auto* dc = as<DrawContextObject>(context, SceneObject::Kind::DrawContext);
   if (!v || !dc) return kQ3Failure;
-  retainObject(dc);
-  releaseObject(v->drawContext);
-  v->drawContext = dc;
+  v->drawContext = Held<DrawContextObject>::retained(dc);
   return kQ3Success;
 }
 
 TQ3Status Q3View_GetDrawContext(TQ3ViewObject view, TQ3DrawContextObject* context) {
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
   if (!v || !context || !v->drawContext) return kQ3Failure;
-  *context = retainObject(v->drawContext);
+  *context = retainObject(v->drawContext.get());
   return kQ3Success;
 }
 
@@ -247,23 +229,21 @@ TQ3Status Q3View_SetCamera(TQ3ViewObject view, TQ3CameraObject camera) {
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
   auto* c = as<CameraObject>(camera, SceneObject::Kind::Camera);
   if (!v || !c) return kQ3Failure;
-  retainObject(c);
-  releaseObject(v->camera);
-  v->camera = c;
+  v->camera = Held<CameraObject>::retained(c);
   return kQ3Success;
 }
 
 TQ3Status Q3View_GetCamera(TQ3ViewObject view, TQ3CameraObject* camera) {
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
   if (!v || !camera || !v->camera) return kQ3Failure;
-  *camera = retainObject(v->camera);
+  *camera = retainObject(v->camera.get());
   return kQ3Success;
 }
 
 TQ3Status Q3View_GetLightGroup(TQ3ViewObject view, TQ3GroupObject* group) {
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
   if (!v || !group) return kQ3Failure;
-  *group = retainObject(v->lights);
+  *group = retainObject(v->lights.get());
   return kQ3Success;
 }
 
@@ -271,11 +251,7 @@ TQ3Status Q3View_SetLightGroup(TQ3ViewObject view, TQ3GroupObject group) {
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
   auto* g = as<GroupObject>(group, SceneObject::Kind::Group);
   if (!v || !g) return kQ3Failure;
-  if (g != v->lights) {
-    retainObject(g);
-    releaseObject(v->lights);
-    v->lights = g;
-  }
+  if (g != v->lights.get()) v->lights = Held<GroupObject>::retained(g);
   return kQ3Success;
 }
 
@@ -286,7 +262,7 @@ TQ3GroupObject Q3DisplayGroup_New() { return new GroupObject(kQ3ShapeTypeGroup);
 TQ3GroupPosition Q3Group_AddObject(TQ3GroupObject group, TQ3Object object) {
   auto* g = as<GroupObject>(group, SceneObject::Kind::Group);
   if (!g || !object || object == group) return nullptr;
-  g->items.push_back(retainObject(object));
+  g->items.push_back(Held<>::retained(object));
   return object;
 }
 
@@ -294,9 +270,9 @@ TQ3Status Q3Group_GetFirstPositionOfType(TQ3GroupObject group, TQ3ObjectType typ
   auto* g = as<GroupObject>(group, SceneObject::Kind::Group);
   if (!g || !position) return kQ3Failure;
   *position = nullptr;
-  for (TQ3Object o : g->items)
+  for (const Held<>& o : g->items)
     if (o->type == type) {
-      *position = o;
+      *position = o.get();
       break;
     }
   return kQ3Success;
@@ -305,7 +281,8 @@ TQ3Status Q3Group_GetFirstPositionOfType(TQ3GroupObject group, TQ3ObjectType typ
 TQ3Status Q3Group_GetPositionObject(TQ3GroupObject group, TQ3GroupPosition position, TQ3Object* object) {
   auto* g = as<GroupObject>(group, SceneObject::Kind::Group);
   if (!g || !position || !object) return kQ3Failure;
-  if (std::find(g->items.begin(), g->items.end(), position) == g->items.end()) return kQ3Failure;
+  if (std::none_of(g->items.begin(), g->items.end(), [&](const Held<>& o) { return o.get() == position; }))
+    return kQ3Failure;
   *object = retainObject(position);
   return kQ3Success;
 }
@@ -324,8 +301,8 @@ TQ3GeometryObject Q3Ellipsoid_New(const TQ3EllipsoidData* data) {
   if (!data) return nullptr;
   auto* e = new EllipsoidObject;
   e->data = *data;
-  retainObject(e->data.ellipsoidAttributeSet);
-  retainObject(e->data.interiorAttributeSet);
+  e->ellipsoidSet = Held<>::retained(data->ellipsoidAttributeSet);
+  e->interiorSet = Held<>::retained(data->interiorAttributeSet);
   return e;
 }
 
@@ -347,11 +324,14 @@ TQ3GeometryObject Q3PolyLine_New(const TQ3PolyLineData* data) {
   if (!data || data->numVertices < 2 || !data->vertices) return nullptr;
   auto* p = new PolyLineObject;
   p->vertices.assign(data->vertices, data->vertices + data->numVertices);
-  for (auto& v : p->vertices) retainObject(v.attributeSet);
+  p->heldSets.reserve(data->numVertices + (data->segmentAttributeSet ? data->numVertices - 1 : 0));
   if (data->segmentAttributeSet)
-    for (uint32_t i = 0; i + 1 < data->numVertices; ++i)
-      p->segmentSets.push_back(retainObject(data->segmentAttributeSet[i]));
-  p->lineSet = retainObject(data->polyLineAttributeSet);
+    p->segmentSets.assign(data->segmentAttributeSet, data->segmentAttributeSet + (data->numVertices - 1));
+  for (const TQ3Vertex3D& v : p->vertices)
+    if (v.attributeSet) p->heldSets.push_back(Held<>::retained(v.attributeSet));
+  for (TQ3AttributeSet s : p->segmentSets)
+    if (s) p->heldSets.push_back(Held<>::retained(s));
+  p->lineSet = Held<>::retained(data->polyLineAttributeSet);
   return p;
 }
 
@@ -385,7 +365,7 @@ TQ3GeometryObject Q3PixmapMarker_New(const TQ3PixmapMarkerData* data) {
   m->position = data->position;
   m->xOffset = data->xOffset;
   m->yOffset = data->yOffset;
-  m->texture = new TextureObject;
+  m->texture = Held<TextureObject>::adopted(new TextureObject);
   m->texture->image = std::move(image);
   return m;
 }
@@ -462,7 +442,7 @@ TQ3ShaderObject Q3TextureShader_New(TQ3TextureObject texture) {
   auto* t = as<TextureObject>(texture, SceneObject::Kind::Texture);
   if (!t) return nullptr;
   auto* s = new ShaderObject(ShaderObject::Role::Texture, q3Code("txsu"));
-  s->texture = static_cast<TextureObject*>(retainObject(t));
+  s->texture = Held<TextureObject>::retained(t);
   return s;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
 
 class QSurfaceFormat;
@@ -81,6 +82,7 @@ class Q3Ref {
     return o;
   }
   void reset(TQ3Object adopted = nullptr);
+  friend bool operator==(const Q3Ref& ref, std::nullptr_t) { return ref.object_ == nullptr; }
 
  private:
   TQ3Object object_ = nullptr;

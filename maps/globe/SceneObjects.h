@@ -1,6 +1,6 @@
 #pragma once
-// Inside of the scene library: the object kinds behind the handles. Only SceneLibrary.cpp and
-// SceneView.cpp include this.
+// Inside of the scene library: the object kinds behind the handles. Only the library's own files
+// (Scene*.cpp) include this.
 
 #include "maps/globe/SceneLibrary.h"
 
@@ -40,6 +40,40 @@ T* as(TQ3Object o, SceneObject::Kind k) {
 TQ3Object retainObject(TQ3Object object);
 void releaseObject(TQ3Object object);
 
+// One counted reference that an object keeps to another, of a known kind: taken with retained()
+// (a new reference to a borrowed handle) or adopted() (one the holder already owns), given back
+// when the holder goes or is given another. Move-only.
+template <typename T = SceneObject>
+class Held {
+ public:
+  Held() = default;
+  static Held retained(T* object) {
+    retainObject(object);
+    return Held(object);
+  }
+  static Held adopted(T* object) { return Held(object); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  Held(Held&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  Held& operator=(Held&& other) noexcept {
+    if (this != &other) {
+      T* old = object_;
+      object_ = other.object_;
+      other.object_ = nullptr;
+      releaseObject(old);
+    }
+    return *this;
+  }
+  ~Held() { releaseObject(object_); }
+  T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  explicit Held(T* object) : object_(object) {}
+  T* object_ = nullptr;
+};
+
 struct AttributeSetObject : SceneObject {
   AttributeSetObject() : SceneObject(Kind::AttributeSet, q3Code("attr")) {}
   bool hasDiffuse = false;
@@ -54,8 +88,7 @@ inline TQ3ColorRGB colourOf(TQ3AttributeSet set, TQ3ColorRGB fallback) {
 
 struct GroupObject : SceneObject {
   explicit GroupObject(TQ3ObjectType t) : SceneObject(Kind::Group, t) {}
-  ~GroupObject() override;
-  std::vector<TQ3Object> items;
+  std::vector<Held<>> items;
 };
 
 // The triangles of a retained ellipsoid, kept in a GPU buffer while its shape and division stay the
@@ -76,17 +109,19 @@ struct EllipsoidMesh {
 
 struct EllipsoidObject : SceneObject {
   EllipsoidObject() : SceneObject(Kind::Ellipsoid, kQ3GeometryTypeEllipsoid) {}
-  ~EllipsoidObject() override;
-  TQ3EllipsoidData data;
+  TQ3EllipsoidData data;  // its attribute sets are the two held below
+  Held<> ellipsoidSet, interiorSet;
   EllipsoidMesh mesh;
 };
 
 struct PolyLineObject : SceneObject {
   PolyLineObject() : SceneObject(Kind::PolyLine, q3Code("plin")) {}
-  ~PolyLineObject() override;
+  // The vertices' and segments' sets in the layout a submission takes; their references are in
+  // heldSets.
   std::vector<TQ3Vertex3D> vertices;
   std::vector<TQ3AttributeSet> segmentSets;
-  TQ3AttributeSet lineSet = nullptr;
+  std::vector<Held<>> heldSets;
+  Held<> lineSet;
 };
 
 struct TextureObject : SceneObject {
@@ -99,18 +134,16 @@ struct TextureObject : SceneObject {
 
 struct MarkerObject : SceneObject {
   MarkerObject() : SceneObject(Kind::Marker, q3Code("mkpx")) {}
-  ~MarkerObject() override;
   TQ3Point3D position;
   int32_t xOffset = 0, yOffset = 0;
-  TextureObject* texture = nullptr;  // owned reference
+  Held<TextureObject> texture;
 };
 
 struct ShaderObject : SceneObject {
   enum class Role { Phong, Null, Texture };
   ShaderObject(Role r, TQ3ObjectType t) : SceneObject(Kind::Shader, t), role(r) {}
-  ~ShaderObject() override;
   Role role;
-  TextureObject* texture = nullptr;  // owned reference for texture shaders
+  Held<TextureObject> texture;  // texture shaders only
 };
 
 struct StorageObject : SceneObject {
@@ -207,9 +240,9 @@ class SceneRenderer {
 struct ViewObject : SceneObject {
   ViewObject() : SceneObject(Kind::View, q3Code("view")) {}
   ~ViewObject() override;
-  DrawContextObject* drawContext = nullptr;
-  CameraObject* camera = nullptr;
-  GroupObject* lights = nullptr;
+  Held<DrawContextObject> drawContext;
+  Held<CameraObject> camera;
+  Held<GroupObject> lights;
   TQ3ObjectType renderer = 0;
   bool rendering = false;
   RenderState state;

@@ -96,7 +96,7 @@ TQ3Status Q3Shader_Submit(TQ3ShaderObject shader, TQ3ViewObject view) {
   auto* s = as<ShaderObject>(shader, SceneObject::Kind::Shader);
   if (!v || !s) return kQ3Failure;
   if (s->role == ShaderObject::Role::Texture)
-    v->state.texture = s->texture;
+    v->state.texture = s->texture.get();
   else
     v->state.illumination = s->role;
   return kQ3Success;
@@ -294,8 +294,8 @@ TQ3Status Q3DisplayGroup_Submit(TQ3GroupObject group, TQ3ViewObject view) {
   if (!v || !g) return kQ3Failure;
   v->stack.push_back(v->state);
   TQ3Status status = kQ3Success;
-  for (TQ3Object o : g->items)
-    if (Q3Object_Submit(o, view) != kQ3Success) status = kQ3Failure;
+  for (const Held<>& o : g->items)
+    if (Q3Object_Submit(o.get(), view) != kQ3Success) status = kQ3Failure;
   v->state = v->stack.back();
   v->stack.pop_back();
   return status;
@@ -318,7 +318,7 @@ TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view) {
       d.numVertices = uint32_t(p->vertices.size());
       d.vertices = p->vertices.data();
       d.segmentAttributeSet = p->segmentSets.empty() ? nullptr : p->segmentSets.data();
-      d.polyLineAttributeSet = p->lineSet;
+      d.polyLineAttributeSet = p->lineSet.get();
       return Q3PolyLine_Submit(&d, view);
     }
     case SceneObject::Kind::Marker:

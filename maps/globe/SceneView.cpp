@@ -242,7 +242,8 @@ bool SceneRenderer::begin(ViewObject& view) {
   QVector3D colours[kMaxLights], positions[kMaxLights], directions[kMaxLights];
   GLfloat hot[kMaxLights] = {}, outer[kMaxLights] = {};
   if (view.lights)
-    for (TQ3Object o : view.lights->items) {
+    for (const Held<>& held : view.lights->items) {
+      const TQ3Object o = held.get();
       if (o->kind != SceneObject::Kind::Light) continue;
       const auto& d = static_cast<LightObject*>(o)->spot;
       if (!d.lightData.isOn) continue;
@@ -392,7 +393,7 @@ void SceneRenderer::drawMarker(const ViewObject& view, const MarkerObject& marke
   flat.state.localToWorld = geom3d::identity();
   QMatrix4x4 identity;
   std::copy(identity.constData(), identity.constData() + 16, flat.viewProj);
-  draw(flat, Primitive::Triangles, quad, false, marker.texture, true);
+  draw(flat, Primitive::Triangles, quad, false, marker.texture.get(), true);
 }
 
 void SceneRenderer::end(ViewObject& view) {

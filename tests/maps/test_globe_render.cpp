@@ -279,14 +279,13 @@ TEST_F(GlobeRender, DragTurnsTheGlobeUntilReleasedWithoutShift) {
 TEST_F(GlobeRender, EarthMeshFollowsTheImageWidth) {
   auto& rec = scene->record();
   // An empty moon, whose world-space mesh would follow the width too.
-  Q3Object_Dispose(rec.fMoonModel);
-  rec.fMoonModel = Q3DisplayGroup_New();
-  const TQ3GroupObject moon = rec.fMoonModel;
+  rec.fMoonModel.reset(Q3DisplayGroup_New());
+  const TQ3GroupObject moon = rec.fMoonModel.get();
   render();
   const long small = q3ViewTrianglesDrawn(view->qd3dView());
   scene->resolutionChanged(2, false);  // "map_4096": not shipped here, an untextured Earth of that width
   EXPECT_EQ(rec.maxResolution, 4096);
-  EXPECT_EQ(rec.fMoonModel, moon);  // the moon stays
+  EXPECT_EQ(rec.fMoonModel.get(), moon);  // the moon stays
   render();
   EXPECT_EQ(q3ViewTrianglesDrawn(view->qd3dView()) - small, 2 * (80 * 360 - 20 * 180));
 }

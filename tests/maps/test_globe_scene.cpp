@@ -71,6 +71,130 @@ TEST(SceneHandles, OwningHandleGivesItsReferenceBackExactlyOnce) {
   EXPECT_EQ(q3LiveObjectCount(), live);
 }
 
+// Each object keeps its own reference to what it was made from or given, and gives it back when it
+// goes: the caller's handles can go first, and nothing is left once the holder has gone.
+TEST(SceneHandles, ObjectsKeepTheirPartsUntilTheyGo) {
+  const int live = q3LiveObjectCount();
+  Q3Ref red(Q3AttributeSet_New()), blue(Q3AttributeSet_New());
+  const TQ3ColorRGB redColour{1, 0, 0}, blueColour{0, 0, 1};
+  Q3AttributeSet_Add(red.get(), kQ3AttributeTypeDiffuseColor, &redColour);
+  Q3AttributeSet_Add(blue.get(), kQ3AttributeTypeDiffuseColor, &blueColour);
+
+  TQ3Vertex3D vertices[3] = {{{0, 0, 0}, red.get()}, {{1, 0, 0}, nullptr}, {{0, 1, 0}, red.get()}};
+  TQ3AttributeSet segments[2] = {blue.get(), nullptr};
+  TQ3PolyLineData line;
+  line.numVertices = 3;
+  line.vertices = vertices;
+  line.segmentAttributeSet = segments;
+  line.polyLineAttributeSet = blue.get();
+  TQ3EllipsoidData ellipsoid;
+  ellipsoid.ellipsoidAttributeSet = red.get();
+  ellipsoid.interiorAttributeSet = blue.get();
+  const unsigned char pixels[12] = {};
+  Q3Ref storage(Q3MemoryStorage_New(pixels, sizeof pixels));
+  TQ3StoragePixmap pixmap;
+  pixmap.image = storage.get();
+  pixmap.width = 2;
+  pixmap.height = 2;
+  pixmap.rowBytes = 6;
+  Q3Ref texture(Q3PixmapTexture_New(&pixmap));
+  TQ3PixmapMarkerData marker;
+  marker.pixmap = pixmap;
+
+  Q3Ref group(Q3DisplayGroup_New());
+  for (TQ3Object o : {Q3PolyLine_New(&line), Q3Ellipsoid_New(&ellipsoid), Q3TextureShader_New(texture.get()),
+                      Q3PixmapMarker_New(&marker)}) {
+    ASSERT_TRUE(o);
+    Q3Group_AddObject(group.get(), o);
+    Q3Object_Dispose(o);
+  }
+  red.reset();
+  blue.reset();
+  storage.reset();  // textures and markers keep a copy of the pixels
+  texture.reset();
+  // The group, its four items, the two sets, the shader's texture and the marker's own one.
+  EXPECT_EQ(q3LiveObjectCount(), live + 9);
+
+  TQ3GroupPosition pos = nullptr;
+  ASSERT_EQ(Q3Group_GetFirstPositionOfType(group.get(), kQ3GeometryTypeEllipsoid, &pos), kQ3Success);
+  TQ3Object found = nullptr;
+  ASSERT_EQ(Q3Group_GetPositionObject(group.get(), pos, &found), kQ3Success);
+  Q3Ref held(found);
+  TQ3EllipsoidData got;
+  ASSERT_EQ(Q3Ellipsoid_GetData(held.get(), &got), kQ3Success);
+  TQ3ColorRGB colour;
+  ASSERT_EQ(Q3AttributeSet_Get(got.ellipsoidAttributeSet, kQ3AttributeTypeDiffuseColor, &colour), kQ3Success);
+  EXPECT_EQ(colour.r, 1);
+  ASSERT_EQ(Q3AttributeSet_Get(got.interiorAttributeSet, kQ3AttributeTypeDiffuseColor, &colour), kQ3Success);
+  EXPECT_EQ(colour.b, 1);
+  ASSERT_EQ(Q3Group_GetFirstPositionOfType(group.get(), q3Code("txsu"), &pos), kQ3Success);
+  EXPECT_EQ(q3TextureSize(pos), QSize(2, 2));
+
+  group.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live + 3);  // the ellipsoid, still lent out, and its two sets
+  held.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live);
+}
+
+// A view holds one draw context, camera and light group at a time: setting another gives the old one
+// back, setting the same one again changes nothing, and asking hands out a new reference.
+TEST(SceneHandles, ViewGivesBackWhatItReplaces) {
+  if (!Quesa3DView::assureQD3DInit()) GTEST_SKIP() << "no OpenGL 3.3 context";
+  const int live = q3LiveObjectCount();
+  Q3Ref view(Q3View_New());
+  TQ3CocoaDrawContextData dcData;
+  TQ3ViewAngleAspectCameraData cameraData;
+  Q3Ref dc1(Q3CocoaDrawContext_New(&dcData)), dc2(Q3CocoaDrawContext_New(&dcData));
+  Q3Ref camera1(Q3ViewAngleAspectCamera_New(&cameraData)), camera2(Q3ViewAngleAspectCamera_New(&cameraData));
+  Q3Ref lights(Q3LightGroup_New());
+  ASSERT_EQ(Q3View_SetDrawContext(view.get(), dc1.get()), kQ3Success);
+  ASSERT_EQ(Q3View_SetCamera(view.get(), camera1.get()), kQ3Success);
+  ASSERT_EQ(Q3View_SetLightGroup(view.get(), lights.get()), kQ3Success);
+  ASSERT_EQ(Q3View_SetLightGroup(view.get(), lights.get()), kQ3Success);
+  ASSERT_EQ(Q3View_SetDrawContext(view.get(), dc1.get()), kQ3Success);
+  dc1.reset();
+  camera1.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live + 6);
+
+  ASSERT_EQ(Q3View_SetDrawContext(view.get(), dc2.get()), kQ3Success);
+  ASSERT_EQ(Q3View_SetCamera(view.get(), camera2.get()), kQ3Success);
+  EXPECT_EQ(q3LiveObjectCount(), live + 4);
+  TQ3CameraObject camera = nullptr;
+  ASSERT_EQ(Q3View_GetCamera(view.get(), &camera), kQ3Success);
+  EXPECT_EQ(camera, camera2.get());
+  Q3Object_Dispose(camera);
+
+  view.reset();
+  lights.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live + 2);
+  dc2.reset();
+  camera2.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live);
+}
+
+// The record owns its objects: a field given another object releases the old one, and the record
+// releases the rest when it goes.
+TEST(GlobeScene, RecordReleasesWhatItOwns) {
+  const int live = q3LiveObjectCount();
+  auto rec = std::make_unique<_documentRecord>();
+  for (int i = 0; i < kGlobeAttributeSets; ++i) globeAttributeSet(*rec, i)->reset(Q3AttributeSet_New());
+  EXPECT_EQ(globeAttributeSet(*rec, 0), &rec->attributeSetRed);
+  EXPECT_EQ(globeAttributeSet(*rec, 15), &rec->attributeSetBrown);
+  EXPECT_EQ(globeAttributeSet(*rec, 16), nullptr);
+  rec->fMoonModel.reset(Q3DisplayGroup_New());
+  Q3Group_AddObject(rec->fMoonModel.get(), rec->attributeSetGrey.get());
+  rec->fPolyLines[255].reset(Q3DisplayGroup_New());
+  rec->fCityMarkerObject[kGlobeCityMarkers - 1].reset(Q3DisplayGroup_New());
+  EXPECT_EQ(q3LiveObjectCount(), live + 16 + 3);
+
+  rec->fMoonModel.reset(Q3DisplayGroup_New());  // the old group goes; the set it held stays with the record
+  EXPECT_EQ(q3LiveObjectCount(), live + 16 + 3);
+  rec->attributeSetGrey.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live + 15 + 3);
+  rec.reset();
+  EXPECT_EQ(q3LiveObjectCount(), live);
+}
+
 TEST(GlobeScene, WorldSubdivisionFollowsTheEarthImage) {
   _documentRecord* rec = new _documentRecord;
   rec->fSubdivision.c2 = 7;
@@ -110,12 +234,12 @@ TEST(GlobeModels, ImageTableAndFailures) {
   EXPECT_EQ(rec->maxResolution, 1024);
   EXPECT_EQ(rec->fRenderer, kQ3RendererTypeInteractive);
   TQ3GroupPosition pos = nullptr;
-  EXPECT_EQ(Q3Group_GetFirstPositionOfType(rec->fEarthModel, kQ3GeometryTypeEllipsoid, &pos), kQ3Success);
+  EXPECT_EQ(Q3Group_GetFirstPositionOfType(rec->fEarthModel.get(), kQ3GeometryTypeEllipsoid, &pos), kQ3Success);
   EXPECT_TRUE(pos);
   ASSERT_TRUE(rec->fMoonModel);
   TQ3Object moon = nullptr;
-  Q3Group_GetFirstPositionOfType(rec->fMoonModel, kQ3GeometryTypeEllipsoid, &pos);
-  ASSERT_EQ(Q3Group_GetPositionObject(rec->fMoonModel, pos, &moon), kQ3Success);
+  Q3Group_GetFirstPositionOfType(rec->fMoonModel.get(), kQ3GeometryTypeEllipsoid, &pos);
+  ASSERT_EQ(Q3Group_GetPositionObject(rec->fMoonModel.get(), pos, &moon), kQ3Success);
   TQ3EllipsoidData d;
   Q3Ellipsoid_GetData(moon, &d);
   EXPECT_FLOAT_EQ(d.majorRadius.z, kMoonRadiusEarthRadii);
@@ -133,7 +257,7 @@ TEST(GlobeModels, LabelPixmapHasTheMeasuredSizeInPoints) {
   for (double scale : {1.0, 2.0}) {
     TQ3PixmapMarkerData md;
     md.position = {1, 2, 3};
-    TQ3GeometryObject marker = textToPixMap("SAT-1", &md, colorIndexToColor(0), true, 12, scale);
+    const Q3Ref marker = textToPixMap("SAT-1", &md, colorIndexToColor(0), true, 12, scale);
     ASSERT_TRUE(marker) << scale;
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setBold(true);
@@ -144,9 +268,8 @@ TEST(GlobeModels, LabelPixmapHasTheMeasuredSizeInPoints) {
     EXPECT_EQ(md.pixmap.rowBytes, md.pixmap.width * 4);
     EXPECT_EQ(md.pixmap.pixelType, kQ3PixelTypeARGB32);
     TQ3Point3D p;
-    Q3PixmapMarker_GetPosition(marker, &p);
+    Q3PixmapMarker_GetPosition(marker.get(), &p);
     EXPECT_FLOAT_EQ(p.z, 3);
-    Q3Object_Dispose(marker);
   }
   EXPECT_EQ(colorIndexToColor(2), QColor::fromRgbF(0.9f, 0.2f, 0.4f, 1.0f));
 }
@@ -201,7 +324,7 @@ TEST_F(GlobeFrame, TrackedSatellitesGetFootprintsBodiesAndLabels) {
   const TQ3Point3D body = globe::placePoint(10 * M_PI / 180, 20 * M_PI / 180, (kGlobeEarthRadiusKm + 700) / kGlobeEarthRadiusKm);
   EXPECT_NEAR(rec.fTrackSatEllipsoidData[1].origin.x, body.x, 1e-5);
   EXPECT_NEAR(rec.fTrackSatEllipsoidData[1].origin.z, body.z, 1e-5);
-  EXPECT_EQ(rec.fTrackedEllipseData[1].ellipseAttributeSet, rec.attributeSetBlue);
+  EXPECT_EQ(rec.fTrackedEllipseData[1].ellipseAttributeSet, rec.attributeSetBlue.get());
   ASSERT_TRUE(rec.fTrackMarkerObject[1]);
   EXPECT_EQ(rec.fTrackMarkerData[1].xOffset, -3 * 5 - 1);
   EXPECT_FALSE(rec.fTrackMarkerObject[2]);
@@ -212,10 +335,10 @@ TEST_F(GlobeFrame, TrackedSatellitesGetFootprintsBodiesAndLabels) {
   EXPECT_EQ(rec.fMarkerData.yOffset, 10);
 
   // Not a major update: the labels are only moved.
-  TQ3GeometryObject before = rec.fTrackMarkerObject[1];
+  const TQ3GeometryObject before = rec.fTrackMarkerObject[1].get();
   app.tracked[1]->subSatPtLatitudeRads = 0.5;
   frame();
-  EXPECT_EQ(rec.fTrackMarkerObject[1], before);
+  EXPECT_EQ(rec.fTrackMarkerObject[1].get(), before);
   TQ3Point3D moved;
   Q3PixmapMarker_GetPosition(before, &moved);
   EXPECT_NEAR(moved.x, rec.fTrackSatEllipsoidData[1].origin.x, 1e-6);
@@ -223,7 +346,7 @@ TEST_F(GlobeFrame, TrackedSatellitesGetFootprintsBodiesAndLabels) {
   // Labels off: the markers stay (they are only left out of the submission) ...
   globe.controls.labels = false;
   frame();
-  EXPECT_EQ(rec.fTrackMarkerObject[1], before);
+  EXPECT_EQ(rec.fTrackMarkerObject[1].get(), before);
   // ... until a major update disposes them.
   globe.major = true;
   frame();
@@ -236,13 +359,13 @@ TEST_F(GlobeFrame, FootprintColourFollowsThePass) {
   app.site.overHorizonDegrees = 5;
   app.mainSat->elevationDegs = 5;
   frame();
-  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetDarkGreen);
+  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetDarkGreen.get());
   app.mainSat->elevationDegs = 10;
   frame();
-  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetGreen);
+  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetGreen.get());
   app.mainSat->aos = true;
   frame();
-  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetRed);
+  EXPECT_EQ(rec.fTrackCircleData.ellipseAttributeSet, rec.attributeSetRed.get());
   // Footprint height and radius: the cap seen from the satellite.
   const double a = M_PI / 2 - std::acos(kGlobeEarthRadiusKm / (kGlobeEarthRadiusKm + 700));
   const TQ3Point3D c = rec.fTrackCircleData.origin;
@@ -328,8 +451,8 @@ TEST_F(GlobeFrame, BeamCirclesAndTheConeOverTheSubSatellitePoint) {
   const TQ3Point3D sat = globe::placePoint(lat, lon, 1 + h);
   EXPECT_NEAR(apex.x, sat.x, 1e-5);
   EXPECT_NEAR(apex.z, sat.z, 1e-5);
-  EXPECT_EQ(rec.fSquintLineData.lineAttributeSet, rec.attributeSetGrey);
-  EXPECT_EQ(rec.fNormalLineData.lineAttributeSet, rec.attributeSetBlue);
+  EXPECT_EQ(rec.fSquintLineData.lineAttributeSet, rec.attributeSetGrey.get());
+  EXPECT_EQ(rec.fNormalLineData.lineAttributeSet, rec.attributeSetBlue.get());
 }
 
 TEST_F(GlobeFrame, SceneAndViewReleaseEveryObject) {
