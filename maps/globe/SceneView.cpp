@@ -199,8 +199,7 @@ bool SceneRenderer::begin(ViewObject& view) {
   direct_ = nullptr;
   const bool capture = captureNext_;
   captureNext_ = false;
-  const bool dd = !capture && bindWindow(view, w, h);
-  if (!dd) {
+  if (capture || !bindWindow(view, w, h)) {
     if (!ensureTarget(w, h)) return false;
     target_->bind();
   }
@@ -469,6 +468,14 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
   if (!makeSceneContextCurrent()) return kQ3ViewStatusError;
   v->gl->end(*v);
   return kQ3ViewStatusDone;
+}
+
+void q3SurfaceWillGo(QWindow* surface) {
+  QOpenGLContext* context = sceneContext();
+  if (context && QOpenGLContext::currentContext() == context && context->surface() == surface) {
+    // Swapped before: what it holds is on the screen.
+    parkSceneContext();
+  }
 }
 
 TQ3Status q3ViewCaptureNextFrame(TQ3ViewObject view) {

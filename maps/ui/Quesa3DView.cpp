@@ -103,6 +103,26 @@ void Quesa3DView::ensureSurface() {
   surfaceHost_->setFocusPolicy(Qt::NoFocus);
 }
 
+void Quesa3DView::renewSurface() {
+  if (qd3dDrawContext_) q3DrawContextSetSurface(qd3dDrawContext_.get(), nullptr);
+  q3SurfaceWillGo(surface_);
+  delete surfaceHost_;  // and the surface it holds
+  surface_ = nullptr;
+  surfaceHost_ = nullptr;
+  ensureSurface();
+  if (!surface_) return;
+  if (qd3dDrawContext_) q3DrawContextSetSurface(qd3dDrawContext_.get(), surface_);
+  surfaceHost_->show();
+}
+
+bool Quesa3DView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // Moved into another window (full screen and back): a native surface does not follow its
+  // container into a new top-level, so the view takes a fresh one there.
+  if (event->type() == QEvent::ParentChange && surface_) renewSurface();
+  return handled;
+}
+
 bool Quesa3DView::surfaceShowing() const { return surface_ && surfaceHost_->isVisible() && surface_->isExposed(); }
 
 void Quesa3DView::initQ3View() {

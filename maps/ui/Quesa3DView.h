@@ -62,6 +62,7 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   QDateTime lastUpdate() const { return _lastUpdate; }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +80,7 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   void frameChanged();
   TQ3Area paneOfBounds() const;
   void ensureSurface();
+  void renewSurface();
   bool surfaceShowing() const;
 
   Quesa3DViewDelegate* qd3dDelegate_ = nullptr;

@@ -3,6 +3,7 @@
 // PNG snapshot. Skipped where no OpenGL 3.3 context can be made.
 
 #include "maps/globe/GlobeMath.h"
+#include "maps/ui/FullScreenMap.h"
 #include "tests/maps/test_globe_fakes.h"
 #include "tests/support/LogCapture.h"
 
@@ -11,6 +12,8 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QThread>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QDir>
 #include <QMouseEvent>
@@ -318,6 +321,48 @@ TEST(GlobeViewFallback, ViewWithoutTheLibraryDrawsTheFallbackFill) {
   scene.mapTask3DStep(&view);
   EXPECT_EQ(globe.preCalc, "3D Not Available");
   EXPECT_FALSE(scene.record().inited);
+}
+
+TEST_F(GlobeOnScreen, TheFullScreenMapShowsTheGlobeAndGivesItBack) {
+  // The main window's 3D tab holding the view, as the program has it.
+  QWidget main;
+  main.resize(400, 430);
+  auto* tabs = new QTabWidget(&main);
+  tabs->resize(400, 430);
+  auto* page2D = new QWidget;
+  auto* page3D = new QWidget;
+  auto* box = new QVBoxLayout(page3D);
+  box->setContentsMargins(0, 0, 0, 0);
+  view->setParent(page3D);
+  box->addWidget(view.get());
+  tabs->addTab(page2D, "2D Map");
+  tabs->addTab(page3D, "3D Map");
+  tabs->setCurrentIndex(1);
+  main.show();
+  ASSERT_NE(showAndExpose(*view), nullptr) << "the globe's surface was never exposed";
+  view->display3D();
+
+  FullScreenMap fullScreen(&main, tabs, {page2D, page2D}, {page3D, view.get()});
+  fullScreen.mapTab = [] { return 1L; };
+  fullScreen.wantsFullScreen();
+  ASSERT_TRUE(fullScreen.fullScreenWindowVisible());
+  QWindow* surface = showAndExpose(*view);
+  ASSERT_NE(surface, nullptr) << "no surface exposed in the full-screen window";
+  view->display3D();
+  view->display3D();
+  const QPoint at = surface->mapToGlobal(QPoint(0, 0));
+  const QImage shown = surface->screen()->grabWindow(0, at.x(), at.y(), 200, 200).toImage();
+  const QImage frame = view->picture();
+  ASSERT_GE(frame.width(), 200);
+  int same = 0;
+  for (int y = 0; y < 200; y += 10)
+    for (int x = 0; x < 200; x += 10) same += (shown.pixel(x, y) & 0xffffff) == (frame.pixel(x, y) & 0xffffff);
+  EXPECT_EQ(same, 400) << "the screen does not show the full-screen globe";
+
+  fullScreen.wantsNormalScreen();
+  EXPECT_EQ(view->parentWidget(), page3D);
+  EXPECT_NE(showAndExpose(*view), nullptr) << "no surface exposed back in the tab";
+  view->setParent(nullptr);  // the fixture owns it
 }
 
 }  // namespace
