@@ -121,18 +121,24 @@ void releaseProgramName(const QString& program) {
   connection().interface()->unregisterService(serviceName(program));
 }
 
+namespace {
+bool registered(QDBusConnection& bus, const QString& program) {
+  const auto reply = bus.interface()->isServiceRegistered(serviceName(program));
+  return reply.isValid() && reply.value();
+}
+}  // namespace
+
 bool nameIsOwned(const QString& program) {
   if (!connectedOrLog("nameIsOwned")) return false;
-  const auto registered = connection().interface()->isServiceRegistered(serviceName(program));
-  return registered.isValid() && registered.value();
+  QDBusConnection bus = connection();
+  return registered(bus, program);
 }
 
 RunningApp appIsRunning(const QString& program) {
   RunningApp result;
   if (!connectedOrLog("appIsRunning")) return result;
   QDBusConnection bus = connection();
-  auto registered = bus.interface()->isServiceRegistered(serviceName(program));
-  if (!registered.isValid() || !registered.value()) return result;
+  if (!registered(bus, program)) return result;
   result.running = true;
   QDBusMessage get = QDBusMessage::createMethodCall(serviceName(program), kAppPath,
                                                     "org.freedesktop.DBus.Properties", "Get");

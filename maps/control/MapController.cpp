@@ -445,12 +445,14 @@ void MapController::setPreCalcText(const QString& text) {
 
 QString MapController::timeToAOSString(double seconds, bool withSeconds) { return zm::timeToAOSString(withSeconds, seconds); }
 
+namespace {
 // The maps only need to know whether the companion is there: its name on the bus, not its version.
-bool MapController::appIsRunning(const QString& name) { return !name.isEmpty() && bus::nameIsOwned(name); }
+bool nameOnTheBus(const QString& name) { return !name.isEmpty() && bus::nameIsOwned(name); }
+}  // namespace
 
-std::function<bool(const QString&)> MapController::appRunningCheck() {
-  return [](const QString& name) { return !name.isEmpty() && bus::nameIsOwned(name); };
-}
+bool MapController::appIsRunning(const QString& name) { return nameOnTheBus(name); }
+
+std::function<bool(const QString&)> MapController::appRunningCheck() { return nameOnTheBus; }
 
 void MapController::postToSunQueue(std::function<void()> work) {
   shell_.app.zmfc_sun_calculations_queue().post(std::move(work));

@@ -294,9 +294,6 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view);
 // stay off screen). It must have the format of q3SurfaceFormat().
 TQ3Status q3DrawContextSetSurface(TQ3DrawContextObject context, QWindow* surface);
 QSurfaceFormat q3SurfaceFormat();
-// A surface's native window is about to go (its window is closed or moved to another top-level): the
-// library's context leaves it if current on it, so that no later call reaches a window that is gone.
-void q3SurfaceWillGo(QWindow* surface);
 // The last finished frame, upright RGB; read from the GPU when asked. Null before the first frame and
 // after a frame drawn straight into a shown surface: ask for the next one with q3ViewCaptureNextFrame.
 QImage q3ViewLastFrame(TQ3ViewObject view);

@@ -470,14 +470,6 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
   return kQ3ViewStatusDone;
 }
 
-void q3SurfaceWillGo(QWindow* surface) {
-  QOpenGLContext* context = sceneContext();
-  if (context && QOpenGLContext::currentContext() == context && context->surface() == surface) {
-    // Swapped before: what it holds is on the screen.
-    parkSceneContext();
-  }
-}
-
 TQ3Status q3ViewCaptureNextFrame(TQ3ViewObject view) {
   auto* v = (view && view->kind == SceneObject::Kind::View) ? static_cast<ViewObject*>(view) : nullptr;
   if (!v) return kQ3Failure;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 #include <QWidget>
 
@@ -27,11 +26,6 @@ bool GlobeSurface::event(QEvent* event) {
       // The surface fills the view, so window positions are the view's own.
       if (target_) return QCoreApplication::sendEvent(target_, event);
       return false;
-    case QEvent::PlatformSurface:
-      if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-        q3SurfaceWillGo(this);
-      return QWindow::event(event);
     default:
       return QWindow::event(event);
   }

@@ -105,8 +105,7 @@ void Quesa3DView::ensureSurface() {
 
 void Quesa3DView::renewSurface() {
   if (qd3dDrawContext_) q3DrawContextSetSurface(qd3dDrawContext_.get(), nullptr);
-  q3SurfaceWillGo(surface_);
-  delete surfaceHost_;  // and the surface it holds
+  delete surfaceHost_;  // and the surface it holds; a context current on it is released with it
   surface_ = nullptr;
   surfaceHost_ = nullptr;
   ensureSurface();
