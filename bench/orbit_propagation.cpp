@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   if (ours <= 0) return 0;
   std::printf("\n%-34s %10.1f ns per satellite-time (goal: at most 150)\n", "this program (Keplerian + J2)", ours);
 
-  const std::string satjs = ZM_SOURCE_DIR "/bench/reference/satjs";
+  const std::string satjs = ZM_SATJS_DIR;  // in the build tree
   if (!QFile::exists(QString::fromStdString(satjs + "/node_modules/satellite.js/package.json")))
     runProcess({"npm", "install", "--prefix", satjs, "--no-audit", "--no-fund"}, 300);
   printReference("satellite.js (SGP4, node)", runProcess({"node", satjs + "/timing.mjs", kCatalogue, "1"}, 600), ours);

@@ -31,6 +31,10 @@ function(zm_library name dir)
   endif()
 endfunction()
 
+# Every test's time limit in seconds: a hung test fails alone instead of holding the whole run. The
+# slowest test takes some 35 s on a busy machine; the sanitizer build raises the limit.
+set(ZM_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test, in seconds")
+
 # zm_test_folder(<label> LINKS ...)
 # One GoogleTest binary per test folder, its tests labelled with the folder name.
 function(zm_test_folder label)
@@ -49,7 +53,7 @@ function(zm_test_folder label)
     ZM_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     ZM_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} TIMEOUT ${ZM_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -6,6 +6,7 @@
 
 #include "maps/globe/SceneObjects.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -34,6 +35,23 @@ struct SceneContext {
 SceneContext& theContext() {
   static SceneContext* c = new SceneContext;  // lives until the process ends, like the GL driver
   return *c;
+}
+
+// Runs as the application goes, before it closes its display connection. A context still alive
+// then is torn down by the display's close while its last frame may still be queued to the
+// software rasterizer, whose worker threads can then wait on each other for ever (the process
+// hangs at exit). So the frame is finished and the context and its surface go first; objects
+// that go later find no context and leave their OpenGL names to the driver.
+void releaseSceneContext() {
+  auto& c = theContext();
+  if (!c.ready) return;
+  c.ready = false;
+  if (c.context->makeCurrent(c.surface.get())) {
+    c.context->functions()->glFinish();
+    c.context->doneCurrent();
+  }
+  c.context.reset();
+  c.surface.reset();
 }
 
 }  // namespace
@@ -117,6 +135,7 @@ TQ3Status Q3Initialize() {
   c.surface = std::move(surface);
   c.error.clear();
   c.ready = true;
+  qAddPostRoutine(releaseSceneContext);
   return kQ3Success;
 }
 

@@ -104,6 +104,7 @@ QOpenGLExtraFunctions* gl() { return sceneContext()->extraFunctions(); }
 SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
+  if (!sceneContext()) return;  // the context has gone at exit, and its buffers with it
   if (vbo_) gl()->glDeleteBuffers(1, &vbo_);
   if (vao_) gl()->glDeleteVertexArrays(1, &vao_);
 }
