@@ -1,9 +1,9 @@
 #include "foundation/ui/DoubleSlider.h"
 
+#include "foundation/ui/CircularDial.h"
 #include "foundation/ui/ScrollWheel.h"
 #include "platform/log.h"
 
-#include <QDial>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -22,8 +22,10 @@ DoubleSlider::DoubleSlider(QWidget* parent) : QWidget(parent) {
 void DoubleSlider::buildControl(Qt::Orientation orientation) {
   delete control_;
   if (circular_) {
-    auto* dial = new QDial(this);
-    dial->setWrapping(true);
+    auto* dial = new CircularDial(this);
+    // The keys move a degree of the turn, a page a quarter turn.
+    dial->setSingleStep(kTicks / 360);
+    dial->setPageStep(kTicks / 4);
     control_ = dial;
   } else {
     control_ = new QSlider(orientation, this);
@@ -41,6 +43,8 @@ void DoubleSlider::setCircular(bool circular) {
   const auto* bar = qobject_cast<QSlider*>(control_);
   buildControl(bar ? bar->orientation() : Qt::Horizontal);
 }
+
+CircularDial* DoubleSlider::dial() const { return qobject_cast<CircularDial*>(control_); }
 
 void DoubleSlider::setOrientation(Qt::Orientation orientation) {
   if (auto* bar = qobject_cast<QSlider*>(control_)) bar->setOrientation(orientation);

@@ -1,12 +1,15 @@
 #pragma once
-// A slider with a floating-point value, linear (a bar) or circular (a dial that wraps). The scroll
-// wheel moves it by 1/100 of its range per line.
+// A slider with a floating-point value, linear (a bar) or circular (a compass dial: the minimum at the
+// top, growing clockwise, one turn to the maximum). The scroll wheel moves it by 1/100 of its range
+// per line, round past the ends when circular.
 
 #include <QWidget>
 
 class QAbstractSlider;
 
 namespace zm::ui {
+
+class CircularDial;
 
 class DoubleSlider : public QWidget {
   Q_OBJECT
@@ -32,6 +35,8 @@ class DoubleSlider : public QWidget {
 
   // The control shown inside.
   QAbstractSlider* control() const { return control_; }
+  // The dial shown when circular, else nullptr.
+  CircularDial* dial() const;
 
  signals:
   // The user changed the value (drag, keys, wheel).
@@ -42,7 +47,8 @@ class DoubleSlider : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  static constexpr int kTicks = 100000;
+  // Whole degrees of a dial's turn are whole ticks.
+  static constexpr int kTicks = 360000;
 
   void buildControl(Qt::Orientation orientation);
   void scrolled(const QWheelEvent& event);

@@ -1,5 +1,7 @@
 #pragma once
-// A numeric stepper that the scroll wheel moves by 1/100 of its range per line.
+// A numeric stepper that the scroll wheel moves by 1/100 of its range per line. A click or an arrow
+// key moves it by one increment whatever keys are held: the keys held mean what its owner says they
+// mean (no multiplier of the toolkit's own).
 
 #include <QDoubleSpinBox>
 
@@ -9,7 +11,7 @@ class Stepper : public QDoubleSpinBox {
   Q_OBJECT
 
  public:
-  explicit Stepper(QWidget* parent = nullptr) : QDoubleSpinBox(parent) {}
+  explicit Stepper(QWidget* parent = nullptr);
 
   void stepBy(int steps) override;
 

@@ -71,13 +71,31 @@ QString formatFrequencyAsString(double mhz) {
                            static_cast<int>((hz / 1000) % 1000), static_cast<int>((hz / 10) % 100));
 }
 
+namespace {
+// Option is Alt and Command is Ctrl on this platform; the original Control key is Super (Meta).
+constexpr FrequencyStepKey kFrequencyStepKeys[] = {
+    {"Caps Lock", Qt::NoModifier, 1},  {"Shift", Qt::ShiftModifier, 10},      {"Super", Qt::MetaModifier, 1000},
+    {"Alt", Qt::AltModifier, 10000}, {"Ctrl", Qt::ControlModifier, 100000},
+};
+
+QString stepText(int hz) {
+  return hz >= 1000 ? QString("%1 kHz").arg(hz / 1000) : QString("%1 Hz").arg(hz);
+}
+}  // namespace
+
+std::span<const FrequencyStepKey> frequencyStepKeys() { return kFrequencyStepKeys; }
+
 int getFrequencyKeyModifier(Qt::KeyboardModifiers modifiers, bool capsLock) {
-  if (capsLock) return 1;
-  if (modifiers & Qt::ShiftModifier) return 10;
-  if (modifiers & Qt::MetaModifier) return 1000;
-  if (modifiers & Qt::AltModifier) return 10000;
-  if (modifiers & Qt::ControlModifier) return 100000;
-  return 100;
+  for (const FrequencyStepKey& key : kFrequencyStepKeys) {
+    if (key.modifiers == Qt::NoModifier ? capsLock : modifiers.testAnyFlags(key.modifiers)) return key.hz;
+  }
+  return kPlainFrequencyStepHz;
+}
+
+QString frequencyStepToolTip(const QString& lead) {
+  QStringList keys;
+  for (const FrequencyStepKey& key : kFrequencyStepKeys) keys << QString("%1 %2").arg(key.keyName, stepText(key.hz));
+  return QString("%1: %2; %3").arg(lead, stepText(kPlainFrequencyStepHz), keys.join(", "));
 }
 
 }  // namespace zm

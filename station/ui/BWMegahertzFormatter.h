@@ -6,6 +6,8 @@
 #include <Qt>
 #include <QString>
 
+#include <span>
+
 namespace zm {
 
 class BWMegahertzFormatter {
@@ -29,8 +31,20 @@ class BWMegahertzFormatter {
 // "%i.%03i.%02i" groups of a frequency without the hertz digit; "-" in front of a negative one.
 QString formatFrequencyAsString(double mhz);
 
-// The stepper's step in Hz chosen by the keys held, first match wins: Caps Lock 1, Shift 10,
-// Control (the Meta key here) 1000, Option (Alt) 10000, Command (Ctrl) 100000; none 100.
+// A key held on a frequency stepper and the step in Hz it chooses.
+struct FrequencyStepKey {
+  const char* keyName;                 // as the tool tips name it
+  Qt::KeyboardModifiers modifiers;     // none for Caps Lock, which Qt does not report
+  int hz;
+};
+// The steps in order, first match wins: Caps Lock 1, Shift 10, Super 1000, Alt 10000, Ctrl 100000.
+std::span<const FrequencyStepKey> frequencyStepKeys();
+// The step with no key held.
+inline constexpr int kPlainFrequencyStepHz = 100;
+
+// The stepper's step in Hz chosen by the keys held (the table above); none 100.
 int getFrequencyKeyModifier(Qt::KeyboardModifiers modifiers, bool capsLock);
+// "<lead>: 100 Hz; Caps Lock 1 Hz, Shift 10 Hz, ..." from the same table.
+QString frequencyStepToolTip(const QString& lead);
 
 }  // namespace zm

@@ -3,11 +3,12 @@
 #include "shell/AppShell.h"
 #include "shell/StatusLine.h"
 #include "orbit/model/SiteRec.h"
+#include "foundation/ui/CircularDial.h"
+#include "foundation/ui/DoubleSlider.h"
 #include "platform/log.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDial>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -69,8 +70,8 @@ RotorPanel::RotorPanel(QWidget* parent)
       elCalc_(new QLabel(this)),
       azRead_(new QLabel(this)),
       elRead_(new QLabel(this)),
-      azDial_(new QDial(this)),
-      elDial_(new QDial(this)),
+      azDial_(new ui::DoubleSlider(this)),
+      elDial_(new ui::DoubleSlider(this)),
       parkNow_(new QPushButton("Park Now", this)),
       connect_(new QCheckBox("Rotor", this)),
       light_(new QLabel(this)),
@@ -109,10 +110,13 @@ RotorPanel::RotorPanel(QWidget* parent)
   errorTotal_->setObjectName("rotorErrorTotal");
   satName_->setObjectName("rotor_panel_sat_name");
   taskTimer_->setInterval(1000);
-  azDial_->setRange(0, 359);
-  azDial_->setWrapping(true);
-  elDial_->setRange(0, 359);
-  elDial_->setWrapping(true);
+  for (ui::DoubleSlider* dial : {azDial_, elDial_}) {
+    dial->setCircular(true);
+    dial->setRange(0, 360);
+  }
+  azDial_->dial()->setMarks({{0.0, "N"}, {0.25, "E"}, {0.5, "S"}, {0.75, "W"}});
+  // Elevation marks in degrees above the horizon: 270 is the horizon, 0 the zenith, 90 over the top.
+  elDial_->dial()->setMarks({{0.75, "0"}, {0.0, "90"}, {0.25, "180"}});
   elDial_->setValue(270);
   light_->setFixedSize(12, 12);
   setLight(StationLight::grey);
@@ -129,7 +133,7 @@ RotorPanel::RotorPanel(QWidget* parent)
   azRead_->setToolTip(tr("Azimuth read back from the rotor (degrees)"));
   elRead_->setToolTip(tr("Elevation read back from the rotor (degrees)"));
   azDial_->setToolTip(tr("Manual azimuth: N 0\u00B0, E 90\u00B0, S 180\u00B0, W 270\u00B0"));
-  elDial_->setToolTip(tr("Manual elevation: 270 horizon, 0 zenith, 90 opposite horizon"));
+  elDial_->setToolTip(tr("Manual elevation: horizon 0\u00B0 (left), zenith 90\u00B0 (top), opposite horizon 180\u00B0 (right)"));
   errorTotal_->setToolTip(tr("Consecutive rotor errors"));
   light_->setToolTip(tr("Rotor activity: green move sent, blue position read, yellow error"));
   satName_->setToolTip(tr("Satellite the rotor follows"));
@@ -138,11 +142,6 @@ RotorPanel::RotorPanel(QWidget* parent)
   velocity_->setToolTip(tr("Satellite velocity"));
   range_->setToolTip(tr("Distance to the satellite"));
   flippedText_->setToolTip(tr("Rotor pointing mode"));
-  for (QDial* dial : {azDial_, elDial_}) {
-    dial->setNotchesVisible(true);
-    dial->setNotchTarget(15.0);
-    dial->setPageStep(90);
-  }
   auto caption = [this](const QString& text, QWidget* buddy = nullptr) {
     auto* label = new QLabel(text, this);
     if (buddy) label->setBuddy(buddy);
@@ -166,7 +165,7 @@ RotorPanel::RotorPanel(QWidget* parent)
   // The dials' compass marks, as an antenna rotor's dial carries them.
   auto* azMarks = caption(tr("N 0 \u00B7 E 90 \u00B7 S 180 \u00B7 W 270"));
   azMarks->setObjectName("sat_circular_azimuth_marks");
-  auto* elMarks = caption(tr("Horizon 270 \u00B7 Zenith 0 \u00B7 90"));
+  auto* elMarks = caption(tr("Horizon 0 \u00B7 Zenith 90 \u00B7 Over 180"));
   elMarks->setObjectName("sat_circular_elevation_marks");
   grid->addWidget(azMarks, 5, 1, Qt::AlignHCenter);
   grid->addWidget(elMarks, 5, 2, Qt::AlignHCenter);
@@ -194,8 +193,7 @@ void RotorPanel::showState(const RotorPanelState& s) {
   park_->setEnabled(s.parkEnabled);
   parkMenuItem_->setEnabled(s.parkEnabled);
   if (s.moveSliders) {
-    // Following the target is no operator move.
-    const QSignalBlocker a(azDial_), e(elDial_);
+    // Following the target is no operator move: a value set sends no action.
     azDial_->setValue(s.azimuthSlider);
     elDial_->setValue(s.elevationSlider);
   }
@@ -250,16 +248,19 @@ void RotorPanel::rotorTask() {
   park_->setChecked(site.park);
 }
 
+namespace {
+// The whole degree a dial points at, 0 to 359 (the top is 0, not 360).
+int dialDegrees(const ui::DoubleSlider& dial) { return static_cast<int>(std::lround(dial.value())) % 360; }
+}  // namespace
+
 void RotorPanel::az_el_Moved() {
   if (!station_) return;
   const bool manual = manual_->isChecked();
-  station_->az_el_Moved(manual, azDial_->value(), elDial_->value());
+  const int elevation = dialDegrees(*elDial_);
+  station_->az_el_Moved(manual, dialDegrees(*azDial_), elevation);
   if (!manual) return;
   // A value in the dead range snaps back to the horizon.
-  if (!rotorElevationForSlider(elDial_->value())) {
-    const QSignalBlocker b(elDial_);
-    elDial_->setValue(270);
-  }
+  if (!rotorElevationForSlider(elevation)) elDial_->setValue(270);
 }
 
 void RotorPanel::manualFlipChanged() {
@@ -310,8 +311,8 @@ void attachRotorPanel(StationController& station, RotorPanel& panel) {
   QObject::connect(panel.parkMenuItem(), &QAction::triggered, panel.parkNowButton(), &QPushButton::click);
   QObject::connect(panel.stopButton(), &QPushButton::clicked, &panel, [&station] { station.stopNow(); });
   QObject::connect(panel.manualBox(), &QCheckBox::clicked, &panel, [&panel] { panel.az_el_Moved(); });
-  QObject::connect(panel.azimuthSlider(), &QDial::valueChanged, &panel, [&panel] { panel.az_el_Moved(); });
-  QObject::connect(panel.elevationSlider(), &QDial::valueChanged, &panel, [&panel] { panel.az_el_Moved(); });
+  QObject::connect(panel.azimuthSlider(), &ui::DoubleSlider::action, &panel, [&panel] { panel.az_el_Moved(); });
+  QObject::connect(panel.elevationSlider(), &ui::DoubleSlider::action, &panel, [&panel] { panel.az_el_Moved(); });
   QObject::connect(panel.flipButton(), &QPushButton::clicked, &panel, [&panel] { panel.manualFlipChanged(); });
   QObject::connect(panel.parkBox(), &QCheckBox::clicked, &panel, [&panel] { panel.parkChanged(); });
   QObject::connect(panel.taskTimer(), &QTimer::timeout, &panel, [&panel] { panel.rotorTask(); });

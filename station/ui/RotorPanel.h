@@ -11,10 +11,13 @@
 
 class QAction;
 class QCheckBox;
-class QDial;
 class QLabel;
 class QPushButton;
 class QTimer;
+
+namespace zm::ui {
+class DoubleSlider;
+}
 
 namespace zm {
 
@@ -62,8 +65,10 @@ class RotorPanel : public QWidget {
   QLabel* elevationCalculated() const { return elCalc_; }
   QLabel* azimuthReported() const { return azRead_; }
   QLabel* elevationReported() const { return elRead_; }
-  QDial* azimuthSlider() const { return azDial_; }
-  QDial* elevationSlider() const { return elDial_; }
+  // Compass dials, 0..360 clockwise from the top: the azimuth with north up; the elevation with the
+  // horizon at 270 (left), the zenith at 0 (top) and the opposite horizon at 90 (right).
+  ui::DoubleSlider* azimuthSlider() const { return azDial_; }
+  ui::DoubleSlider* elevationSlider() const { return elDial_; }
   QPushButton* parkNowButton() const { return parkNow_; }
   QCheckBox* connectBox() const { return connect_; }
   QCheckBox* manualBox() const { return manual_; }
@@ -90,8 +95,8 @@ class RotorPanel : public QWidget {
   QLabel* elCalc_;
   QLabel* azRead_;
   QLabel* elRead_;
-  QDial* azDial_;
-  QDial* elDial_;
+  ui::DoubleSlider* azDial_;
+  ui::DoubleSlider* elDial_;
   QPushButton* parkNow_;
   QCheckBox* connect_;
   QLabel* light_;

@@ -5,6 +5,7 @@
 #include "station/radio/FrequencyRules.h"
 #include "station/radio/VFORecord.h"
 
+#include "foundation/ui/Stepper.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"
 #include "platform/sound.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QSpinBox>
 #include <QThread>
 
 #include <algorithm>
@@ -119,12 +119,17 @@ void applySliderDelta(ChannelObject& ch, double delta, bool beacon, bool locked,
 }
 
 namespace {
-QSpinBox* makeStepper(QWidget* parent, const char* name) {
-  auto* s = new QSpinBox(parent);
+// A click moves one step of the keys held; a wheel line 1/100 of the range, 20 steps. The value goes
+// back to 0 after each move, so nothing typed may stand in it.
+ui::Stepper* makeStepper(QWidget* parent, const char* name) {
+  auto* s = new ui::Stepper(parent);
   s->setObjectName(name);
+  s->setDecimals(0);
+  s->setSingleStep(1);
   s->setRange(-1000, 1000);
   s->setValue(0);
   s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  if (auto* text = s->findChild<QLineEdit*>()) text->setReadOnly(true);
   s->setFixedWidth(40);
   return s;
 }
@@ -189,7 +194,7 @@ VFOPanel::VFOPanel(QWidget* parent)
   sMeter_->setTextVisible(false);
   light_->setFixedSize(12, 12);
   setLight(StationLight::grey);
-  stepHz = [] { return getFrequencyKeyModifier(QGuiApplication::queryKeyboardModifiers(), capsLockOn()); };
+  stepHz = [] { return getFrequencyKeyModifier(QGuiApplication::keyboardModifiers(), capsLockOn()); };
 
   // Every field says what it is: a caption beside it and a tool tip on it.
   sMeter_->setObjectName("s_meter");
@@ -200,8 +205,8 @@ VFOPanel::VFOPanel(QWidget* parent)
   description_->setObjectName("transponder_description");
   downlink_->setToolTip(tr("Downlink frequency sent to the radio (MHz), Doppler corrected"));
   uplink_->setToolTip(tr("Uplink frequency sent to the radio (MHz), Doppler corrected"));
-  downStepper_->setToolTip(tr("Step the downlink: 100 Hz; Caps Lock 1 Hz, Shift 10 Hz, Ctrl 1 kHz, Alt 10 kHz"));
-  upStepper_->setToolTip(tr("Step the uplink: 100 Hz; Caps Lock 1 Hz, Shift 10 Hz, Ctrl 1 kHz, Alt 10 kHz"));
+  downStepper_->setToolTip(frequencyStepToolTip(tr("Step the downlink")));
+  upStepper_->setToolTip(frequencyStepToolTip(tr("Step the uplink")));
   downTweak_->setToolTip(tr("Downlink tweak: offset added to the channel (MHz)"));
   upTweak_->setToolTip(tr("Uplink tweak: offset added to the channel (MHz)"));
   slider_->setToolTip(tr("Quick tweak: drag to move the offsets, springs back"));
@@ -255,10 +260,10 @@ VFOPanel::VFOPanel(QWidget* parent)
   // The tweak columns carry their own heading.
   grid->addWidget(caption(tr("Tweak"), downTweak_), 0, 3);
 
-  connect(downStepper_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+  connect(downStepper_, &ui::Stepper::action, this, [this](double v) {
     if (v != 0) downlinkClicked(v);
   });
-  connect(upStepper_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+  connect(upStepper_, &ui::Stepper::action, this, [this](double v) {
     if (v != 0) uplinkClicked(v);
   });
   connect(slider_, &QSlider::valueChanged, this, [this] { vfoSliderMoved(); });
@@ -446,7 +451,7 @@ void VFOPanel::resetVFOSlider() {
   lastPosition_ = 0;
 }
 
-void VFOPanel::downlinkClicked(int stepperValue) {
+void VFOPanel::downlinkClicked(double stepperValue) {
   SatellitePtr sat;
   ChannelPtr ch;
   const bool ok = mainChannel(&sat, &ch);
@@ -457,7 +462,7 @@ void VFOPanel::downlinkClicked(int stepperValue) {
     return;
   }
   const SiteRec& site = station_->shell().state.getSiteRec();
-  const double delta = stepperValue * static_cast<double>(stepHz ? stepHz() : 100) / 1e6;
+  const double delta = stepperValue * static_cast<double>(stepHz ? stepHz() : kPlainFrequencyStepHz) / 1e6;
   applyDownlinkStep(*ch, delta, site.listenForBeacon, site.vfo_locked, modeKindInverts(ch->cModeInt()));
   {
     const QSignalBlocker a(downStepper_), b(upStepper_);
@@ -467,7 +472,7 @@ void VFOPanel::downlinkClicked(int stepperValue) {
   afterOffsetChange(*sat);
 }
 
-void VFOPanel::uplinkClicked(int stepperValue) {
+void VFOPanel::uplinkClicked(double stepperValue) {
   SatellitePtr sat;
   ChannelPtr ch;
   const bool ok = mainChannel(&sat, &ch);
@@ -488,7 +493,7 @@ void VFOPanel::uplinkClicked(int stepperValue) {
     back();
     return;
   }
-  const double delta = stepperValue * static_cast<double>(stepHz ? stepHz() : 100) / 1e6;
+  const double delta = stepperValue * static_cast<double>(stepHz ? stepHz() : kPlainFrequencyStepHz) / 1e6;
   applyUplinkStep(*ch, delta, site.vfo_locked, modeKindInverts(ch->cModeInt()));
   back();
   afterOffsetChange(*sat);

@@ -19,7 +19,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
-class QSpinBox;
+
+namespace zm::ui {
+class Stepper;
+}
 
 namespace zm {
 
@@ -69,8 +72,8 @@ class VFOPanel : public QWidget {
   void flashTweaksText();
   void vfoSliderMoved();
   void resetVFOSlider();
-  void downlinkClicked(int stepperValue);
-  void uplinkClicked(int stepperValue);
+  void downlinkClicked(double stepperValue);
+  void uplinkClicked(double stepperValue);
   void beaconChanged();
   void vfoLockChanged(bool fromMenuItem);
   void fullDopplerTuningChanged();
@@ -88,8 +91,8 @@ class VFOPanel : public QWidget {
 
   QLineEdit* downlinkField() const { return downlink_; }
   QLineEdit* uplinkField() const { return uplink_; }
-  QSpinBox* downlinkStepper() const { return downStepper_; }
-  QSpinBox* uplinkStepper() const { return upStepper_; }
+  ui::Stepper* downlinkStepper() const { return downStepper_; }
+  ui::Stepper* uplinkStepper() const { return upStepper_; }
   QLineEdit* downlinkTweak() const { return downTweak_; }
   QLineEdit* uplinkTweak() const { return upTweak_; }
   QSlider* vfoSlider() const { return slider_; }
@@ -132,8 +135,8 @@ class VFOPanel : public QWidget {
   std::unique_ptr<Sound> clickSound_;
   QLineEdit* downlink_;
   QLineEdit* uplink_;
-  QSpinBox* downStepper_;
-  QSpinBox* upStepper_;
+  ui::Stepper* downStepper_;
+  ui::Stepper* upStepper_;
   QLineEdit* downTweak_;
   QLineEdit* upTweak_;
   QSlider* slider_;

@@ -1,6 +1,8 @@
 // Control additions: guarded pop-up selection, selection from settings, table font and row height,
-// brighter colours, colour wells, and scroll-wheel steps on steppers and sliders.
+// brighter colours, colour wells, scroll-wheel steps on steppers and sliders, a stepper's click, and
+// the compass dial's clicks, keys and pointer.
 
+#include "foundation/ui/CircularDial.h"
 #include "foundation/ui/ColorAdditions.h"
 #include "foundation/ui/ColorWell.h"
 #include "foundation/ui/DoubleSlider.h"
@@ -10,6 +12,7 @@
 #include "platform/defaults.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WidgetClicks.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -18,7 +21,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QWheelEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,19 +216,13 @@ TEST(ColorWell, ColourKeptInSettings) {
   EXPECT_EQ(other.color(), QColor(Qt::green));
 }
 
-void scrollLines(QWidget* target, double lines, bool inverted) {
-  QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, static_cast<int>(lines * 120)), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, inverted);
-  QApplication::sendEvent(target, &event);
-}
-
 TEST(ScrollWheel, StepperMovesOneHundredthOfItsRangePerLine) {
   for (const bool inverted : {false, true}) {
     Stepper stepper;
     stepper.setRange(0, 50);
     stepper.setValue(10);
     const auto actions = recordActions(&stepper);
-    scrollLines(&stepper, 2, inverted);
+    test::scrollLines(&stepper, 2, inverted);
     EXPECT_DOUBLE_EQ(stepper.value(), inverted ? 9.0 : 11.0);
     EXPECT_EQ(*actions, std::vector<double>{stepper.value()});
   }
@@ -251,7 +248,7 @@ TEST(ScrollWheel, SliderStepsWrapWhenCircularAndStopWhenLinear) {
     slider.setValue(c.start);
     const auto actions = recordActions(&slider);
     // The wheel reaches the control under the pointer.
-    scrollLines(slider.control(), c.lines, false);
+    test::scrollLines(slider.control(), c.lines, false);
     EXPECT_NEAR(slider.value(), c.expected, 1e-9) << c.start << " " << c.lines;
     ASSERT_EQ(actions->size(), 1u);
     EXPECT_EQ(actions->front(), slider.value());
@@ -277,6 +274,69 @@ TEST(ScrollWheel, SliderUserMovesAndLogValue) {
   slider.setLogValue(0);  // no logarithm: ignored
   EXPECT_NEAR(slider.value(), 1.5, 1e-12);
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(Stepper, AClickOrAnArrowKeyMovesOneIncrementWhateverKeysAreHeld) {
+  // The spin box of the toolkit multiplies by ten under its own step modifier; the stepper's owner
+  // decides what a held key means.
+  Stepper stepper;
+  stepper.setDecimals(0);
+  stepper.setRange(-100, 100);
+  stepper.resize(80, 30);
+  stepper.show();
+  const auto actions = recordActions(&stepper);
+  for (const Qt::KeyboardModifier held :
+       {Qt::NoModifier, Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::MetaModifier}) {
+    for (const bool up : {true, false}) {
+      stepper.setValue(0);
+      QTest::mouseClick(&stepper, Qt::LeftButton, held, test::spinBoxArrowPoint(stepper, up));
+      EXPECT_EQ(stepper.value(), up ? 1 : -1) << held;
+      stepper.setValue(0);
+      QTest::keyClick(&stepper, up ? Qt::Key_Up : Qt::Key_Down, held);
+      EXPECT_EQ(stepper.value(), up ? 1 : -1) << held;
+    }
+  }
+  EXPECT_EQ(actions->size(), 20u);
+}
+
+TEST(CircularDial, AClickPointsTheDialWhereItLandsNorthUpAndClockwise) {
+  DoubleSlider slider;
+  slider.setCircular(true);
+  slider.setRange(0, 360);
+  slider.resize(120, 120);
+  slider.show();
+  CircularDial* dial = slider.dial();
+  ASSERT_NE(dial, nullptr);
+  const auto actions = recordActions(&slider);
+  const struct {
+    double turn;
+    double value;
+  } clicks[] = {{0.25, 90}, {0.5, 180}, {0.75, 270}, {0.125, 45}, {0.625, 225}, {0.0, 0}};
+  for (const auto& c : clicks) {
+    QTest::mouseClick(dial, Qt::LeftButton, Qt::NoModifier, dial->pointForTurn(c.turn, 0.8).toPoint());
+    EXPECT_NEAR(slider.value(), c.value, 0.5) << c.turn;
+  }
+  EXPECT_EQ(actions->size(), std::size(clicks));
+  // A click on the centre points nowhere.
+  QTest::mouseClick(dial, Qt::LeftButton, Qt::NoModifier, dial->rect().center());
+  EXPECT_NEAR(slider.value(), 0, 0.5);
+  EXPECT_EQ(actions->size(), std::size(clicks));
+
+  // The keys go round past the top: a degree, a page a quarter turn.
+  QTest::keyClick(dial, Qt::Key_Left);
+  EXPECT_NEAR(slider.value(), 359, 1e-9);
+  QTest::keyClick(dial, Qt::Key_Right);
+  EXPECT_NEAR(slider.value(), 0, 1e-9);
+  QTest::keyClick(dial, Qt::Key_PageDown);
+  EXPECT_NEAR(slider.value(), 270, 1e-9);
+
+  // The pointer is drawn towards the value, not elsewhere.
+  slider.setValue(90);
+  const QImage image = dial->grab().toImage();
+  const QColor pointer = dial->palette().color(QPalette::Active, QPalette::Highlight);
+  const auto colourAt = [&](double turn) { return image.pixelColor(dial->pointForTurn(turn, 0.7).toPoint()); };
+  EXPECT_EQ(colourAt(0.25), pointer);
+  for (const double elsewhere : {0.0, 0.5, 0.75}) EXPECT_NE(colourAt(elsewhere), pointer) << elsewhere;
 }
 
 }  // namespace

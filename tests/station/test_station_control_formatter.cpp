@@ -59,6 +59,9 @@ TEST(MegahertzFormatter, ModifierKeysChooseTheStep) {
   EXPECT_EQ(getFrequencyKeyModifier(Qt::MetaModifier, false), 1000);
   EXPECT_EQ(getFrequencyKeyModifier(Qt::AltModifier, false), 10000);
   EXPECT_EQ(getFrequencyKeyModifier(Qt::ControlModifier, false), 100000);
+  // The steppers' tool tips say the same.
+  EXPECT_EQ(frequencyStepToolTip("Step the downlink"),
+            "Step the downlink: 100 Hz; Caps Lock 1 Hz, Shift 10 Hz, Super 1 kHz, Alt 10 kHz, Ctrl 100 kHz");
 }
 
 }  // namespace

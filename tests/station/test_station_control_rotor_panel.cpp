@@ -5,19 +5,28 @@
 #include "shell/AppDefaults.h"
 #include "shell/UdpReports.h"
 #include "station/rotor/RotorCaps.h"
+#include "foundation/ui/DoubleSlider.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/UdpReceiver.h"
 
+#include <QAbstractSlider>
 #include <QAction>
 #include <QCheckBox>
-#include <QDial>
 #include <QLabel>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace zm::test {
 namespace {
 
 class RotorPanelTest : public ShellTest {};
+
+// The operator drags a dial of 0..360 to a value.
+void dragDial(ui::DoubleSlider* dial, double value) {
+  QAbstractSlider* control = dial->control();
+  control->setValue(static_cast<int>(std::lround(value / 360.0 * control->maximum())));
+}
 
 TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   StationController station(*shell);
@@ -46,9 +55,9 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   panel.manualBox()->click();
   EXPECT_TRUE(site.rotor_manual);
   EXPECT_TRUE(defaults->boolForKey("rotor_manual"));
-  panel.elevationSlider()->setValue(300);
+  dragDial(panel.elevationSlider(), 300);
   EXPECT_DOUBLE_EQ(site.rotor_el, 30.0);
-  panel.elevationSlider()->setValue(180);
+  dragDial(panel.elevationSlider(), 180);
   EXPECT_DOUBLE_EQ(site.rotor_el, 0.0);
   EXPECT_EQ(panel.elevationSlider()->value(), 270);
   EXPECT_EQ(beeps, 1);

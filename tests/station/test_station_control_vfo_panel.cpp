@@ -11,6 +11,7 @@
 #include "station/radio/FrequencyTweaks.h"
 #include "station/radio/RadioModels.h"
 #include "station/ui/RotorPanel.h"
+#include "foundation/ui/Stepper.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/UdpReceiver.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 
 #include <thread>
 
@@ -134,7 +134,7 @@ TEST_F(VFOPanelControlTest, SteppersMoveByTheModifierStepAndTheLockCarriesItOver
   EXPECT_EQ(panel->description()->text(), "Inverting Transponder");
   panel->vfoLocked()->click();
   step = 1000;  // Control held
-  panel->downlinkStepper()->setValue(1);
+  panel->downlinkStepper()->stepBy(1);
   EXPECT_NEAR(ch->rxOffset, 0.001, 1e-12);
   EXPECT_NEAR(ch->txOffset, -0.001, 1e-12);
   EXPECT_EQ(panel->downlinkStepper()->value(), 0);
@@ -144,7 +144,7 @@ TEST_F(VFOPanelControlTest, SteppersMoveByTheModifierStepAndTheLockCarriesItOver
   EXPECT_EQ(storedTweaks(), "0.000000 0.001000 -0.001000\t");
 
   step = 10;  // Shift held
-  panel->uplinkStepper()->setValue(-1);
+  panel->uplinkStepper()->stepBy(-1);
   EXPECT_NEAR(ch->txOffset, -0.00101, 1e-12);
   EXPECT_NEAR(ch->rxOffset, 0.00101, 1e-12);
   EXPECT_EQ(panel->uplinkStepper()->value(), 0);
@@ -159,7 +159,7 @@ TEST_F(VFOPanelControlTest, SteppersMoveByTheModifierStepAndTheLockCarriesItOver
   EXPECT_EQ(beeps, 1);
   EXPECT_NEAR(ch->txOffset, -0.00101, 1e-12);
   // The downlink stepper moves the beacon's offset alone.
-  panel->downlinkStepper()->setValue(1);
+  panel->downlinkStepper()->stepBy(1);
   EXPECT_NEAR(ch->beOffset, 0.00001, 1e-12);
   EXPECT_NEAR(ch->rxOffset, 0.00101, 1e-12);
 }

@@ -1,8 +1,15 @@
 // Station control as the program builds it: the between-passes channel reaching the radio and the
-// panel, the park announcement, and a rotor server that refuses or goes away.
+// panel, the park announcement, a rotor server that refuses or goes away, and the rotor dials and
+// frequency steppers under the operator's mouse, keys and wheel.
 
 #include "shell/Announcements.h"
 #include "app/Composition.h"
+#include "foundation/ui/CircularDial.h"
+#include "foundation/ui/DoubleSlider.h"
+#include "foundation/ui/Stepper.h"
+#include "shell/AppDefaults.h"
+#include "shell/UdpReports.h"
+#include "station/rotor/RotorCaps.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/model/ChannelObject.h"
@@ -12,12 +19,15 @@
 #include "tests/support/PtyDevice.h"
 #include "tests/support/RotctldProcess.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UdpReceiver.h"
+#include "tests/support/WidgetClicks.h"
 
-#include <QDial>
+#include <QAbstractSlider>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -286,8 +296,147 @@ TEST_F(StationProgramTest, EveryPanelFieldSaysWhatItIs) {
   auto* elMarks = rotor->findChild<QLabel*>("sat_circular_elevation_marks");
   ASSERT_TRUE(azMarks && elMarks);
   for (const char* mark : {"N 0", "E 90", "S 180", "W 270"}) EXPECT_TRUE(azMarks->text().contains(mark)) << mark;
-  for (const char* mark : {"Horizon 270", "Zenith 0"}) EXPECT_TRUE(elMarks->text().contains(mark)) << mark;
-  EXPECT_TRUE(rotor->findChild<QDial*>("sat_circular_azimuth")->notchesVisible());
+  for (const char* mark : {"Horizon 0", "Zenith 90"}) EXPECT_TRUE(elMarks->text().contains(mark)) << mark;
+  // And on their faces, where a click there points them.
+  const RotorPanel& panel = *program.rotorPanel();
+  const auto marks = [](const ui::DoubleSlider* dial) {
+    QStringList texts;
+    for (const ui::CircularDial::Mark& m : dial->dial()->marks()) texts << QString("%1@%2").arg(m.text).arg(m.turn);
+    return texts.join(' ');
+  };
+  EXPECT_EQ(marks(panel.azimuthSlider()), "N@0 E@0.25 S@0.5 W@0.75");
+  EXPECT_EQ(marks(panel.elevationSlider()), "0@0.75 90@0 180@0.25");
+}
+
+TEST_F(StationProgramTest, RotorDialsPointWhereTheOperatorClicksAndTheWheelGoesRound) {
+  SiteRec& site = shell().state.getSiteRec();
+  UdpReceiver reports;  // the UDP rotor's reports, on a free port of this test's
+  ASSERT_TRUE(reports.ok());
+  appDefaults().setValue(kReportPortKey, reports.port());
+  station().setRotorDriver(kRotorDriverUdp, "UDP Rotor");
+  RotorPanel& panel = *program.rotorPanel();
+  panel.connectBox()->click();
+  ASSERT_TRUE(site.rotor_enabled);
+  if (!panel.manualBox()->isChecked()) panel.manualBox()->click();
+  ASSERT_TRUE(site.rotor_manual);
+  mainQueue().pump();
+  reports.receiveAll(100);
+
+  const auto click = [](ui::DoubleSlider* dial, double turn) {
+    ui::CircularDial* face = dial->dial();
+    QTest::mouseClick(face, Qt::LeftButton, Qt::NoModifier, face->pointForTurn(turn, 0.8).toPoint());
+    mainQueue().pump();
+  };
+  // Azimuth: north up, east right, clockwise; the rotor is sent where the click points.
+  click(panel.azimuthSlider(), 0.25);
+  EXPECT_EQ(site.rotor_az, 90);
+  const std::string east = reports.receive();
+  EXPECT_NE(east.find("Azimuth:90.00, Elevation:0.00"), std::string::npos) << east;
+  const struct {
+    double turn;
+    int azimuth;
+  } azimuths[] = {{0.5, 180}, {0.75, 270}, {0.125, 45}, {0.0, 0}};
+  for (const auto& c : azimuths) {
+    click(panel.azimuthSlider(), c.turn);
+    EXPECT_EQ(site.rotor_az, c.azimuth) << c.turn;
+  }
+  // Elevation: 0 at the horizon mark (left), 90 at the zenith mark (top), 180 over the top (right).
+  click(panel.elevationSlider(), 0.0);
+  EXPECT_EQ(site.rotor_el, 90);
+  reports.receiveAll(100);
+  const struct {
+    double turn;
+    int elevation;
+  } elevations[] = {{0.75, 0}, {0.875, 45}, {0.25, 180}, {0.0, 90}};
+  for (const auto& c : elevations) {
+    click(panel.elevationSlider(), c.turn);
+    EXPECT_EQ(site.rotor_el, c.elevation) << c.turn;
+  }
+  const std::vector<std::string> sent = reports.receiveAll(300);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_NE(sent.back().find("Elevation:90.00"), std::string::npos) << sent.back();
+  // Below the horizon is no pointing: a beep, the horizon, the dial back on its mark.
+  EXPECT_EQ(beeps, 0);
+  click(panel.elevationSlider(), 0.5);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(site.rotor_el, 0);
+  EXPECT_DOUBLE_EQ(panel.elevationSlider()->value(), 270);
+
+  // A wheel line is 1/100 of the turn, 3.6 degrees, going round past north.
+  QAbstractSlider* azFace = panel.azimuthSlider()->control();
+  scrollLines(azFace, -1);
+  EXPECT_NEAR(panel.azimuthSlider()->value(), 356.4, 1e-9);
+  EXPECT_EQ(site.rotor_az, 356);
+  scrollLines(azFace, 1);
+  EXPECT_NEAR(panel.azimuthSlider()->value(), 360, 1e-9);  // the top again: north
+  EXPECT_EQ(site.rotor_az, 0);
+  scrollLines(azFace, 1);
+  EXPECT_NEAR(panel.azimuthSlider()->value(), 3.6, 1e-9);  // past the top: minimum + |step|
+  EXPECT_EQ(site.rotor_az, 4);
+  // Up from the horizon, and down from it into the dead range, which snaps back.
+  QAbstractSlider* elFace = panel.elevationSlider()->control();
+  scrollLines(elFace, 1);
+  EXPECT_EQ(site.rotor_el, 4);
+  scrollLines(elFace, -2);
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(site.rotor_el, 0);
+  EXPECT_DOUBLE_EQ(panel.elevationSlider()->value(), 270);
+  panel.connectBox()->click();
+}
+
+TEST_F(StationProgramTest, FrequencySteppersStepByTheKeyHeldAndTheWheelByAHundredthOfTheirRange) {
+  const SatellitePtr sat = passSatellite();
+  shell().state.setMainSatObj(sat);
+  const ChannelPtr ch = sat->selectedChannel();
+  const VFORecord& vfo = shell().state.mVFO();
+  VFOPanel& panel = *program.vfoPanel();
+  ui::Stepper* down = panel.downlinkStepper();
+  ui::Stepper* up = panel.uplinkStepper();
+  const auto click = [](ui::Stepper* stepper, bool upArrow, Qt::KeyboardModifiers held) {
+    QTest::mouseClick(stepper, Qt::LeftButton, held, test::spinBoxArrowPoint(*stepper, upArrow));
+    mainQueue().pump();
+  };
+  // Each key of the table moves the frequency sent to the radio by its own step, once per click:
+  // Ctrl is 100 kHz, not ten times that.
+  // (The plain click comes last, so no key stays held for what follows.)
+  std::vector<std::pair<Qt::KeyboardModifiers, int>> keys;
+  for (const FrequencyStepKey& key : frequencyStepKeys())
+    if (key.modifiers != Qt::NoModifier) keys.emplace_back(key.modifiers, key.hz);
+  keys.emplace_back(Qt::NoModifier, kPlainFrequencyStepHz);
+  ASSERT_EQ(keys.size(), 5u);
+  station().updateVFO(*sat, false);  // the frequencies before any step
+  for (const auto& [held, hz] : keys) {
+    for (const bool upArrow : {true, false}) {
+      const double rx = ch->rxOffset, tx = ch->txOffset, downlink = vfo.down, uplink = vfo.up;
+      const double step = (upArrow ? hz : -hz) / 1e6;
+      click(down, upArrow, held);
+      EXPECT_NEAR(ch->rxOffset - rx, step, 1e-12) << hz;
+      EXPECT_NEAR(vfo.down - downlink, step, 1e-9) << hz;
+      click(up, upArrow, held);
+      EXPECT_NEAR(ch->txOffset - tx, step, 1e-12) << hz;
+      EXPECT_NEAR(vfo.up - uplink, step, 1e-9) << hz;
+      EXPECT_EQ(down->value(), 0);
+      EXPECT_EQ(up->value(), 0);
+    }
+  }
+  // The tool tips are read off the same table.
+  for (ui::Stepper* stepper : {down, up}) {
+    const QString tip = stepper->toolTip();
+    for (const char* text : {": 100 Hz;", "Caps Lock 1 Hz", "Shift 10 Hz", "Super 1 kHz", "Alt 10 kHz", "Ctrl 100 kHz"})
+      EXPECT_TRUE(tip.contains(text)) << tip.toStdString() << " / " << text;
+  }
+  EXPECT_EQ(down->toolTip(), frequencyStepToolTip("Step the downlink"));
+
+  // A wheel line is 1/100 of the stepper's range of 2000 steps: 20 steps of 100 Hz.
+  const double rx = ch->rxOffset, downlink = vfo.down;
+  scrollLines(down, 1);
+  mainQueue().pump();
+  EXPECT_NEAR(ch->rxOffset - rx, 0.002, 1e-12);
+  EXPECT_NEAR(vfo.down - downlink, 0.002, 1e-9);
+  scrollLines(down, 1, true);  // a device that reports its direction inverted
+  mainQueue().pump();
+  EXPECT_NEAR(ch->rxOffset - rx, 0.0, 1e-12);
+  EXPECT_EQ(down->value(), 0);
 }
 
 TEST_F(StationProgramTest, CapsLockStepsTheDownlinkByOneHertz) {
@@ -299,7 +448,7 @@ TEST_F(StationProgramTest, CapsLockStepsTheDownlinkByOneHertz) {
   CapsLock caps;
   if (!caps.ok()) GTEST_SKIP() << "no X display to lock Caps Lock on";
   EXPECT_EQ(panel.stepHz(), 1);
-  panel.downlinkStepper()->setValue(1);
+  panel.downlinkStepper()->stepBy(1);
   mainQueue().pump();
   EXPECT_NEAR(ch->rxOffset, 1e-6, 1e-12);
 }

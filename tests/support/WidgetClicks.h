@@ -1,0 +1,36 @@
+#pragma once
+// Where the operator clicks on a widget's parts, as its style lays them out, and the wheel over it.
+
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QWheelEvent>
+
+namespace zm::test {
+
+// The middle of a spin box's up or down arrow.
+inline QPoint spinBoxArrowPoint(const QAbstractSpinBox& box, bool up) {
+  QStyleOptionSpinBox option;
+  option.initFrom(&box);
+  option.rect = box.rect();
+  option.frame = box.hasFrame();
+  option.buttonSymbols = box.buttonSymbols();
+  option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                       QStyle::SC_SpinBoxDown;
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  return box.style()
+      ->subControlRect(QStyle::CC_SpinBox, &option, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, &box)
+      .center();
+}
+
+// Wheel lines over the middle of a widget (one notch is 120 eighths of a degree); an inverted device
+// says so in the event.
+inline void scrollLines(QWidget* target, double lines, bool inverted = false) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, static_cast<int>(lines * 120)), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, inverted);
+  QCoreApplication::sendEvent(target, &wheel);
+}
+
+}  // namespace zm::test
