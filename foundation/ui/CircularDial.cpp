@@ -76,11 +76,13 @@ void CircularDial::paintEvent(QPaintEvent*) {
   const double span = static_cast<double>(maximum()) - minimum();
   const double turn = span > 0 ? (sliderPosition() - minimum()) / span : 0.0;
   const QColor pointer = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight);
+  // A short hand and a dot near the rim, so the pointer never hides the mark it points at.
   p.setPen(QPen(pointer, 3, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(c, pointForTurn(turn, 0.9));
+  p.drawLine(c, pointForTurn(turn, 0.36));
   p.setPen(Qt::NoPen);
   p.setBrush(pointer);
   p.drawEllipse(c, 4, 4);
+  p.drawEllipse(pointForTurn(turn, 0.84), 4, 4);
 }
 
 void CircularDial::pointAt(const QPointF& point) {

@@ -334,9 +334,13 @@ TEST(CircularDial, AClickPointsTheDialWhereItLandsNorthUpAndClockwise) {
   slider.setValue(90);
   const QImage image = dial->grab().toImage();
   const QColor pointer = dial->palette().color(QPalette::Active, QPalette::Highlight);
-  const auto colourAt = [&](double turn) { return image.pixelColor(dial->pointForTurn(turn, 0.7).toPoint()); };
-  EXPECT_EQ(colourAt(0.25), pointer);
-  for (const double elsewhere : {0.0, 0.5, 0.75}) EXPECT_NE(colourAt(elsewhere), pointer) << elsewhere;
+  const auto colourAt = [&](double turn, double radius) {
+    return image.pixelColor(dial->pointForTurn(turn, radius).toPoint());
+  };
+  for (const double radius : {0.25, 0.84}) {
+    EXPECT_EQ(colourAt(0.25, radius), pointer) << radius;
+    for (const double elsewhere : {0.0, 0.5, 0.75}) EXPECT_NE(colourAt(elsewhere, radius), pointer) << elsewhere;
+  }
 }
 
 }  // namespace
