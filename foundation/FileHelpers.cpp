@@ -20,6 +20,11 @@ namespace {
 std::mutex gNotifierMutex;
 UserNotifier gNotifier;
 
+void logNotificationError(const QString& title, const QString& reason) {
+  logLine(QString("createFolderIfNeeded:%1 Notification Error:%2").arg(title, reason));
+}
+
+// Posts without waiting for the desktop's service; its refusal, if any, is logged when it comes.
 bool postUserNotification(const QString& title, const QString& body, QString* reason) {
   UserNotifier notifier;
   {
@@ -29,7 +34,8 @@ bool postUserNotification(const QString& title, const QString& body, QString* re
   if (notifier) return notifier(title, body, reason);
   QString app = QCoreApplication::applicationName();
   if (app.isEmpty()) app = QStringLiteral("Zelmora");
-  if (showDesktopNotification(app, title, body)) return true;
+  if (showDesktopNotification(app, title, body, {}, [title](const QString& why) { logNotificationError(title, why); }))
+    return true;
   if (reason) *reason = QStringLiteral("no notification service took it");
   return false;
 }
@@ -109,8 +115,7 @@ void createFolderIfNeeded(const QString& path) {
     body = QString("Error: [%1] creating Folder at %2").arg(reason, path);
   }
   QString notifyError;
-  if (!postUserNotification(title, body, &notifyError))
-    logLine(QString("createFolderIfNeeded:%1 Notification Error:%2").arg(title, notifyError));
+  if (!postUserNotification(title, body, &notifyError)) logNotificationError(title, notifyError);
 }
 
 }  // namespace zm

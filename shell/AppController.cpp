@@ -33,6 +33,8 @@ const char* AppController::queueLabel(Queue q) {
       "com.brambleworks.zm_sun_queue",               "com.brambleworks.zm_rotor_queue",
       "com.brambleworks.zm_sat_queue",               "com.brambleworks.zm_map_queue",
       "com.brambleworks.zm_predictions_queue",       "com.brambleworks.zm_maintenance_queue",
+      // The operator's pass script, which may take up to its time limit, off the tracking tick.
+      "com.brambleworks.zm_pass_script_queue",
   };
   return kLabels[static_cast<size_t>(q)];
 }

@@ -129,7 +129,7 @@ class AppController {
   // The serial queues, by the labels of the program.
   enum class Queue {
     speech, throb, sunCalculations, satCalculations, tuneRadio, moveRotors, shutdown, download,
-    gateway, heartBeat, sun, rotor, sat, map, predictions, maintenance, count
+    gateway, heartBeat, sun, rotor, sat, map, predictions, maintenance, passScript, count
   };
   SerialQueue& queue(Queue q) { return *queues_[static_cast<size_t>(q)]; }
   SerialQueue& zmfc_sun_calculations_queue() { return queue(Queue::sunCalculations); }

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace zm {
 
@@ -125,8 +126,10 @@ SnapShotValues checkGatewaySnapShotValues(SnapShotValues v, bool* corrected) {
 }
 
 Gateway::Gateway(Defaults& defaults, SiteRec& site) : defaults_(defaults), site_(site) {
-  storeSecret = [](const QString& key, const QString& value) { return zm::storeSecret(key, value); };
-  readSecret = [](const QString& key) { return zm::readSecret(key).value_or(QString()); };
+  storeSecret = [](const QString& key, const QString& value, SecretWriteAnswer answer) {
+    zm::storeSecret(key, value, std::move(answer));
+  };
+  readSecret = [](const QString& key, SecretReadAnswer answer) { zm::readSecret(key, std::move(answer)); };
   keychainProblem = [] { return keychainUnavailableReason(); };
 }
 
@@ -174,20 +177,49 @@ void Gateway::switchOff() {
   if (showSwitch) showSwitch(false);
 }
 
-QString Gateway::screenshotPassword() const {
-  // Read once: every later firing would otherwise ask the keychain again from the main thread.
-  if (!passwordRead_) {
-    password_ = readSecret ? readSecret(kPasswordKey) : QString();
-    passwordRead_ = true;
+void Gateway::askPassword() {
+  if (passwordState_ != PasswordState::unknown) return;
+  if (!readSecret) {
+    passwordArrived(QString());
+    return;
   }
-  return password_;
+  passwordState_ = PasswordState::asking;
+  std::weak_ptr<int> alive = alive_;
+  // Asked once, whatever the answer: every later firing would otherwise prompt again.
+  readSecret(kPasswordKey, [this, alive](bool, const QString& secret) {
+    if (alive.expired() || passwordState_ != PasswordState::asking) return;  // one stored meanwhile wins
+    passwordArrived(secret);
+  });
 }
 
-bool Gateway::setScreenshotPassword(const QString& password) {
-  if (!storeSecret || !storeSecret(kPasswordKey, password)) return false;
+void Gateway::passwordArrived(const QString& password) {
   password_ = password;
-  passwordRead_ = true;
-  return true;
+  passwordState_ = PasswordState::known;
+  for (const auto& then : std::exchange(waitingForPassword_, {})) then(password_);
+  if (!std::exchange(firingWaitsForPassword_, false)) return;
+  if (!site_.gateway_screenshot_enabled || (quittingOrReloading && quittingOrReloading())) return;
+  gatewayTimerTask();
+}
+
+void Gateway::whenPasswordKnown(std::function<void(const QString& password)> then) {
+  if (passwordState_ == PasswordState::known) {
+    then(password_);
+    return;
+  }
+  waitingForPassword_.push_back(std::move(then));
+  askPassword();
+}
+
+void Gateway::setScreenshotPassword(const QString& password, std::function<void(bool stored)> stored) {
+  if (!storeSecret) {
+    if (stored) stored(false);
+    return;
+  }
+  std::weak_ptr<int> alive = alive_;
+  storeSecret(kPasswordKey, password, [this, alive, password, stored](bool done) {
+    if (done && !alive.expired()) passwordArrived(password);
+    if (stored) stored(done);
+  });
 }
 
 void Gateway::tellWhyNoUpload(bool noUser) {
@@ -238,13 +270,23 @@ void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
   if (defaults_.contains("gateway_screenshot_enabled"))
     site_.gateway_screenshot_enabled = defaults_.boolForKey("gateway_screenshot_enabled");
   screenshotUser = defaults_.stringForKey("gateway_screenshot_username");
-  // A password left in the plain settings by an earlier installation moves into the keychain.
+  // A password left in the plain settings by an earlier installation moves into the keychain. It is
+  // known at once; the plain key goes only once the keychain holds it.
   if (defaults_.contains(kPasswordKey)) {
     const QString plain = defaults_.stringForKey(kPasswordKey);
-    if (plain.isEmpty() || setScreenshotPassword(plain)) {
+    if (plain.isEmpty()) {
       defaults_.remove(kPasswordKey);
     } else {
-      logLine("gateway: the screenshot password could not be moved into the keychain; it stays where it was");
+      passwordArrived(plain);
+      std::weak_ptr<int> alive = alive_;
+      setScreenshotPassword(plain, [this, alive, plain](bool stored) {
+        if (alive.expired()) return;
+        if (stored && defaults_.stringForKey(kPasswordKey) == plain) {
+          defaults_.remove(kPasswordKey);
+        } else if (!stored) {
+          logLine("gateway: the screenshot password could not be moved into the keychain; it stays where it was");
+        }
+      });
     }
   }
   snapShot.seconds = defaults_.contains("gateway_screenshot_seconds")
@@ -284,7 +326,14 @@ bool Gateway::gatewayTimerTask() {
     return false;
   }
   if (uploading_->load()) return false;
-  const QString password = screenshotPassword();
+  if (!screenshotUser.isEmpty() && passwordState_ != PasswordState::known) {
+    askPassword();
+    if (passwordState_ != PasswordState::known) {
+      firingWaitsForPassword_ = true;  // goes on when the keychain answers
+      return false;
+    }
+  }
+  const QString password = password_;
   if (screenshotUser.isEmpty() || password.isEmpty()) {
     logLine("gatewayTimerTask:missing username or password");
     tellWhyNoUpload(screenshotUser.isEmpty());

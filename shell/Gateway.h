@@ -9,6 +9,7 @@
 // never answers holds up nothing else. The descriptor is atomic.
 
 #include "platform/dispatch/RepeatingTimer.h"
+#include "platform/secrets.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,12 +84,17 @@ class Gateway {
   QString screenshotUser;
   QString screenshotServer;
   SnapShotValues snapShot;
-  // The password lives in the keychain; these read (once, then from memory) and store it there.
-  QString screenshotPassword() const;
-  bool setScreenshotPassword(const QString& password);
+  // The password lives in the keychain, which may take its time (an unlock prompt): nothing waits
+  // for it. `then` gets the password at once when it is known, else when the keychain answers (main
+  // queue); the keychain is asked once.
+  void whenPasswordKnown(std::function<void(const QString& password)> then);
+  // Stores it in the keychain; `stored` (main queue) tells whether it went in. Once in, it is the
+  // one the upload uses.
+  void setScreenshotPassword(const QString& password, std::function<void(bool stored)> stored = {});
 
   // Start-up: reads the settings, opens the port when the switch is on, starts the timer when
-  // upload is on, and moves a password left in the plain settings into the keychain.
+  // upload is on, and moves a password left in the plain settings into the keychain (without
+  // waiting for it; the plain key goes once the keychain has it).
   void startUp(bool radioDebug, Executor& gatewayQueue);
   // The preferences changed (the values above are already set).
   void gatewayScreenshotPrefsChanged(bool uploadOn, Executor& gatewayQueue);
@@ -96,7 +102,8 @@ class Gateway {
   void stopScreenshotTimer();
   // One timer firing's main-queue work: the checks, the map's PNG and its file. The upload then runs
   // on the gateway queue (true: handed over) or, before the timer gave one, here (true: uploaded).
-  // False when nothing was uploaded.
+  // False when nothing was uploaded; while the keychain has not yet answered for the password, the
+  // firing goes on when it does.
   bool gatewayTimerTask();
   // An upload is still running on the gateway queue.
   bool uploading() const { return uploading_->load(); }
@@ -112,14 +119,16 @@ class Gateway {
   // Why no keychain can hold the password (empty when one answered).
   std::function<QString()> keychainProblem;
   QString curlPath = QStringLiteral("/usr/bin/curl");
-  // Secret storage (the keychain by default; tests replace it).
-  std::function<bool(const QString& key, const QString& value)> storeSecret;
-  std::function<QString(const QString& key)> readSecret;
+  // Secret storage (the keychain by default; tests replace it). The answers may come at once or later.
+  std::function<void(const QString& key, const QString& value, SecretWriteAnswer answer)> storeSecret;
+  std::function<void(const QString& key, SecretReadAnswer answer)> readSecret;
 
  private:
   void startTimer(Executor& gatewayQueue);
   void doBeep();
   void tellWhyNoUpload(bool noUser);
+  void askPassword();
+  void passwordArrived(const QString& password);
 
   Defaults& defaults_;
   SiteRec& site_;
@@ -129,8 +138,13 @@ class Gateway {
   std::shared_ptr<RepeatingTimer> timer_;
   Executor* uploadQueue_ = nullptr;
   std::shared_ptr<std::atomic<bool>> uploading_ = std::make_shared<std::atomic<bool>>(false);
-  mutable QString password_;
-  mutable bool passwordRead_ = false;
+  enum class PasswordState { unknown, asking, known };
+  PasswordState passwordState_ = PasswordState::unknown;
+  QString password_;
+  std::vector<std::function<void(const QString&)>> waitingForPassword_;
+  bool firingWaitsForPassword_ = false;
+  // Keychain answers that come after this object is gone find it expired.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   bool toldWhyNoUpload_ = false;
 };
 

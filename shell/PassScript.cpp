@@ -1,6 +1,7 @@
 #include "shell/PassScript.h"
 
 #include "orbit/model/SatelliteObject.h"
+#include "platform/dispatch/Executor.h"
 #include "platform/log.h"
 #include "platform/process.h"
 
@@ -49,7 +50,7 @@ bool executeScriptWithPath(const QString& path, const QString& handler, const QS
   return false;
 }
 
-void passScript(const QString& scriptsPath, bool visible, SatelliteObject* sat) {
+void passScript(const QString& scriptsPath, bool visible, SatelliteObject* sat, Executor& scriptQueue) {
   const QString path = scriptsPath + "/satellite_pass";
   if (!QFileInfo(path).isReadable()) return;
   if (!sat) {
@@ -60,12 +61,14 @@ void passScript(const QString& scriptsPath, bool visible, SatelliteObject* sat) 
     logf("passScript: %s failed: visible:[%d] no selectedChannel", sat->name().toUtf8().constData(), 1);
     return;
   }
-  const bool ok = executeScriptWithPath(path, visible ? "aos" : "los", passScriptArguments(visible, *sat));
-  if (ok) {
-    logf("passScript: %s visible:[%d]", sat->name().toUtf8().constData(), visible ? 1 : 0);
-  } else {
-    logf("passScript: %s failed: visible:[%d]", sat->name().toUtf8().constData(), visible ? 1 : 0);
-  }
+  scriptQueue.post([path, visible, name = sat->name().toUtf8(), args = passScriptArguments(visible, *sat)] {
+    const bool ok = executeScriptWithPath(path, visible ? "aos" : "los", args);
+    if (ok) {
+      logf("passScript: %s visible:[%d]", name.constData(), visible ? 1 : 0);
+    } else {
+      logf("passScript: %s failed: visible:[%d]", name.constData(), visible ? 1 : 0);
+    }
+  });
 }
 
 }  // namespace zm

@@ -92,7 +92,7 @@ void ShellServices::voicesPopUpChanged(const QString& title) {
 }
 
 void ShellServices::passScript(bool visible, SatelliteObject* sat) {
-  zm::passScript(shell.app.paths().scriptsPath, visible, sat);
+  zm::passScript(shell.app.paths().scriptsPath, visible, sat, shell.app.queue(AppController::Queue::passScript));
 }
 
 void ShellServices::checkForUpdates(bool calledFromMenu) {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -118,10 +119,19 @@ void GatewayPreferences::setUIStateFromPrefs() {
   g.snapShot = checkGatewaySnapShotValues(values, nullptr);
   username_->setText(g.screenshotUser);
   url_->setText(g.screenshotServer);
-  // The keychain is asked only once the upload has been set up, so that it never prompts otherwise.
+  // The keychain is asked only once the upload has been set up, so that it never prompts otherwise;
+  // its answer fills the field when it comes.
   const bool uploadSetUp = screenshotEnabled_->isChecked() || !g.screenshotUser.isEmpty();
-  keptPassword_ = uploadSetUp ? g.screenshotPassword() : QString();
-  password_->setText(keptPassword_);
+  keptPassword_.clear();
+  password_->clear();
+  if (uploadSetUp) {
+    g.whenPasswordKnown([self = QPointer<GatewayPreferences>(this)](const QString& password) {
+      // What the operator typed meanwhile stays.
+      if (!self || self->password_->text() != self->keptPassword_) return;
+      self->keptPassword_ = password;
+      self->password_->setText(password);
+    });
+  }
   showSnapShotValues();
   filling_ = false;
 }
@@ -169,10 +179,15 @@ void GatewayPreferences::gatewayScreenshotPrefsChanged() {
   g.snapShot.seconds = fieldValue(seconds_);
   g.snapShot.compression = fieldValue(compression_);
   if (password_->text() != keptPassword_) {
-    if (g.setScreenshotPassword(password_->text()))
-      keptPassword_ = password_->text();
-    else
+    // Taken as kept at once, so later edits do not write it again while the keychain works; a failure
+    // lets the next change try again.
+    const QString typed = password_->text();
+    keptPassword_ = typed;
+    g.setScreenshotPassword(typed, [self = QPointer<GatewayPreferences>(this), typed](bool stored) {
+      if (stored) return;
       logLine("gatewayScreenshotPrefsChanged: the password could not be stored in the keychain");
+      if (self && self->keptPassword_ == typed) self->keptPassword_.clear();
+    });
   }
   // Clamps the interval and the compression (with a beep), stores the settings and arms the timer.
   g.gatewayScreenshotPrefsChanged(screenshotEnabled_->isChecked(),

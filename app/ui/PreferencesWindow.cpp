@@ -1,5 +1,7 @@
 #include "app/ui/PreferencesWindow.h"
 
+#include "app/ui/WindowPalette.h"
+
 #include "shell/Settings.h"
 
 #include <QApplication>
@@ -114,18 +116,7 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
 
   settings_.controlsChanged = [this] { showControls(); };
   settings_.applyFloating = [this](bool floating) { applyFloating(floating); };
-  settings_.applyAppearance = [](bool dark) {
-    QPalette palette = QApplication::style()->standardPalette();
-    if (dark) {
-      palette.setColor(QPalette::Window, QColor(45, 45, 48));
-      palette.setColor(QPalette::WindowText, Qt::white);
-      palette.setColor(QPalette::Base, QColor(30, 30, 30));
-      palette.setColor(QPalette::Text, Qt::white);
-      palette.setColor(QPalette::Button, QColor(60, 60, 64));
-      palette.setColor(QPalette::ButtonText, Qt::white);
-    }
-    QApplication::setPalette(palette);
-  };
+  settings_.applyAppearance = [](bool dark) { QApplication::setPalette(windowPalette(dark)); };
 
   for (QDoubleSpinBox* box : {latitude_, longitude_, altitude_, minElevation_, warningMinutes_})
     connect(box, &QDoubleSpinBox::valueChanged, this, &PreferencesWindow::siteEdited);

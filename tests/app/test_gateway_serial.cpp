@@ -85,11 +85,11 @@ class GatewayShellTest : public test::ShellTest {
  protected:
   GatewayShellTest() {
     gateway.beep = [this] { ++beeps; };
-    gateway.storeSecret = [this](const QString& key, const QString& value) {
+    gateway.storeSecret = [this](const QString& key, const QString& value, SecretWriteAnswer answer) {
       secrets[key] = value;
-      return true;
+      answer(true);
     };
-    gateway.readSecret = [this](const QString& key) { return secrets.value(key); };
+    gateway.readSecret = [this](const QString& key, SecretReadAnswer answer) { answer(true, secrets.value(key)); };
   }
   SiteRec& site() { return shell->state.getSiteRec(); }
   Gateway gateway{*defaults, shell->state.getSiteRec()};
@@ -175,7 +175,7 @@ TEST_F(GatewayShellTest, UploadKeepsThePasswordOffTheCommandLine) {
   gateway.screenshotUser = "gw";
   EXPECT_FALSE(gateway.gatewayTimerTask());
   EXPECT_TRUE(log.contains("gatewayTimerTask:missing username or password"));
-  ASSERT_TRUE(gateway.setScreenshotPassword("s3cr\"et"));
+  gateway.setScreenshotPassword("s3cr\"et");
   EXPECT_FALSE(gateway.gatewayTimerTask());  // no map shown
   EXPECT_TRUE(log.contains("gatewayTimerTask:no png data"));
 
@@ -238,8 +238,8 @@ TEST_F(GatewayShellTest, ScreenshotTimerChecksOnTheMainQueueUntilSwitchedOff) {
 TEST_F(GatewayShellTest, WhyTheUploadCannotRunIsToldOnce) {
   std::vector<QString> told;
   gateway.notify = [&told](const QString& title, const QString& text) { told.push_back(title + ": " + text); };
-  gateway.readSecret = [](const QString&) { return QString(); };
-  gateway.storeSecret = [](const QString&, const QString&) { return false; };
+  gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(false, QString()); };
+  gateway.storeSecret = [](const QString&, const QString&, SecretWriteAnswer answer) { answer(false); };
   gateway.keychainProblem = [] { return QString("No keychain service available"); };
   gateway.screenshotServer = "ftp.example.org";
   test::LogCapture log;

@@ -80,11 +80,11 @@ TEST(ScreenshotUpload, ASilentServerHoldsUpOnlyTheGatewayQueue) {
   SiteRec site;
   Gateway gateway(defaults, site);
   QString stored;
-  gateway.storeSecret = [&stored](const QString&, const QString& value) {
+  gateway.storeSecret = [&stored](const QString&, const QString& value, SecretWriteAnswer answer) {
     stored = value;
-    return true;
+    answer(true);
   };
-  gateway.readSecret = [&stored](const QString&) { return stored; };
+  gateway.readSecret = [&stored](const QString&, SecretReadAnswer answer) { answer(true, stored); };
   std::atomic<int> drawnOffMain{0}, drawn{0};
   gateway.pngData = [&](double) {
     ++drawn;
@@ -93,7 +93,7 @@ TEST(ScreenshotUpload, ASilentServerHoldsUpOnlyTheGatewayQueue) {
   };
   gateway.screenshotServer = QString("127.0.0.1:%1").arg(server.port());
   gateway.screenshotUser = "gw";
-  ASSERT_TRUE(gateway.setScreenshotPassword("pw"));
+  gateway.setScreenshotPassword("pw");
   gateway.snapShot = {10, 0.5};
   SerialQueue queue("test.gateway");
   gateway.gatewayScreenshotPrefsChanged(true, queue);  // the first firing comes at once

@@ -40,14 +40,14 @@ class ServicePreferencesTest : public ShellTest {
  protected:
   ServicePreferencesTest() : services(*shell), window(shell->settings) {
     // The keychain is replaced by a map the test can read.
-    services.gateway.storeSecret = [this](const QString& key, const QString& value) {
+    services.gateway.storeSecret = [this](const QString& key, const QString& value, SecretWriteAnswer answer) {
       secrets[key] = value;
       ++secretWrites;
-      return true;
+      answer(true);
     };
-    services.gateway.readSecret = [this](const QString& key) {
+    services.gateway.readSecret = [this](const QString& key, SecretReadAnswer answer) {
       ++secretReads;
-      return secrets.value(key);
+      answer(true, secrets.value(key));
     };
     services.gateway.beep = [this] { ++beeps; };
   }
@@ -241,7 +241,7 @@ class ServicePagesStartUpTest : public ShellTest {};
 TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesTheGatewayPort) {
   defaults->setValue("gatewaybaud", "4800");
   ShellServices services(*shell);
-  services.gateway.readSecret = [](const QString&) { return QString(); };
+  services.gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(true, QString()); };
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
   const ServicePreferencePages pages = attachServicePreferences(services, *window.preferences());
@@ -264,7 +264,7 @@ TEST_F(ServicePagesStartUpTest, ScreenshotUploadStartsAtLaunchWithTheGatewayOff)
   defaults->setValue("check_for_updates", false);  // no downloads from a test
   ShellServices services(*shell);
   attachShellServices(*shell, services);
-  services.gateway.readSecret = [](const QString&) { return QString(); };
+  services.gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(true, QString()); };
   LogCapture log;
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   shell->startUp.applicationDidFinishLaunching();

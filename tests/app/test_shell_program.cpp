@@ -11,10 +11,12 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/ui/Alerts.h"
 #include "foundation/ui/DoubleSlider.h"
+#include "platform/notify.h"
 #include "platform/paths.h"
 #include "tests/support/Environment.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SilentBusPeer.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,59 @@ TEST_F(ProgramTest, FoldersMadeAtStartAreLoggedAndNotified) {
   bodies.clear();
   start();
   EXPECT_TRUE(bodies.empty());
+}
+
+TEST_F(ProgramTest, FoldersAreMadeWithoutWaitingForTheNotificationService) {
+  ZM_REQUIRE_SESSION_BUS();
+  // A notification daemon that takes every notification and never answers. It answers on this
+  // thread, so a start that waited for it would see every notification time out.
+  test::SilentBusPeer daemon("zm-test-silent-notifications", "/org/freedesktop/Notifications");
+  ASSERT_TRUE(daemon.ok());
+  setDesktopNotificationService(daemon.service());
+  test::LogCapture log;
+  start();
+  const int created = log.count("createFolderIfNeeded:created: ");
+  EXPECT_GE(created, 12);  // the first start makes every folder
+  EXPECT_EQ(log.count("Notification Error"), 0);
+  EXPECT_EQ(log.count("showNotification:"), 0);
+  // Every notification went out meanwhile; none was waited for.
+  EXPECT_TRUE(test::waitFor([&] { return daemon.calls("Notify") == created; }));
+  // A service that goes away unanswered costs a log line per notification, nothing more.
+  daemon.leave();
+  EXPECT_TRUE(test::waitFor([&] { return log.count("createFolderIfNeeded:Create Folder Notification Error:") == created; }));
+  setDesktopNotificationService({});
+}
+
+TEST_F(ProgramTest, DisabledControlsLookDisabledInTheDarkAppearance) {
+  start();
+  auto* appearance = program->window()->preferences()->findChild<QComboBox*>("darkWindowsPopup");
+  ASSERT_NE(appearance, nullptr);
+  auto* parkNow = program->window()->findChild<QPushButton*>("parkNowButton");
+  if (!parkNow && program->rotorPanel()) parkNow = program->rotorPanel()->findChild<QPushButton*>("parkNowButton");
+  ASSERT_NE(parkNow, nullptr);
+  ASSERT_FALSE(parkNow->isEnabled());  // no park position set
+  auto lightness = [](const QColor& c) { return c.toHsl().lightness(); };
+  for (const char* title : {"Dark", "Light"}) {
+    SCOPED_TRACE(title);
+    const int i = appearance->findText(title);
+    ASSERT_GE(i, 0);
+    appearance->setCurrentIndex(i);
+    emit appearance->textActivated(title);
+    EXPECT_EQ(program->shell().settings.darkWindows(), std::string(title) == "Dark");
+    const QPalette p = parkNow->palette();
+    // The disabled text lies between the live text and the button face: greyed, in either appearance.
+    for (QPalette::ColorRole text : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text}) {
+      const QPalette::ColorRole face = text == QPalette::ButtonText ? QPalette::Button
+                                       : text == QPalette::Text     ? QPalette::Base
+                                                                    : QPalette::Window;
+      const int live = lightness(p.color(QPalette::Active, text));
+      const int greyed = lightness(p.color(QPalette::Disabled, text));
+      const int background = lightness(p.color(QPalette::Disabled, face));
+      EXPECT_NE(greyed, live) << text;
+      EXPECT_LT(std::abs(greyed - background), std::abs(live - lightness(p.color(QPalette::Active, face)))) << text;
+      EXPECT_GT(std::abs(greyed - background), 40) << text;  // still readable
+    }
+  }
 }
 
 TEST_F(ProgramTest, TheTimeSliderFollowsTheWheelAndTheKeys) {
