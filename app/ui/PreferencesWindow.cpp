@@ -117,6 +117,8 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
   settings_.controlsChanged = [this] { showControls(); };
   settings_.applyFloating = [this](bool floating) { applyFloating(floating); };
   settings_.applyAppearance = [](bool dark) { QApplication::setPalette(windowPalette(dark)); };
+  // The choice was read at start, before any window: a dark one shows from the first window on.
+  if (settings_.darkWindows()) settings_.applyAppearance(true);
 
   for (QDoubleSpinBox* box : {latitude_, longitude_, altitude_, minElevation_, warningMinutes_})
     connect(box, &QDoubleSpinBox::valueChanged, this, &PreferencesWindow::siteEdited);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QWheelEvent>
 
 namespace zm {
@@ -131,7 +133,14 @@ TEST_F(ProgramTest, FoldersAreMadeWithoutWaitingForTheNotificationService) {
 }
 
 TEST_F(ProgramTest, DisabledControlsLookDisabledInTheDarkAppearance) {
+  {
+    QSettings stored(home.path() + "/.config/brambleworks/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+    stored.setValue("zmfc_dark_windows_options", "Dark");
+  }
   start();
+  // The stored choice shows from the start.
+  EXPECT_TRUE(program->shell().settings.darkWindows());
+  EXPECT_LT(QApplication::palette().color(QPalette::Active, QPalette::Window).toHsl().lightness(), 100);
   auto* appearance = program->window()->preferences()->findChild<QComboBox*>("darkWindowsPopup");
   ASSERT_NE(appearance, nullptr);
   auto* parkNow = program->window()->findChild<QPushButton*>("parkNowButton");
