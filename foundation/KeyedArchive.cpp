@@ -35,6 +35,21 @@ struct PlistDeleter {
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 
+// A text as archives hold it: without NUL, at which readers that take a text as a C string stop (the
+// property-list writer among them), and in valid Unicode (an unpaired surrogate becomes "?", as the
+// UTF-8 the writer is handed has it). Both the writer and the reader apply it, so what is read is
+// written again unchanged and two texts that differ only after a NUL never pass for the same one.
+QString archivableText(const QString& text) {
+  bool plain = true;
+  for (QChar c : text) plain = plain && !c.isNull() && !c.isSurrogate();
+  if (plain) return text;
+  QString out = QString::fromUtf8(text.toUtf8());
+  out.remove(QChar(0));
+  return out;
+}
+
+QByteArray archivableUtf8(const QString& text) { return archivableText(text).toUtf8(); }
+
 bool isNumberType(int typeId) {
   switch (typeId) {
     case QMetaType::Int:
@@ -68,7 +83,7 @@ class Encoder {
     if (depth > kMaxDepth) return fail("nesting too deep");
     if (!value.isValid() || value.typeId() == QMetaType::Nullptr) return 0;  // the "$null" reference
     const int type = value.typeId();
-    if (type == QMetaType::QString) return add(plist_new_string(value.toString().toUtf8().constData()));
+    if (type == QMetaType::QString) return add(plist_new_string(archivableUtf8(value.toString()).constData()));
     if (isNumberType(type)) {
       plist_t n = number(value);
       if (!n) return std::nullopt;
@@ -98,7 +113,11 @@ class Encoder {
       plist_t keys = plist_new_array();
       plist_t values = plist_new_array();
       PlistPtr keysOwner(keys), valuesOwner(values);
+      QSet<QString> written;
       for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString key = archivableText(it.key());
+        if (written.contains(key)) return fail("two keys the same without their NUL: " + key);
+        written.insert(key);
         const auto k = encode(QVariant(it.key()), depth + 1);
         const auto v = encode(it.value(), depth + 1);
         if (!k || !v) return std::nullopt;
@@ -196,9 +215,9 @@ class Encoder {
     if (auto it = classes_.constFind(name); it != classes_.cend()) return *it;
     plist_t dict = plist_new_dict();
     plist_t list = plist_new_array();
-    for (const QString& c : hierarchy) plist_array_append_item(list, plist_new_string(c.toUtf8().constData()));
+    for (const QString& c : hierarchy) plist_array_append_item(list, plist_new_string(archivableUtf8(c).constData()));
     plist_dict_set_item(dict, "$classes", list);
-    plist_dict_set_item(dict, "$classname", plist_new_string(name.toUtf8().constData()));
+    plist_dict_set_item(dict, "$classname", plist_new_string(archivableUtf8(name).constData()));
     const uint64_t uid = add(dict);
     classes_.insert(name, uid);
     return uid;
@@ -212,8 +231,10 @@ class Encoder {
     plist_t dict = plist_new_dict();
     PlistPtr owner(dict);
     for (auto it = object.fields.cbegin(); it != object.fields.cend(); ++it) {
-      if (it.key().isEmpty() || it.key().startsWith(u'$')) return fail("reserved key " + it.key());
-      const QByteArray key = it.key().toUtf8();
+      const QString name = archivableText(it.key());
+      if (name.isEmpty() || name.startsWith(u'$')) return fail("reserved key " + name);
+      const QByteArray key = name.toUtf8();
+      if (plist_dict_get_item(dict, key.constData())) return fail("two keys the same without their NUL: " + name);
       if (isNumberType(it.value().typeId())) {
         plist_t n = number(it.value());
         if (!n) return std::nullopt;
@@ -294,7 +315,7 @@ class Decoder {
     switch (node.kind) {
       case PlistObject::String:
         if (!allowedAny({"NSString", "NSObject"})) return refused("NSString");
-        return QVariant(node.string);
+        return QVariant(archivableText(node.string));
       case PlistObject::Integer:
         if (!allowedAny({"NSNumber", "NSValue", "NSObject"})) return refused("NSNumber");
         return integer(node.integer);
@@ -385,9 +406,9 @@ class Decoder {
                        "NSObject"}))
         return refused(name);
       const auto s = plist_.objectForKey(dict, QStringLiteral("NS.string"));
-      if (s && s->kind == PlistObject::String) return QVariant(s->string);
+      if (s && s->kind == PlistObject::String) return QVariant(archivableText(s->string));
       const auto b = plist_.objectForKey(dict, QStringLiteral("NS.bytes"));
-      if (b && b->kind == PlistObject::Data) return QVariant(QString::fromUtf8(b->data));
+      if (b && b->kind == PlistObject::Data) return QVariant(archivableText(QString::fromUtf8(b->data)));
       return malformed("string without text");
     }
     if (name == QLatin1String("NSDate")) {
@@ -413,13 +434,14 @@ class Decoder {
         classes && classes->kind == PlistObject::Array) {
       for (size_t i = 1; i < classes->items.size(); ++i) {
         const auto c = plist_.object(classes->items[i]);
-        if (c && c->kind == PlistObject::String) object.superclasses.append(c->string);
+        if (c && c->kind == PlistObject::String) object.superclasses.append(archivableText(c->string));
       }
     }
     for (const auto& [keyIndex, valueIndex] : dict.entries) {
       const auto key = plist_.object(keyIndex);
       if (!key || key->kind != PlistObject::String) return malformed("field without a name");
-      if (key->string == QLatin1String("$class")) continue;
+      const QString field = archivableText(key->string);
+      if (field == QLatin1String("$class")) continue;
       const auto value = plist_.object(valueIndex);
       if (!value) return malformed("damaged field");
       std::optional<QVariant> v;
@@ -441,13 +463,13 @@ class Decoder {
           v = QVariant(value->data);
           break;
         case PlistObject::String:
-          v = QVariant(value->string);
+          v = QVariant(archivableText(value->string));
           break;
         default:
           v = malformed("unexpected field kind");
       }
       if (!v) return std::nullopt;
-      object.fields.insert(key->string, *v);
+      object.fields.insert(field, *v);
     }
     return QVariant::fromValue(object);
   }

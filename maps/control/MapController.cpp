@@ -72,7 +72,10 @@ void MapController::loadMapPrefs() {
   labelSizeIndex_ = static_cast<int>(std::clamp<long long>(d.integerForKey("labelfont2d", labelSizeIndex_), 0, 20));
   site.label2DFontSize = labelSizeIndex_ + 9.0;
   if (d.contains("map_2D_boundaries")) site.show2DMapBoundaries = d.boolForKey("map_2D_boundaries");
-  mapSet_ = static_cast<int>(std::clamp<long long>(d.integerForKey("mapSet", 0), 0, 2));
+  // A stored set that is no longer offered stands for the offered set with the same pictures.
+  mapSets_ = zm::offeredMapSets(globeImagesFolder());
+  mapSet_ = offeredMapSetFor(static_cast<int>(std::clamp<long long>(d.integerForKey("mapSet", 0), 0, kMapSetCount - 1)),
+                             mapSets_, globeImagesFolder());
   _showSun = d.boolForKey("want_3D_sun", true);
   _wantMipMaps = d.boolForKey("want_mip_maps", false);
   _fontScalingSelection = d.stringForKey("font_scaling", QStringLiteral("Default"));

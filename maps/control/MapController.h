@@ -7,6 +7,7 @@
 // view and scene call is queued onto the main queue. Everything else runs on the main thread.
 
 #include "maps/MapDataSource.h"
+#include "maps/MapImageSets.h"
 #include "maps/globe/GlobeScene.h"
 
 #include <QPointer>
@@ -106,6 +107,8 @@ class MapController final : public MapDataSource, public GlobeSource {
   // ---- State of the option controls (main thread unless atomic).
   int m2DMapFrameWidth() const { return m2DMapFrameWidth_; }
   int mapSetIndex() const { return mapSet_; }
+  // The 2D image sets the pop-up offers (sets with the same pictures as another once).
+  const std::vector<MapSetChoice>& offeredMapSets() const { return mapSets_; }
   int labelSizeIndex() const { return labelSizeIndex_; }
   bool zoomInEnabled() const { return zoomInEnabled_; }
   bool zoomOutEnabled() const { return zoomOutEnabled_; }
@@ -198,6 +201,7 @@ class MapController final : public MapDataSource, public GlobeSource {
   // Option state.
   int m2DMapFrameWidth_ = 1024;
   int mapSet_ = 0;
+  std::vector<MapSetChoice> mapSets_;
   int labelSizeIndex_ = 2;
   bool zoomInEnabled_ = true, zoomOutEnabled_ = false;
   std::atomic<bool> _showSun{true};

@@ -1,11 +1,12 @@
 #include "maps/globe/GlobeModels.h"
 
+#include "maps/MapImageSets.h"
 #include "maps/globe/GlobeScene.h"
+#include "maps/globe/GlobeTextures.h"
 #include "platform/log.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -35,14 +36,15 @@ EarthImage earthImageForIndex(int index) {
 
 std::vector<EarthImageChoice> shippedEarthImages(const QString& imagesFolder) {
   std::vector<EarthImageChoice> out;
-  QList<QByteArray> offered;
+  QStringList offered;
   for (int i = 0; i < kEarthImageCount; ++i) {
     const EarthImage image = earthImageForIndex(i);
-    QFile file(QStringLiteral("%1/%2.jpg").arg(imagesFolder, image.name));
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-    if (offered.contains(digest)) continue;
-    offered.push_back(digest);
+    const QString path = QStringLiteral("%1/%2.jpg").arg(imagesFolder, image.name);
+    if (!QFileInfo(path).isFile()) continue;
+    bool copy = false;
+    for (const QString& other : offered) copy = copy || sameFileBytes(path, other);
+    if (copy) continue;
+    offered.push_back(path);
     const QString set = image.name.startsWith(QLatin1String("bm_"))            ? QStringLiteral("Blue Marble")
                         : image.name.startsWith(QLatin1String("2_no_clouds")) ? QStringLiteral("No Clouds")
                                                                                : QStringLiteral("Map");
@@ -63,7 +65,7 @@ void logImageLayout(const QImage& image) {
               .arg(double(image.height()), 0, 'f', 2));
 }
 
-Q3Ref createTextureFromFile(const QString& folder, const QString& path, bool mipMap) {
+std::optional<TextureImage> readTextureImage(const QString& folder, const QString& path) {
   QElapsedTimer timer;
   timer.start();
   QImageReader reader(folder + path);
@@ -71,18 +73,34 @@ Q3Ref createTextureFromFile(const QString& folder, const QString& path, bool mip
   const QImage image = reader.read();
   if (image.isNull()) {
     logLine(QStringLiteral("createTextureFromFile:No NSBitmapImageRep, fileName:[%1]").arg(path));
-    return {};
+    return std::nullopt;
   }
   if (image.depth() != 24 && image.depth() != 32) {
     logLine(QStringLiteral("createTextureFromFile:Bad NSBitmapImageRep, fileName:[%1]").arg(path));
     logImageLayout(image);
-    return {};
+    return std::nullopt;
   }
-  const uint32_t width = uint32_t(image.width()), height = uint32_t(image.height());
+  TextureImage out;
+  out.path = path;
+  out.width = uint32_t(image.width());
+  out.height = uint32_t(image.height());
+  out.sourceDepth = image.depth();
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  std::vector<unsigned char> buffer(size_t(width) * 3 * height);
-  for (uint32_t r = 0; r < height; ++r) std::memcpy(&buffer[size_t(r) * width * 3], rgb.constScanLine(int(r)), width * 3);
-  const Q3Ref storage(Q3MemoryStorage_New(buffer.data(), uint32_t(buffer.size())));
+  const size_t rowBytes = size_t(out.width) * 3;
+  out.rgb = QByteArray(qsizetype(rowBytes * out.height), Qt::Uninitialized);
+  for (uint32_t r = 0; r < out.height; ++r)
+    std::memcpy(out.rgb.data() + r * rowBytes, rgb.constScanLine(int(r)), rowBytes);
+  out.readMs = double(timer.nsecsElapsed()) / 1e6;
+  return out;
+}
+
+Q3Ref createTextureFromFile(const TextureImage& image, bool mipMap) {
+  QElapsedTimer timer;
+  timer.start();
+  const uint32_t width = image.width, height = image.height;
+  const QString& path = image.path;
+  const Q3Ref storage(Q3MemoryStorage_New(reinterpret_cast<const unsigned char*>(image.rgb.constData()),
+                                          uint32_t(image.rgb.size())));
   if (!storage) {
     logLine(QStringLiteral("createTextureFromFile:No TQ3StorageObject, fileName:[%1]").arg(path));
     return {};
@@ -110,20 +128,20 @@ Q3Ref createTextureFromFile(const QString& folder, const QString& path, bool mip
     return {};
   }
   Q3Ref shader(Q3TextureShader_New(texture.get()));
+  // The time is the read on the loader's thread and the texture made here together.
   logLine(QStringLiteral("createTextureFromFile:Shader w:%1 h:%2 bpp:%3->%4 mipMap:%5 Created for fileName:[%6] %7 ms.")
               .arg(width)
               .arg(height)
-              .arg(image.depth())
+              .arg(image.sourceDepth)
               .arg(24)
               .arg(mipMap ? 1 : 0)
               .arg(path)
-              .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1));
+              .arg(image.readMs + double(timer.nsecsElapsed()) / 1e6, 0, 'f', 1));
   return shader;
 }
 
 namespace {
-Q3Ref newModel(const QString& folder, const QString& path, bool mipMap, float radius, const char* failure) {
-  const Q3Ref texture = createTextureFromFile(folder, path, mipMap);
+Q3Ref newModel(const Q3Ref& texture, float radius, const char* failure) {
   Q3Ref group(Q3DisplayGroup_New());
   if (!group) return {};
   if (texture) Q3Group_AddObject(group.get(), texture.get());
@@ -144,18 +162,28 @@ Q3Ref newModel(const QString& folder, const QString& path, bool mipMap, float ra
   }
   return group;
 }
+
+// The model drawn plain until its texture is read, then in place of the old one with it.
+void loadModel(Q3Ref& model, GlobeTextureLoader& loader, GlobeTextureLoader::Slot slot, const QString& folder,
+               const QString& path, bool mipMap, float radius, const char* failure) {
+  if (!model) model = newModel({}, radius, failure);
+  loader.load(slot, folder, path, mipMap, [&model, radius, failure](const Q3Ref& texture) {
+    model = newModel(texture, radius, failure);
+  });
+}
 }  // namespace
 
-void load3DMap(_documentRecord& rec, int resolutionIndex, bool loadMoon, bool mipMap, const QString& imagesFolder) {
+void load3DMap(_documentRecord& rec, int resolutionIndex, bool loadMoon, bool mipMap, const QString& imagesFolder,
+               GlobeTextureLoader& loader) {
   const EarthImage earth = earthImageForIndex(resolutionIndex);
   const QString extension = QStringLiteral(".jpg");
-  rec.fEarthModel = newModel(imagesFolder, "/" + earth.name + extension, mipMap, 1.0f,
-                             "MyNewEarthModel:error no myEarthEllipsoid");
+  loadModel(rec.fEarthModel, loader, GlobeTextureLoader::Slot::earth, imagesFolder, "/" + earth.name + extension,
+            mipMap, 1.0f, "MyNewEarthModel:error no myEarthEllipsoid");
   rec.maxResolution = earth.width;
   rec.fRenderer = kQ3RendererTypeInteractive;
   if (loadMoon)
-    rec.fMoonModel = newModel(imagesFolder, QStringLiteral("/moon") + extension, mipMap, kMoonRadiusEarthRadii,
-                              "MyNewMoonModel:error no myMoonEllipsoid");
+    loadModel(rec.fMoonModel, loader, GlobeTextureLoader::Slot::moon, imagesFolder, QStringLiteral("/moon") + extension,
+              mipMap, kMoonRadiusEarthRadii, "MyNewMoonModel:error no myMoonEllipsoid");
 }
 
 QColor colorIndexToColor(int index) {

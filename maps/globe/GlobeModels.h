@@ -4,12 +4,16 @@
 
 #include "maps/globe/GlobeRecord.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace zm {
+
+class GlobeTextureLoader;
 
 struct EarthImage {
   QString name;
@@ -28,13 +32,25 @@ struct EarthImageChoice {
 std::vector<EarthImageChoice> shippedEarthImages(const QString& imagesFolder);
 inline constexpr float kMoonRadiusEarthRadii = 0.27249238f;
 
-// Fills fEarthModel, maxResolution and fRenderer (and fMoonModel with loadMoon) from the images in
-// imagesFolder. A missing image gives an untextured model.
-void load3DMap(_documentRecord& rec, int resolutionIndex, bool loadMoon, bool mipMap, const QString& imagesFolder);
+// Fills maxResolution and fRenderer, and fEarthModel (and fMoonModel with loadMoon) from the images in
+// imagesFolder: a model there is keeps being drawn, an empty one is drawn plain, until the loader has
+// read the image and the textured model takes its place (a missing image gives the plain model).
+void load3DMap(_documentRecord& rec, int resolutionIndex, bool loadMoon, bool mipMap, const QString& imagesFolder,
+               GlobeTextureLoader& loader);
 
-// A texture shader from an image file ("/name.jpg" below the folder); none, with a log line, when
-// the image is missing or not of 24 or 32 bits per pixel.
-Q3Ref createTextureFromFile(const QString& imagesFolder, const QString& path, bool mipMap);
+// An image file ("/name.jpg" below the folder) read into 24-bit RGB rows: the slow part of a
+// texture, safe on any thread. Nothing, with a log line, when the image is missing or not of 24 or
+// 32 bits per pixel.
+struct TextureImage {
+  QString path;
+  uint32_t width = 0, height = 0;
+  int sourceDepth = 0;
+  QByteArray rgb;
+  double readMs = 0;
+};
+std::optional<TextureImage> readTextureImage(const QString& imagesFolder, const QString& path);
+// A texture shader from a read image; none, with a log line, when the scene library refuses it.
+Q3Ref createTextureFromFile(const TextureImage& image, bool mipMap);
 
 // A pixmap marker of the text; the caller has set the marker data's position and offsets. The
 // pixmap has the text's measured size in points; the text is drawn at scaleFactor pixels per point

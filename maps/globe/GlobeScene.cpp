@@ -155,7 +155,7 @@ void GlobeScene::initScene(TQ3ViewObject view) {
               .arg(globe_->fontScalingSelection())
               .arg(globe_->map3DWindowBackingScaleFactor(), 0, 'f', 6)
               .arg(r.retinaFactor, 0, 'f', 6));
-  load3DMap(r, globe_->resolutionIndex(), true, globe_->wantMipMaps(), globe_->globeImagesFolder());
+  load3DMap(r, globe_->resolutionIndex(), true, globe_->wantMipMaps(), globe_->globeImagesFolder(), textures_);
   globe_->setPreCalcText(QString());
 }
 
@@ -174,8 +174,7 @@ void GlobeScene::mapTask3DStep(GlobeViewHost* view) {
 
 void GlobeScene::resolutionChanged(int resolutionIndex, bool mipMaps) {
   _documentRecord& r = *rec_;
-  r.fEarthModel.reset();  // the old image goes before the new one is read
-  load3DMap(r, resolutionIndex, false, mipMaps, globe_->globeImagesFolder());  // the moon stays
+  load3DMap(r, resolutionIndex, false, mipMaps, globe_->globeImagesFolder(), textures_);  // the moon stays
 }
 
 void GlobeScene::qd3dViewDidInit(GlobeViewHost*) { logLine("qd3dViewDidInit"); }

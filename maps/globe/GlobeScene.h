@@ -8,6 +8,7 @@
 #include "maps/globe/GlobeMath.h"
 #include "maps/globe/GlobeModels.h"
 #include "maps/globe/GlobeRecord.h"
+#include "maps/globe/GlobeTextures.h"
 
 #include <QPointF>
 #include <QStringList>
@@ -110,8 +111,10 @@ class GlobeScene : public Quesa3DViewDelegate {
   void update3DMap(_documentRecord& rec, bool majorUpdate);
   void submitScene();
 
-  // The Earth image replaced (the resolution and mip-map actions).
+  // The Earth image replaced (the resolution and mip-map actions); the old one is drawn until the new
+  // one is read.
   void resolutionChanged(int resolutionIndex, bool mipMaps);
+  GlobeTextureLoader& textures() { return textures_; }
 
   // Values kept between frames.
   float mouseMoveX = 0, mouseMoveY = 0;
@@ -132,6 +135,7 @@ class GlobeScene : public Quesa3DViewDelegate {
   MapDataSource* app_;
   GlobeSource* globe_;
   std::unique_ptr<_documentRecord> rec_;
+  GlobeTextureLoader textures_;  // after the record: its textures land there, and it goes first
   std::weak_ptr<SatelliteObject> last3DSat_;
   const SatelliteObject* last3DSatRaw_ = nullptr;
 };

@@ -93,9 +93,6 @@ bool parkSceneContext() {
   return c.ready && c.context->makeCurrent(c.surface.get());
 }
 
-// No call fails on purpose in the program; a test build links its own definition to make some fail.
-__attribute__((weak)) bool q3CallFails(const char*) { return false; }
-
 int q3LiveObjectCount() { return gLiveObjects; }
 
 // ---- set-up

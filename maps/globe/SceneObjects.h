@@ -258,7 +258,13 @@ QOpenGLContext* sceneContext();
 bool makeSceneContextCurrent();
 // Makes the context current on the library's own off-screen surface.
 bool parkSceneContext();
-// Whether a call of that name is to fail (a seam for tests; never in the program).
+// Whether a call of that name is to fail on purpose. Only a test build compiles the scene library with
+// ZM_SCENE_FAULTS and links a hook that answers; the program's build has no check at all.
+#ifdef ZM_SCENE_FAULTS
 bool q3CallFails(const char* name);
+static inline bool q3InjectedFault(const char* name) { return q3CallFails(name); }
+#else
+static inline constexpr bool q3InjectedFault(const char*) { return false; }
+#endif
 
 }  // namespace zm

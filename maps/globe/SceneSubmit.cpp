@@ -22,7 +22,7 @@ constexpr float kPi = 3.141592653589793f;
 namespace {
 ViewObject* renderingView(TQ3ViewObject view, const char* call) {
   auto* v = as<ViewObject>(view, SceneObject::Kind::View);
-  if (!v || !v->rendering || q3CallFails(call)) return nullptr;
+  if (!v || !v->rendering || q3InjectedFault(call)) return nullptr;
   return v;
 }
 

@@ -451,7 +451,7 @@ QImage SceneRenderer::lastFrame() {
 
 TQ3Status Q3View_StartRendering(TQ3ViewObject view) {
   auto* v = (view && view->kind == SceneObject::Kind::View) ? static_cast<ViewObject*>(view) : nullptr;
-  if (!v || v->rendering || !v->drawContext || !v->camera || q3CallFails("Q3View_StartRendering") ||
+  if (!v || v->rendering || !v->drawContext || !v->camera || q3InjectedFault("Q3View_StartRendering") ||
       !makeSceneContextCurrent())
     return kQ3Failure;
   if (!v->gl) v->gl = std::make_unique<SceneRenderer>();

@@ -137,7 +137,10 @@ void MapsSubsystem::build2DTab(MapController& ctl) {
   display2DTrackList = checkBox(strip2D, QObject::tr("Track List"), "display2DTrackList", site.displayTrackList);
   label2DFontPopup = popup(strip2D, labelSizeTitles(), "label2DFontPopup", ctl.labelSizeIndex());
   map2DBoundaries = checkBox(strip2D, QObject::tr("Boundaries"), "map2DBoundaries", site.show2DMapBoundaries);
-  mapSetPopup = popup(strip2D, {QObject::tr("Map"), QObject::tr("Blue Marble"), QObject::tr("No Clouds")}, "mapSetPopup", ctl.mapSetIndex());
+  // Only the sets that differ, each carrying its set index, as the globe's pop-up does.
+  mapSetPopup = popup(strip2D, {}, "mapSetPopup", 0);
+  for (const MapSetChoice& c : ctl.offeredMapSets()) mapSetPopup->addItem(c.title, c.mapSet);
+  mapSetPopup->setCurrentIndex(std::max(0, mapSetPopup->findData(ctl.mapSetIndex())));
   zoomOutButton = new QPushButton(QStringLiteral("−"), strip2D);
   zoomOutButton->setObjectName("zoomOutButton");
   zoomInButton = new QPushButton(QStringLiteral("+"), strip2D);
@@ -357,7 +360,7 @@ void MapsSubsystem::connectControls(MainWindow& window, MapController& ctl) {
                    [c = &ctl](int i) { c->fontSize2DChanged(i); });
   QObject::connect(map2DBoundaries, &QCheckBox::toggled, map2DBoundaries, [c = &ctl](bool on) { c->boundaries2DChanged(on); });
   QObject::connect(mapSetPopup, qOverload<int>(&QComboBox::activated), mapSetPopup,
-                   [c = &ctl](int i) { c->resolutionChanged2D(i); });
+                   [c = &ctl, p = mapSetPopup](int i) { c->resolutionChanged2D(p->itemData(i).toInt()); });
   QObject::connect(zoomInButton, &QPushButton::clicked, zoomInButton, [c = &ctl] { c->zoomedin(); });
   QObject::connect(zoomOutButton, &QPushButton::clicked, zoomOutButton, [c = &ctl] { c->zoomedout(); });
   auto mapOptions = [this] { controller->mapOptionsChanged(sun_3D_enabled->isChecked(), fontScaling->currentText()); };

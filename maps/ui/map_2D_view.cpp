@@ -1,5 +1,7 @@
 #include "maps/ui/map_2D_view.h"
 
+#include "maps/MapImageSets.h"
+
 #include "maps/ui/map_2D_view_internal.h"
 
 #include "foundation/DateAdditions.h"
@@ -170,32 +172,18 @@ void map_2D_view::loadMapImages(int width, int mapSet, const QString& type) {
   int widthIndex = -1;
   for (int i = 0; i < 4; ++i)
     if (widths[i] == width) widthIndex = i;
-  QString name;
   switch (mapSet) {
-    case 0:
-      _backgroundMapColor = rgb(0.09, 0.29, 0.38);
-      if (widthIndex >= 0) name = QStringLiteral("map_%1").arg(width);
-      break;
-    case 1:
-      _backgroundMapColor = rgb(0.04, 0.08, 0.28);
-      if (widthIndex >= 0) name = QStringLiteral("bm_%1").arg(width);
-      break;
-    case 2:
-      _backgroundMapColor = rgb(0.14, 0.35, 0.54);
-      if (widthIndex >= 0) name = QStringLiteral("2_no_clouds_%1k").arg(width / 1024);
-      break;
-    default:
-      break;
+    case 0: _backgroundMapColor = rgb(0.09, 0.29, 0.38); break;
+    case 1: _backgroundMapColor = rgb(0.04, 0.08, 0.28); break;
+    case 2: _backgroundMapColor = rgb(0.14, 0.35, 0.54); break;
+    default: break;
   }
+  const QString name = widthIndex >= 0 ? mapImageName(mapSet, width) : QString();
   if (!name.isEmpty()) {
     const QString folder = paths::resourcesFolder() + QStringLiteral("/maps/");
     QImage image(folder + name + type);
     // Only some widths are shipped: a wider map scales up the widest picture of the set there is.
-    for (int i = widthIndex - 1; image.isNull() && i >= 0; --i) {
-      const QString smaller = mapSet == 2 ? QStringLiteral("2_no_clouds_%1k").arg(widths[i] / 1024)
-                                          : QStringLiteral("%1_%2").arg(mapSet == 0 ? "map" : "bm").arg(widths[i]);
-      image.load(folder + smaller + type);
-    }
+    for (int i = widthIndex - 1; image.isNull() && i >= 0; --i) image.load(folder + mapImageName(mapSet, widths[i]) + type);
     if (!image.isNull()) _mapImage = image.convertToFormat(QImage::Format_RGB32);
   }
   // The picture always matches the map's width, also when a width without images keeps the old one.

@@ -150,7 +150,7 @@ TEST_F(MapControllerTest, OptionActionsWriteTheirKeysAndAFreshControllerReadsThe
   EXPECT_FALSE(site.displayTrackList);
   EXPECT_TRUE(site.show2DMapBoundaries);
   EXPECT_EQ(fresh.labelSizeIndex(), 3);
-  EXPECT_EQ(fresh.mapSetIndex(), 2);
+  EXPECT_EQ(fresh.mapSetIndex(), 1) << "the stored set's pictures are Blue Marble's, which the pop-up offers";
   EXPECT_FALSE(fresh.showSun());
   EXPECT_TRUE(fresh.wantMipMaps());
   EXPECT_EQ(fresh.fontScalingSelection(), "1.5");

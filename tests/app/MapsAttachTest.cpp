@@ -13,6 +13,7 @@
 #include "maps/ui/map_2D_view.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/LogCapture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -217,8 +218,26 @@ TEST_F(MapsAttachTest, ResolutionPopUpOffersOnlyShippedDistinctImagesByTheirTabl
   EXPECT_EQ(maps->controller->resolutionIndex(), 4);
 }
 
+TEST_F(MapsAttachTest, MapSetPopUpOffersOnlySetsThatDifferAndAStoredCopyShowsAsItsEqual) {
+  defaults->setValue("mapSet", 2);  // "No Clouds", whose pictures are those of "Blue Marble"
+  attach();
+  QComboBox* box = maps->mapSetPopup;
+  QStringList titles;
+  for (int i = 0; i < box->count(); ++i) titles << box->itemText(i);
+  EXPECT_EQ(titles, QStringList({"Map", "Blue Marble"}));
+  EXPECT_EQ(box->currentText(), "Blue Marble");
+  EXPECT_EQ(maps->controller->mapSetIndex(), 1);
+  startMaps();
+  EXPECT_FALSE(maps->map2D->mapImageComposite().isNull()) << "the stored choice still draws its pictures";
+  box->setCurrentIndex(0);
+  emit box->activated(0);
+  EXPECT_EQ(defaults->integerForKey("mapSet", -1), 0);
+  EXPECT_EQ(maps->controller->mapSetIndex(), 0);
+}
+
 TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
   if (!Quesa3DView::assureQD3DInit()) GTEST_SKIP() << "no OpenGL 3.3 context";
+  test::LogCapture log;
   attach();
   startMaps();
   window->mapTabs()->setCurrentIndex(1);
@@ -230,6 +249,10 @@ TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
   ASSERT_TRUE(maps->controller->globeScene().record().inited);
   EXPECT_EQ(maps->controller->preCalcText(), "");
   EXPECT_NE(maps->controller->globeScene().record().fEarthModel, nullptr);
+  // The images are read on the loader's thread; the textured Earth and moon follow.
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return maps->controller->globeScene().textures().pending() == 0; }, 20.0));
+  EXPECT_TRUE(log.contains("Created for fileName:[/moon.jpg]"));
+  EXPECT_FALSE(log.contains("No NSBitmapImageRep"));
   shell->hooks.mapTask();
   mainQueue().pump();
   maps->globe->drawQD3D();

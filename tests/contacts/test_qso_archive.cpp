@@ -5,6 +5,7 @@
 #include "foundation/KeyedArchive.h"
 #include "tests/support/LogCapture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace zm {
@@ -70,6 +71,23 @@ TEST(QSOArchive, RoundTripKeepsEveryValue) {
   EXPECT_EQ(back->primaryKey(), 0);
   EXPECT_EQ(back->database(), nullptr);
   EXPECT_EQ(original.encodeWithCoder().fields.size(), 63);
+}
+
+TEST(QSOArchive, NulInATextIsLeftOutAlikeWhenWrittenAndRead) {
+  // Typed or from a reply, and read from an archive: the same call comes back either way.
+  QSOObject typed;
+  typed.setCall(QString("K1") + QChar(0) + "ABC");
+  const std::optional<QSOObject> written = QSOObject::unarchiveFromData(typed.archivedData());
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->call(), "K1ABC");
+  QFile file(ZM_SOURCE_DIR "/tests/fuzz/corpus/keyed_archive/qso_record_nul.bplist");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::optional<QSOObject> read = QSOObject::unarchiveFromData(file.readAll());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->call(), "K1ABC");
+  const std::optional<QSOObject> again = QSOObject::unarchiveFromData(read->archivedData());
+  ASSERT_TRUE(again);
+  expectSameValues(*read, *again);
 }
 
 TEST(QSOArchive, FreshRecordKeepsEmptyTextsAndAbsentValues) {

@@ -186,3 +186,34 @@ TEST(KeyedArchive, FilesAndEncodingFailures) {
   EXPECT_TRUE(encodeObjectToData(QVariantList{QVariant()}).isEmpty());  // no item may be missing
   EXPECT_TRUE(encodeObjectToData(QVariant()).isEmpty());
 }
+
+TEST(KeyedArchive, TextsLoseTheirNulAlikeWhenReadAndWritten) {
+  const QSet<QString> all = kPlain + QSet<QString>{"NSObject", "QSOObject"};
+  const QString odd = QString("K1") + QChar(0) + "ABC" + QChar(0xD800);  // a NUL and an unpaired surrogate
+  const QString kept = QStringLiteral("K1ABC?");
+  // Written: the texts, dictionary keys and field names without their NUL; keys that differed after
+  // a NUL stay apart.
+  const QVariantMap map{{QString("K1") + QChar(0) + "A", odd}, {QString("K1") + QChar(0) + "B", 2}};
+  const QVariant back = decodeObjectFromData(encodeObjectToData(map), all);
+  EXPECT_EQ(back.toMap(), QVariantMap({{"K1A", kept}, {"K1B", 2}}));
+  const KeyedObject object{"QSOObject", {}, {{QString("call") + QChar(0) + "x", odd}}};
+  EXPECT_EQ(decodeObjectFromData(encodeObjectToData(QVariant::fromValue(object)), all).value<KeyedObject>(),
+            KeyedObject({"QSOObject", {}, {{"callx", kept}}}));
+
+  // Read: the same texts, so what was read is written again unchanged.
+  for (const char* name : {"keys_nul.bplist", "qso_record_nul.bplist"}) {
+    SCOPED_TRACE(name);
+    const QVariant read = decodeObjectAtPath(QString(ZM_SOURCE_DIR "/tests/fuzz/corpus/keyed_archive/") + name, all);
+    ASSERT_TRUE(read.isValid());
+    EXPECT_EQ(decodeObjectFromData(encodeObjectToData(read), all), read);
+  }
+  EXPECT_EQ(decodeObjectAtPath(QString(ZM_SOURCE_DIR "/tests/fuzz/corpus/keyed_archive/keys_nul.bplist"), all).toMap(),
+            QVariantMap({{"K1A", "x"}, {"K1B", "x"}}));
+
+  // Keys that are the same once the NUL is gone cannot both be written: nothing is, with the reason.
+  test::LogCapture log;
+  EXPECT_TRUE(encodeObjectToData(QVariantMap{{QString("K1") + QChar(0) + "A", 1}, {"K1A", 2}}).isEmpty());
+  const KeyedObject twice{"QSOObject", {}, {{QString("a") + QChar(0), 1}, {"a", 2}}};
+  EXPECT_TRUE(encodeObjectToData(QVariant::fromValue(twice)).isEmpty());
+  EXPECT_EQ(log.count("encodeObjectToData:error:[two keys the same without their NUL: "), 2);
+}

@@ -12,7 +12,7 @@ std::set<std::string>& failing() {
 
 namespace zm {
 
-// Replaces the library's own answer (always "no") in this build.
+// Asked by the scene library as this test binary compiles it (ZM_SCENE_FAULTS).
 bool q3CallFails(const char* name) { return !failing().empty() && failing().count(name) > 0; }
 
 namespace test {

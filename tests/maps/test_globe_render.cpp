@@ -6,6 +6,7 @@
 #include "maps/ui/FullScreenMap.h"
 #include "tests/maps/test_globe_fakes.h"
 #include "tests/support/LogCapture.h"
+#include "platform/dispatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -59,6 +60,8 @@ class GlobeRender : public ::testing::Test {
     ASSERT_TRUE(view->viewReady());
     scene->mapTask3DStep(view.get());  // initialises the scene
     ASSERT_TRUE(scene->record().inited);
+    // The images are read on the texture loader's thread; the frames below show them.
+    ASSERT_TRUE(mainQueue().pumpUntil([&] { return scene->textures().pending() == 0; }, 20.0));
   }
 
   // Two frames: the sun's brightness of one update reaches the lights at the next.

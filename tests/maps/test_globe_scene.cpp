@@ -6,6 +6,7 @@
 #include "tests/maps/SceneFaults.h"
 #include "tests/maps/test_globe_fakes.h"
 #include "tests/support/LogCapture.h"
+#include "platform/dispatch.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -221,15 +222,19 @@ TEST(GlobeModels, ImageTableAndFailures) {
   QImage grey(8, 4, QImage::Format_Grayscale16);
   grey.fill(Qt::gray);
   ASSERT_TRUE(grey.save(dir.filePath("map_1024.png")));
-  EXPECT_FALSE(createTextureFromFile(dir.path(), "/map_1024.png", false));
+  EXPECT_FALSE(readTextureImage(dir.path(), "/map_1024.png"));
   EXPECT_TRUE(log.contains("createTextureFromFile:Bad NSBitmapImageRep, fileName:[/map_1024.png]"));
   EXPECT_TRUE(log.contains("NSBitmapImageRep:planar:0"));
-  EXPECT_FALSE(createTextureFromFile(dir.path(), "/none.jpg", true));
+  EXPECT_FALSE(readTextureImage(dir.path(), "/none.jpg"));
   EXPECT_TRUE(log.contains("createTextureFromFile:No NSBitmapImageRep, fileName:[/none.jpg]"));
 
   // A missing Earth image still gives a model: the group with the ellipsoid alone.
   _documentRecord* rec = new _documentRecord;
-  load3DMap(*rec, 11, true, false, dir.path());
+  {
+    GlobeTextureLoader loader;
+    load3DMap(*rec, 11, true, false, dir.path(), loader);
+    ASSERT_TRUE(mainQueue().pumpUntil([&] { return loader.pending() == 0; }, 10.0));
+  }
   ASSERT_TRUE(rec->fEarthModel);
   EXPECT_EQ(rec->maxResolution, 1024);
   EXPECT_EQ(rec->fRenderer, kQ3RendererTypeInteractive);
@@ -246,6 +251,57 @@ TEST(GlobeModels, ImageTableAndFailures) {
   Q3Object_Dispose(moon);
   disposeDocumentRecord(*rec);
   delete rec;
+}
+
+namespace {
+// The size of the texture a model's group holds; empty for a plain model.
+QSize textureOf(const Q3Ref& model) {
+  TQ3GroupPosition pos = nullptr;
+  TQ3Object shader = nullptr;
+  if (!model || Q3Group_GetFirstPositionOfType(model.get(), q3Code("txsu"), &pos) != kQ3Success || !pos ||
+      Q3Group_GetPositionObject(model.get(), pos, &shader) != kQ3Success)
+    return {};
+  const QSize size = q3TextureSize(shader);
+  Q3Object_Dispose(shader);
+  return size;
+}
+}  // namespace
+
+TEST(GlobeModels, ImagesAreReadOffTheMainThreadAndTheTexturedModelFollows) {
+  test::LogCapture log;
+  const QString folder = QStringLiteral(ZM_SOURCE_DIR "/resources/maps");
+  auto rec = std::make_unique<_documentRecord>();
+  {
+    GlobeTextureLoader loader;
+    load3DMap(*rec, 1, true, false, folder, loader);
+    // At once: plain models, drawn until the images are read.
+    ASSERT_TRUE(rec->fEarthModel);
+    ASSERT_TRUE(rec->fMoonModel);
+    EXPECT_EQ(textureOf(rec->fEarthModel), QSize());
+    EXPECT_EQ(textureOf(rec->fMoonModel), QSize());
+    EXPECT_EQ(rec->maxResolution, 2048);
+    ASSERT_TRUE(mainQueue().pumpUntil([&] { return loader.pending() == 0; }, 20.0));
+    EXPECT_EQ(textureOf(rec->fEarthModel), QSize(2048, 1024));
+    EXPECT_EQ(textureOf(rec->fMoonModel), QSize(1024, 512)) << "the shipped moon";
+    EXPECT_FALSE(log.contains("No NSBitmapImageRep"));
+
+    // Two choices in a row: the old Earth is drawn meanwhile, the later choice lands, the moon stays.
+    const TQ3Object moon = rec->fMoonModel.get();
+    load3DMap(*rec, 0, false, false, folder, loader);
+    load3DMap(*rec, 3, false, false, folder, loader);
+    EXPECT_EQ(textureOf(rec->fEarthModel), QSize(2048, 1024));
+    ASSERT_TRUE(mainQueue().pumpUntil([&] { return loader.pending() == 0; }, 20.0));
+    EXPECT_EQ(textureOf(rec->fEarthModel), QSize(1024, 512));
+    EXPECT_TRUE(log.contains("Created for fileName:[/bm_1024.jpg]"));
+    EXPECT_FALSE(log.contains("Created for fileName:[/map_1024.jpg]")) << "the overtaken image makes no texture";
+    EXPECT_EQ(rec->fMoonModel.get(), moon);
+
+    // A loader that goes with a read in flight hands nothing over.
+    load3DMap(*rec, 4, false, false, folder, loader);
+  }
+  mainQueue().pump();
+  EXPECT_EQ(textureOf(rec->fEarthModel), QSize(1024, 512));
+  disposeDocumentRecord(*rec);
 }
 
 TEST(GlobeModels, LabelPixmapHasTheMeasuredSizeInPoints) {

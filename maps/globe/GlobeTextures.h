@@ -1,0 +1,44 @@
+#pragma once
+// Reads the globe's Earth and moon images on a thread of their own: decoding a 2048-pixel image takes
+// a third of a second, which the main thread, drawing the globe meanwhile, must not wait for. The
+// texture itself is made on the main thread when the image is read.
+
+#include "maps/globe/GlobeRecord.h"
+#include "platform/dispatch/SerialQueue.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace zm {
+
+class GlobeTextureLoader {
+ public:
+  enum class Slot { earth, moon };
+
+  GlobeTextureLoader();
+  ~GlobeTextureLoader();  // an image still being read is dropped; nothing waits for it
+  GlobeTextureLoader(const GlobeTextureLoader&) = delete;
+  GlobeTextureLoader& operator=(const GlobeTextureLoader&) = delete;
+
+  // Reads the image below the folder and hands `ready` its texture shader (none when it cannot be
+  // read) on the main queue, unless a later load of the same slot came meanwhile or the loader went.
+  // Main thread.
+  void load(Slot slot, const QString& folder, const QString& path, bool mipMap,
+            std::function<void(const Q3Ref&)> ready);
+
+  // Loads asked for whose texture has not been handed over yet.
+  int pending() const;
+
+ private:
+  struct State {
+    bool alive = true;
+    int generation[2] = {0, 0};
+    int pending = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();  // main thread only
+  SerialQueue queue_{"com.brambleworks.zm_globe_textures"};
+};
+
+}  // namespace zm
