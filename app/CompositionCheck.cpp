@@ -145,6 +145,8 @@ Slots controllerSlots(AppShell& shell, StationController& station, ElementDownlo
           {"orbit.loadTableTracklist", !!o.loadTableTracklist},
           {"orbit.updateTrackedArray", !!o.updateTrackedArray},
           {"orbit.startNewSatCycle", !!o.startNewSatCycle},
+          {"orbit.handleNewSatellite", !!o.handleNewSatellite},
+          {"orbit.notify", !!o.notify},
           {"orbit.zeroAndSaveTweaks", !!o.zeroAndSaveTweaks},
           {"orbit.saveTweaksForSat", !!o.saveTweaksForSat},
           {"orbit.setKepsLegend", !!o.setKepsLegend},

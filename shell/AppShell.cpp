@@ -66,11 +66,15 @@ AppShell::AppShell(AppPaths paths)
   cycle.loadSunAndMoon = [&orbit] { orbit.loadSunAndMoon(); };
   hooks.betweenPassesEnabled = [&orbit] { return orbit.betweenPassesEnabled(); };
   orbit.hooks.startNewSatCycle = [this](const SatellitePtr& sat) { tick.startNewSatCycle(sat); };
+  orbit.hooks.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
   orbit.hooks.updateTrackedArray = [this] { selection.updateTrackedArray(); };
   orbit.hooks.saveTweaksForSat = [this](const SatellitePtr& sat) {
     if (sat) hooks.call("saveTweaksForSat:", hooks.saveTweaksForSat, *sat);
   };
   orbit.hooks.announce = [this](const QString& text) { hooks.call("announce", hooks.announce, text); };
+  orbit.hooks.notify = [this](const QString& title, const QString& text) {
+    hooks.call("notify", hooks.notify, title, text);
+  };
   orbit.hooks.dumpSpeechBuffer = [this] { hooks.call("dumpSpeechBuffer", hooks.dumpSpeechBuffer); };
 
   startUp.chooseElementFile = [&orbit] { return orbit.chooseKepsFile(); };

@@ -125,7 +125,10 @@ void TrackingTick::startNewSatCycle(const SatellitePtr& sat) {
 void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
   if (context_.programQuitting() || context_.programReloading()) return;
   if (!sat) {
+    // No main satellite any more: the station's panels stop showing the one that was.
     logLine("handleNewSatellite:satObject is nil");
+    hooks_.call("fillChannelPopup", hooks_.fillChannelPopup, QStringList{QStringLiteral("No Modes")}, 0);
+    hooks_.call("displaySatName:", hooks_.displaySatName, static_cast<SatelliteObject*>(nullptr));
     return;
   }
   context_.mVFO().squelched = true;  // closed until the next poll

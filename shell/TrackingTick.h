@@ -25,7 +25,8 @@ class TrackingTick {
   void checkVisibility(const SatellitePtr& sat);
   // startNewSatCycle: prepares the satellite for its next pass.
   void startNewSatCycle(const SatellitePtr& sat);
-  // handleNewSatellite: makes the satellite the tracked one and tells the outside world.
+  // handleNewSatellite: makes the satellite the tracked one and tells the outside world; null (no main
+  // satellite) clears the panels' name and channels.
   void handleNewSatellite(const SatellitePtr& sat);
 
   // Wired by the owner: the heartbeat rate (MainLoop) and the end of a pass (selection).

@@ -50,9 +50,13 @@ double readNumber(std::string_view field) {
   return value;
 }
 
-bool acceptedLine(std::string_view line, int number) {
-  if (line.size() != 69) return false;
-  return readInteger(column(line, 1, line.size())) == number;
+bool acceptedLine(std::string_view line, int number, std::string* problem) {
+  std::string refused;
+  if (line.size() != 69) refused = "is " + std::to_string(line.size()) + " characters long, not 69";
+  else if (readInteger(column(line, 1, line.size())) != number) refused = "does not start with its number";
+  if (refused.empty()) return true;
+  if (problem && problem->empty()) *problem = "line " + std::to_string(number) + " " + refused;
+  return false;
 }
 
 std::string fixed(double value, int precision) {
@@ -130,13 +134,17 @@ struct FieldRange {
   bool lowOpen, highOpen;  // the bound itself is refused
 };
 
-bool refusedField(std::string_view setName, std::string_view catalogue, std::initializer_list<FieldRange> fields) {
+bool refusedField(std::string_view setName, std::string_view catalogue, std::initializer_list<FieldRange> fields,
+                  std::string* problem) {
   for (const FieldRange& f : fields) {
     const bool inside = std::isfinite(f.value) && (f.lowOpen ? f.value > f.low : f.value >= f.low) &&
                         (f.highOpen ? f.value < f.high : f.value <= f.high);
     if (inside) continue;
     const std::string who = setName.empty() ? std::string(catalogue) : std::string(setName);
-    logf("decodeTLE:refused element set %s: %s %.9g is out of range", who.c_str(), f.field, f.value);
+    char what[96];
+    std::snprintf(what, sizeof what, "%s %.9g is out of range", f.field, f.value);
+    logf("decodeTLE:refused element set %s: %s", who.c_str(), what);
+    if (problem && problem->empty()) *problem = what;
     return true;
   }
   return false;
@@ -144,11 +152,12 @@ bool refusedField(std::string_view setName, std::string_view catalogue, std::ini
 
 }  // namespace
 
-bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, std::string_view setName) {
+bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, std::string_view setName,
+               std::string* problem) {
   line1 = stripTrailingBlanks(line1);
   line2 = stripTrailingBlanks(line2);
-  bool ok1 = acceptedLine(line1, 1);
-  bool ok2 = acceptedLine(line2, 2);
+  bool ok1 = acceptedLine(line1, 1, problem);
+  bool ok2 = acceptedLine(line2, 2, problem);
   if (ok1) {
     const double epochDayOfYear = readNumber(column(line1, 21, 32));
     const double decay = readNumber(column(line1, 34, 43));
@@ -158,7 +167,8 @@ bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, s
                         {{"epoch day", epochDayOfYear, 0.0, 367.0, false, true},
                          {"mean motion derivative", decay, -1.0, 1.0, true, true},
                          {"second derivative of mean motion", nddot6, -1.0, 1.0, true, true},
-                         {"drag term", bstar, -1.0, 1.0, true, true}});
+                         {"drag term", bstar, -1.0, 1.0, true, true}},
+                        problem);
     if (ok1) {
       kep.catalogNumber = static_cast<int>(readInteger(column(line1, 3, 7)));
       kep.designator = QString::fromUtf8(column(line1, 10, 17).data(), 8);
@@ -186,7 +196,8 @@ bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, s
                          {"inclination", inclination, 0.0, 180.0, false, false},
                          {"right ascension of the node", raan, 0.0, 360.0, false, false},
                          {"argument of perigee", argPerigee, 0.0, 360.0, false, false},
-                         {"mean anomaly", meanAnomaly, 0.0, 360.0, false, false}});
+                         {"mean anomaly", meanAnomaly, 0.0, 360.0, false, false}},
+                        problem);
     if (ok2) {
       kep.catalogNumber = static_cast<int>(readInteger(column(line2, 3, 7)));
       kep.inclination = inclination;

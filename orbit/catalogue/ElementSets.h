@@ -25,8 +25,9 @@ std::string_view stripTrailingBlanks(std::string_view line);
 // when no name is given) and the field: line 1's epoch day (0 to below 367), mean-motion derivatives
 // and drag term (magnitude below 1); line 2's mean motion (above 0, at most 20 revolutions a day),
 // eccentricity (below 0.99), inclination (0..180 degrees) and the other angles (0..360 degrees).
-// True when both lines were accepted.
-bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, std::string_view setName = {});
+// True when both lines were accepted; otherwise problem (when given) says why, as the operator is told.
+bool decodeTLE(std::string_view line1, std::string_view line2, KepObject& kep, std::string_view setName = {},
+               std::string* problem = nullptr);
 bool decodeTLE(const QString& line1, const QString& line2, KepObject& kep, const QString& setName = {});
 inline bool decodeTLE(const char* line1, const char* line2, KepObject& kep) {
   return decodeTLE(std::string_view(line1), std::string_view(line2), kep);

@@ -147,13 +147,14 @@ void ElementDownloadController::finish(int index, bool display, const QString& n
             "keplerian element download failed. Keplerian element file was not found on this server"));
     }
   }
-  reloadCatalogue();
+  reloadCatalogue(display);
   downloading_ = false;
 }
 
-void ElementDownloadController::reloadCatalogue() {
+void ElementDownloadController::reloadCatalogue(bool display) {
   OrbitController& orbit = shell_.app.orbit();
-  orbit.loadKeps(shell_.app.paths().userKepsPath, true);
+  orbit.loadKeps(shell_.app.paths().userKepsPath, true,
+                 display ? OrbitController::Tell::byAlert : OrbitController::Tell::byNotification);
   orbit.removeDuplicateSatellites();
   shell_.app.satelliteModes().sort();
   if (orbit.hooks.updateModeList) orbit.hooks.updateModeList();

@@ -64,7 +64,7 @@ class ElementDownloadController {
   };
   void finish(int index, bool display, const QString& name, const QString& url, const Fetched& fetched,
               double elapsed);
-  void reloadCatalogue();
+  void reloadCatalogue(bool display);
   void showAlert(const QString& message, const QString& text);
   void notify(const QString& title, const QString& text);
   void announce(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "shell/AppController.h"
 #include "foundation/ui/Alerts.h"
+#include "orbit/catalogue/ElementFileReader.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/catalogue/SunMoon.h"
 #include "orbit/model/ProgramTime.h"
@@ -33,33 +34,6 @@ bool readableFile(const QString& path) {
   return !path.isEmpty() && info.isFile() && info.isReadable();
 }
 
-// The file's lines as the loader reads them: pieces of at most 1023 bytes.
-QList<QByteArray> loaderLines(const QByteArray& bytes) {
-  QList<QByteArray> out;
-  qsizetype start = 0;
-  while (start < bytes.size()) {
-    qsizetype end = bytes.indexOf('\n', start);
-    const qsizetype stop = end < 0 ? bytes.size() : end + 1;
-    for (qsizetype p = start; p < stop; p += 1023) out.push_back(bytes.mid(p, std::min<qsizetype>(1023, stop - p)));
-    start = stop;
-  }
-  return out;
-}
-
-// A name line: tabs and line breaks removed, trailing white space cut, 3 to 24 characters, and no
-// mark of a bulletin.
-QString nameLineOf(const QByteArray& piece) {
-  QString line = QString::fromUtf8(piece);
-  line.remove(QLatin1Char('\t'));
-  line.remove(QLatin1Char('\r'));
-  line.remove(QLatin1Char('\n'));
-  while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
-  if (line.size() < 3 || line.size() > 24) return {};
-  for (const char* mark : {"BID:", ".", "TO ALL RADIO AMATEURS BT", "/EX"})
-    if (line.contains(QLatin1String(mark))) return {};
-  return line;
-}
-
 void sortCatalogue(std::vector<SatellitePtr>& list) {
   std::stable_sort(list.begin(), list.end(),
                    [](const SatellitePtr& a, const SatellitePtr& b) { return a->sortBySatelliteName(*b); });
@@ -86,7 +60,7 @@ QString OrbitController::chooseKepsFile() const {
   return p.resourcesPath + QStringLiteral("/kepler.dat");
 }
 
-int OrbitController::loadKeps(const QString& path, bool overWrite) {
+int OrbitController::loadKeps(const QString& path, bool overWrite, Tell tell) {
   Lock* arrayLock = app_.allSatsArrayLock();
   Lock* dictLock = app_.allSatsDictionaryLock();
   if (!timedLock(arrayLock, QStringLiteral("loadKeps"), QStringLiteral("satArray"))) return 0;
@@ -104,42 +78,34 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
   }
   int added = 0, replaced = 0;
   std::vector<KeptEntry> refused;
+  std::vector<RefusedElementSet> told;
   QSet<QString> acceptedKeys;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     const int err = errno;
     logf("cannot open %s file. Error %d (%sd) \n", path.toUtf8().constData(), err, std::strerror(err));
   } else {
-    const QList<QByteArray> lines = loaderLines(file.readAll());
+    const std::vector<ElementFileEntry> entries = readElementFile(file.readAll());
     file.close();
     ModesCatalogue& modes = app_.satelliteModes();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const QString nameLine = nameLineOf(lines[i]);
-      if (nameLine.isEmpty()) continue;
-      const QString name = translateSatName(nameLine);
-      // What the loader takes for this entry, as it stands in the file.
-      QByteArray entry;
-      for (qsizetype k = i; k < lines.size() && k <= i + 2; ++k) entry += lines[k];
-      if (!entry.endsWith('\n')) entry += '\n';
-      if (i + 2 >= lines.size()) {  // the file ends before both element lines
-        refused.push_back({name.toUpper(), entry});
-        break;
-      }
-      const QByteArray line1 = lines[i + 1];
-      const QByteArray line2 = lines[i + 2];
-      i += 2;
+    for (const ElementFileEntry& entry : entries) {
+      const QString name = entry.name.isEmpty() ? QString() : translateSatName(entry.name);
+      QString problem = entry.problem;
       auto sat = std::make_shared<SatelliteObject>(name);
-      const QByteArray nameBytes = name.toUtf8();
-      if (!decodeTLE(std::string_view(line1.constData(), static_cast<size_t>(line1.size())),
-                     std::string_view(line2.constData(), static_cast<size_t>(line2.size())), sat->satKep,
-                     std::string_view(nameBytes.constData(), static_cast<size_t>(nameBytes.size())))) {
-        refused.push_back({name.toUpper(), entry});
-        continue;
+      if (problem.isEmpty()) {
+        const QByteArray nameBytes = name.toUtf8();
+        std::string why;
+        if (!decodeTLE(std::string_view(entry.line1.constData(), static_cast<size_t>(entry.line1.size())),
+                       std::string_view(entry.line2.constData(), static_cast<size_t>(entry.line2.size())), sat->satKep,
+                       std::string_view(nameBytes.constData(), static_cast<size_t>(nameBytes.size())), &why))
+          problem = QString::fromStdString(why);
+        else if (reservedName(name))  // the pseudo-satellites and pseudo-modes keep their names
+          problem = QStringLiteral("the name %1 is reserved").arg(name);
       }
-      // The pseudo-satellites and pseudo-modes keep their names.
-      if (reservedName(name)) {
-        logLine(QStringLiteral("loadKeps:skipping element set with the reserved name:%1").arg(name));
-        refused.push_back({name.toUpper(), entry});
+      if (!problem.isEmpty()) {
+        logLine(QStringLiteral("loadKeps:refused element set %1: %2").arg(entry.label(), problem));
+        refused.push_back({name.toUpper(), entry.text});
+        told.push_back({entry.label(), problem});
         continue;
       }
       KepObject& k = sat->satKep;
@@ -195,12 +161,14 @@ int OrbitController::loadKeps(const QString& path, bool overWrite) {
   relinkMainSatellite();
 
   const std::vector<SatellitePtr> all = app_.allSatellitesArray(QStringLiteral("loadKeps")).value_or(snapshot);
+  bool kept = false;
   if (all.size() > 2) {
-    writeKepsFile(app_.paths().userKepsPath, all, refusedElementSets());
+    kept = writeKepsFile(app_.paths().userKepsPath, all, refusedElementSets());
   } else {
     ui::runAlert(QStringLiteral("There are no keplerian elements loaded"), QStringLiteral("Please Download or Import keps"),
                  {QStringLiteral("OK")});
   }
+  tellRefused(told, kept, tell);
   {
     std::lock_guard<std::mutex> lock(popUpMutex_);
     popUpTitle_ = QStringLiteral("Add Satellite - %1").arg(all.size(), 3, 10, QLatin1Char('0'));
@@ -224,6 +192,15 @@ void OrbitController::keepRefused(std::vector<KeptEntry> refused, const QSet<QSt
   }
   if (!kept_.empty())
     logLine(QStringLiteral("loadKeps:%1 refused element sets kept as written").arg(kept_.size()));
+}
+
+void OrbitController::tellRefused(const std::vector<RefusedElementSet>& told, bool kept, Tell tell) {
+  if (told.empty()) return;
+  const QString title = QStringLiteral("Element sets refused");
+  QString text = refusedElementSetsText(told);
+  if (kept) text += QStringLiteral("\nTheir lines are kept as written in your element file.");
+  if (tell == Tell::byAlert) ui::openAlert(title, text, {QStringLiteral("OK")}, nullptr);
+  else if (hooks.notify) hooks.notify(title, text);
 }
 
 QByteArray OrbitController::refusedElementSets() const {
@@ -265,6 +242,16 @@ void OrbitController::relinkMainSatellite() {
     fresh->mainSatellite = true;
     fresh->tracked = static_cast<bool>(main->tracked);
     app_.setMainSatObj(fresh);
+  }
+}
+
+void OrbitController::restartMainSatellite(const SatellitePtr& old, const SatellitePtr& fresh) {
+  app_.setMainSatObj(fresh);
+  if (fresh) {
+    if (hooks.startNewSatCycle) hooks.startNewSatCycle(fresh);
+  } else if (old) {
+    logLine(QStringLiteral("restartMainSatellite:%1 is no longer in the catalogue").arg(old->name()));
+    if (hooks.handleNewSatellite) hooks.handleNewSatellite(nullptr);
   }
 }
 
@@ -414,7 +401,7 @@ int OrbitController::importKeps(const QString& chosenPath, bool overWrite) {
     logLine(QStringLiteral("importKeps:could not copy %1").arg(chosenPath));
     return 0;
   }
-  const int count = loadKeps(copy, overWrite);
+  const int count = loadKeps(copy, overWrite, Tell::byAlert);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
   call(hooks.updateModeList);
@@ -455,13 +442,11 @@ bool OrbitController::defaultModes() {
   const QString keps = readableFile(dataKeps) ? dataKeps : p.resourcesPath + QStringLiteral("/kepler.dat");
   logLine(QStringLiteral("defaultModes: loading %1").arg(keps));
   readAllModes();
-  loadKeps(keps, true);
+  loadKeps(keps, true, Tell::byAlert);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
   call(hooks.updateModeList);
-  const SatellitePtr fresh = findSatellite(mainName);
-  app_.setMainSatObj(fresh);
-  if (hooks.startNewSatCycle) hooks.startNewSatCycle(fresh);
+  restartMainSatellite(main, findSatellite(mainName));
   call(hooks.loadTableTracklist);
   call(hooks.updateTrackedArray);
   logLine("defaultModes: done");
@@ -573,14 +558,12 @@ int OrbitController::importModes(const QString& chosenPath) {
   const QString mainName = main ? main->name() : QString();
   if (main && hooks.saveTweaksForSat) hooks.saveTweaksForSat(main);
   const int count = mergeModes(chosenPath);
-  loadKeps(chooseKepsFile(), true);
+  loadKeps(chooseKepsFile(), true, Tell::byAlert);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
   call(hooks.loadTableTracklist);
   call(hooks.updateTrackedArray);
-  const SatellitePtr fresh = findSatellite(mainName);
-  app_.setMainSatObj(fresh);
-  if (hooks.startNewSatCycle) hooks.startNewSatCycle(fresh);
+  restartMainSatellite(main, findSatellite(mainName));
   return count;
 }
 

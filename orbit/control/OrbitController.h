@@ -4,6 +4,7 @@
 // modes file and the binding of satellites to their modes, the pass search and the antenna squint.
 // It reaches the shared state through the AppController's accessors.
 
+#include "orbit/catalogue/ElementFileReader.h"
 #include "orbit/catalogue/ModesFile.h"
 #include "orbit/model/SatelliteObject.h"
 #include "orbit/model/SiteRec.h"
@@ -36,10 +37,12 @@ struct OrbitHooks {
   std::function<void()> loadTableTracklist;                                // the Track List
   std::function<void()> updateTrackedArray;
   std::function<void(const SatellitePtr&)> startNewSatCycle;
+  std::function<void(const SatellitePtr&)> handleNewSatellite;             // the station's hand-over
   std::function<void()> zeroAndSaveTweaks;
   std::function<void(const SatellitePtr&)> saveTweaksForSat;
   std::function<void(const QString& legend, const QString& timeStamp)> setKepsLegend;
   std::function<void()> satellitePopUpChanged;                             // items and title changed
+  std::function<void(const QString& title, const QString& text)> notify;    // a user notification
 };
 
 class OrbitController {
@@ -52,9 +55,12 @@ class OrbitController {
   OrbitHooks hooks;
 
   // Element catalogue.
+  // How a load tells the operator which element sets it refused: an alert after the operator's own
+  // command, a user notification otherwise.
+  enum class Tell { byNotification, byAlert };
   // Reads an element file into the catalogue, in place of it (overwrite) or into it; the number of
   // satellites added plus replaced, 0 when the locks were not had or nothing was read.
-  int loadKeps(const QString& path, bool overWrite);
+  int loadKeps(const QString& path, bool overWrite, Tell tell = Tell::byNotification);
   SatellitePtr findSatellite(const QString& name);
   void removeDuplicateSatellites();
   // Adds whichever of Sun and Moon is missing. The modes catalogue is the main thread's: called on
@@ -121,9 +127,13 @@ class OrbitController {
     QByteArray text;
   };
   void keepRefused(std::vector<KeptEntry> refused, const QSet<QString>& acceptedKeys, bool overWrite);
+  void tellRefused(const std::vector<RefusedElementSet>& told, bool kept, Tell tell);
   static int utcYearMonth();
   void rebuildPopUp(const std::vector<SatellitePtr>& list);
   void relinkMainSatellite();
+  // After a reload that looked the main satellite up again by name: its cycle restarts, or, when the
+  // name is gone, the station is handed over to no satellite.
+  void restartMainSatellite(const SatellitePtr& old, const SatellitePtr& fresh);
   void refreshBetweenPasses();
   void call(const std::function<void()>& f) const {
     if (f) f();

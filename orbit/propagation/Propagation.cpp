@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace zm::orbit {
 
@@ -69,12 +70,12 @@ inline void rotateSmall(double& s, double& c, double d) {
 }
 
 // Kepler's equation. Near-circular orbits (most satellites) take one Halley step from E = M: its
-// error is below 1e-9 rad for e < 0.01, far inside the arc-second tolerance. Others use Newton's
-// method: from E = M it can wander for very eccentric orbits near perigee (at e = 0.98 a point near
-// perigee came out at apogee), from E = pi it converges for every e < 1. E stays in the bracket
-// [M - e, M + e] (|E - M| = e |sin E|), where any step leaving it becomes a bisection, so even a
-// rounding stall ends inside the cap with a root. One step after the tolerance is met takes E to
-// full precision, so the positions of neighbouring times differ smoothly.
+// error is below 1e-9 rad for e < 0.01, far inside the arc-second tolerance. Others use a safeguarded
+// Newton's method: from E = M it can wander for very eccentric orbits near perigee (at e = 0.98 a
+// point near perigee came out at apogee), from E = pi it converges for every e < 1. The root stays in
+// the bracket [M - e, M + e] (|E - M| = e |sin E|), narrowed at every step; a Newton step that would
+// leave it is replaced by a bisection. Near E = +-pi/2 the root lies at the bracket's edge, where
+// Newton's steps overshoot it until bisection has brought E close enough.
 Anomalies solveEccentricNewton(double M, double e);
 
 inline Anomalies solveEccentric(double M, double e) {
@@ -87,6 +88,10 @@ inline Anomalies solveEccentric(double M, double e) {
   return {M, M + d, s, c};
 }
 
+// A Newton step of at most this size leaves an error of at most e / (2 (1 - e)) times its square,
+// below 5e-17 rad for e < 0.99: the solution is then exact to double precision.
+inline constexpr double kNewtonLastStep = 1e-9;
+
 // Kept out of line so that the near-circular path above stays small enough to inline.
 __attribute__((noinline)) Anomalies solveEccentricNewton(double M, double e) {
   double E = M;
@@ -94,19 +99,21 @@ __attribute__((noinline)) Anomalies solveEccentricNewton(double M, double e) {
   double lo = M - e, hi = M + e;
   if (e > 0.8) E = std::floor(M / kTwoPi) * kTwoPi + kPi;  // pi in the revolution of M
   fastSinCos(E, s, c);
-  bool polished = false;
   for (int n = 0; n < kKeplerMaxIterations; ++n) {
     const double f = E - e * s - M;
     if (f > 0) hi = std::min(hi, E);
-    else lo = std::max(lo, E);
+    else if (f < 0) lo = std::max(lo, E);
+    else break;
     double next = E - f / (1 - e * c);
-    if (!(next >= lo && next <= hi)) next = 0.5 * (lo + hi);
+    const bool newton = next >= lo && next <= hi;
+    if (!newton) next = 0.5 * (lo + hi);
     const double delta = E - next;
     E = next;
     if (std::fabs(delta) <= 0.05) rotateSmall(s, c, -delta);
     else fastSinCos(E, s, c);
-    if (polished) break;
-    if (std::fabs(delta) < kKeplerTolerance) polished = true;
+    if (newton ? std::fabs(delta) <= kNewtonLastStep
+               : hi - lo <= 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(E)))
+      break;
   }
   return {M, E, s, c};
 }

@@ -160,7 +160,7 @@ TEST_F(AppControllerTest, ReservedNamesAndDuplicates) {
   const SatellitePtr theSun = orbit->findSatellite("Sun");
   ASSERT_TRUE(theSun);
   EXPECT_EQ(theSun->satKep.catalogNumber, 0);  // the pseudo-satellite, not the element set
-  EXPECT_TRUE(log.contains("reserved name:sun"));
+  EXPECT_TRUE(log.contains("loadKeps:refused element set sun (line 10): the name sun is reserved"));
   EXPECT_EQ(app->allSatellitesArray("t")->size(), 6u);  // the duplicate stays until the clean-up
   orbit->removeDuplicateSatellites();
   EXPECT_TRUE(log.contains("removeDuplicateSatellites:skipping:"));

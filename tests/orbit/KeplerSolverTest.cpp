@@ -20,7 +20,7 @@ double residual(double nu, double e, double M) { return std::remainder(meanAnoma
 
 // Near apogee an E within an arc-second of pi reads as nu = pi exactly, which moves M by up to
 // (1 + e) arc-seconds.
-double allowedResidual(double M) { return std::fabs(std::remainder(M - kPi, kTwoPi)) < 2e-5 ? 1e-5 : 1e-9; }
+double allowedResidual(double M) { return std::fabs(std::remainder(M - kPi, kTwoPi)) < 2e-5 ? 1e-5 : 1e-12; }
 
 TEST(KeplerSolver, DenseSweepOfMeanAnomaliesAtHighEccentricity) {
   for (double e : {0.9, 0.975, 0.98, 0.985, 0.989}) {
@@ -47,6 +47,32 @@ TEST(KeplerSolver, DenseSweepOfMeanAnomaliesAtHighEccentricity) {
       worst = std::max({worst, r1 < 1e-6 ? r1 : 0.0, r2 < 1e-6 ? r2 : 0.0});
     }
     EXPECT_LT(worst, 1e-12) << "away from apogee the solution is exact, e " << e;
+  }
+}
+
+// Near E = +-pi/2 (sin E = +-1) the solution lies at the edge of the bracket [M - e, M + e], where
+// Newton's steps land outside it; the solution is still exact there, in both solver forms.
+TEST(KeplerSolver, SolutionAtTheEdgeOfItsBracketIsExact) {
+  auto worstResidual = [](double e, double referenceOrbit) {
+    KepObject k;
+    k.epochMeanMotion = 2.0;
+    k.eccentricity = e;
+    k.referenceOrbit = referenceOrbit;
+    const KeplerSolution s = solveKepler(k, 0);
+    const OrbitStepper::Result step = OrbitStepper(k, 0, 0).step(0);
+    return std::max(std::fabs(residual(s.trueAnomaly, e, s.meanAnomaly)),
+                    std::fabs(residual(step.trueAnomaly(), e, step.meanAnomaly)));
+  };
+  // A set that came out 2.1e-6 rad short.
+  EXPECT_LT(worstResidual(0.556415851, 8796.161443986), 1e-12);
+  for (double e = 0.01; e < 0.99; e += 0.0137) {
+    double worst = 0;
+    for (double side : {-1.0, 1.0})
+      for (int n = -300; n <= 300; ++n) {
+        const double E = side * kPi / 2 + n * 1e-6 * (n % 7 + 1);  // up to 2e-3 either side
+        worst = std::max(worst, worstResidual(e, (E - e * std::sin(E)) / kTwoPi));
+      }
+    EXPECT_LT(worst, 1e-12) << "e " << e;
   }
 }
 

@@ -9,11 +9,14 @@
 #include "orbit/ui/ElementCommands.h"
 #include "orbit/ui/FilePanels.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/paths.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -39,8 +42,9 @@ class ElementCommandsTest : public ::testing::Test {
   void SetUp() override {
     program = std::make_unique<Composition>();
     program->shell().defaults.setValue("check_for_updates", false);
-    ui::setAlertResponder([this](const QString& message, const QString&) {
+    ui::setAlertResponder([this](const QString& message, const QString& text) {
       alerts << message;
+      alertTexts << text;
       return alertAnswer;
     });
     ui::setFilePanelResponder([this](const ui::FilePanelRequest& r) {
@@ -75,6 +79,7 @@ class ElementCommandsTest : public ::testing::Test {
   std::unique_ptr<Composition> program;
   ElementCommands* commands = nullptr;
   QStringList alerts;
+  QStringList alertTexts;
   int alertAnswer = 0;
   std::vector<ui::FilePanelRequest> requests;
   QString panelAnswer;
@@ -174,6 +179,118 @@ TEST_F(ElementCommandsTest, ModesExportImportAndRestore) {
   EXPECT_TRUE(log.contains("defaultModes: done"));
   EXPECT_NE(int(orbit.findSatMode(main->name())->priority), 9);
   EXPECT_EQ(shell().state.mainSatObj()->name(), main->name());
+}
+
+// Sets that do not decode, imported with a merge: the operator is told in one alert which sets were
+// refused and why, every line of the file survives in the user's element file, and the sets after a
+// bad one are loaded.
+TEST_F(ElementCommandsTest, MalformedImportIsToldAndKeepsEveryLine) {
+  const QByteArray l1 = "1 25544U 98067A   22053.88147859  .00006978  00000-0  13056-3 0  9990\n";
+  const QByteArray l2 = "2 25544  51.6413 182.6542 0005405 155.4563 353.8725 15.49902234327456\n";
+  const QByteArray first = catalogueSets(1, 300);  // lines 1-3
+  const QByteArray after = catalogueSets(2, 301);  // the good sets that follow the bad entry
+  struct Case {
+    const char* what;
+    QByteArray bad;        // from line 4
+    const char* told;      // what the alert says of it
+    QStringList loaded;    // sets of the bad part that do load
+  };
+  const Case cases[] = {
+      {"missing line 2", "MY SAT\n" + l1, "MY SAT (line 4): line 2 is missing", {}},
+      {"missing line 1", "MY SAT\n" + l2, "MY SAT (line 4): line 1 is missing", {}},
+      {"name lines only", "MY SAT\nMY OTHER SAT\n", "MY OTHER SAT (line 5): the element lines are missing", {}},
+      {"short line 1", "MY SAT\n" + l1.left(60) + "\n" + l2, "MY SAT (line 4): line 1 is 60 characters long, not 69", {}},
+      {"short line 2", "MY SAT\n" + l1 + l2.left(68) + "\n", "MY SAT (line 4): line 2 is 68 characters long, not 69", {}},
+      {"extra lines", "MY SAT\n" + l1 + l2 + l2 + "A note on the pass.\n\n" + l1,
+       "line 7: no name line precedes these lines", {"MY SAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    alerts.clear();
+    alertTexts.clear();
+    const QByteArray file = first + c.bad + after;
+    panelAnswer = home.file("bad.txt");
+    writeFile(panelAnswer, file);
+    test::LogCapture log;
+    satelliteMenuAction("importKepsMergeAction")->trigger();
+    mainQueue().pump();
+
+    ASSERT_EQ(alerts.count("Element sets refused"), 1) << alerts.join(" | ").toStdString();
+    const QString text = alertTexts.value(alerts.indexOf("Element sets refused"));
+    EXPECT_TRUE(text.contains(c.told)) << text.toStdString();
+    EXPECT_TRUE(log.contains(std::string("loadKeps:refused element set ") + c.told)) << "the log names every set";
+
+    // Every set around the bad part is loaded; the bad part's own good sets too.
+    for (const QByteArray& sets : {first, after})
+      for (qsizetype i = 0; i < sets.count('\n'); i += 3) {
+        const QString name = shell().app.orbit().translateSatName(QString::fromUtf8(sets.split('\n')[i]));
+        EXPECT_TRUE(shell().state.findSatellite(name)) << name.toStdString();
+      }
+    for (const QString& name : c.loaded) EXPECT_TRUE(shell().state.findSatellite(name)) << name.toStdString();
+
+    // The user's element file holds every line of the bad part as written (the loaded sets around it
+    // are rewritten in the writer's form).
+    const QList<QByteArray> userLines = readFile(shell().app.paths().userKepsPath).split('\n');
+    for (const QByteArray& line : c.bad.split('\n'))
+      EXPECT_TRUE(line.isEmpty() || userLines.contains(line)) << line.toStdString();
+
+    // The next load of the user's file refuses the same lines again and loses none of them.
+    OrbitController& orbit = shell().app.orbit();
+    const QByteArray written = readFile(shell().app.paths().userKepsPath);
+    orbit.loadKeps(shell().app.paths().userKepsPath, true);
+    EXPECT_EQ(readFile(shell().app.paths().userKepsPath), written);
+    orbit.defaultModes();  // the shipped catalogue for the next case
+  }
+}
+
+TEST_F(ElementCommandsTest, StartUpLoadTellsRefusedSetsInANotification) {
+  program->shutDown();
+  program.reset();
+  QByteArray user = catalogueSets(5);
+  user += "MY SAT\n1 25544U 98067A   22053.88147859  .00006978  00000-0  13056-3 0  9990\n";
+  const QString userFile = paths::userKeplerFile();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(userFile).path()));
+  writeFile(userFile, user);
+  program = std::make_unique<Composition>();
+  program->shell().defaults.setValue("check_for_updates", false);
+  QStringList notices;
+  program->shell().hooks.notify = [&](const QString& title, const QString& text) { notices << title + ": " + text; };
+  test::LogCapture log;
+  ASSERT_TRUE(program->launch({}));
+  program->openWindows();
+  mainQueue().pump();
+  EXPECT_TRUE(log.contains("loadKeps:refused element set MY SAT (line 16): line 2 is missing"));
+  ASSERT_EQ(notices.size(), 1) << notices.join(" | ").toStdString();
+  EXPECT_TRUE(notices[0].startsWith("Element sets refused: 1 element set was not loaded:\nMY SAT (line 16): line 2 is missing"))
+      << notices[0].toStdString();
+  EXPECT_TRUE(alerts.filter("Element sets refused").isEmpty()) << "no alert at start-up";
+}
+
+// Restore Default Modes and Keps when the main satellite is not among the shipped sets: there is no
+// main satellite any more, and the main window and the radio and rotor panels say so.
+TEST_F(ElementCommandsTest, RestoreWithoutTheMainSatelliteClearsTheStationPanels) {
+  panelAnswer = home.file("mine.txt");
+  writeFile(panelAnswer, "MY SAT\n1 25544U 98067A   22053.88147859  .00006978  00000-0  13056-3 0  9990\n"
+                         "2 25544  51.6413 182.6542 0005405 155.4563 353.8725 15.49902234327456\n");
+  satelliteMenuAction("importKepsMergeAction")->trigger();
+  shell().selection.selectSatelliteWithName("MY SAT");
+  mainQueue().pump();
+  ASSERT_TRUE(shell().state.mainSatObj());
+  auto panelsNaming = [this](const QString& name) {
+    int n = 0;
+    for (QWidget* panel : {static_cast<QWidget*>(program->vfoPanel()), static_cast<QWidget*>(program->rotorPanel())})
+      for (QLabel* label : panel->findChildren<QLabel*>()) n += label->text() == name;
+    return n;
+  };
+  ASSERT_EQ(panelsNaming("MY SAT"), 2) << "the radio and the rotor panel show the main satellite";
+
+  alertAnswer = 0;  // "Defaults"
+  satelliteMenuAction("defaultModesAction")->trigger();
+  mainQueue().pump();
+  EXPECT_FALSE(shell().state.mainSatObj());
+  EXPECT_EQ(panelsNaming("MY SAT"), 0);
+  EXPECT_EQ(panelsNaming("Sat?"), 2);
+  EXPECT_EQ(program->window()->windowTitle(), "Zelmora: Sat?");
 }
 
 TEST_F(ElementCommandsTest, SettingsSaveRewritesTheModesFile) {
