@@ -1,6 +1,7 @@
 #include "harkbox/PacketListener.h"
 
 #include "harkbox/ReportParser.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QSocketNotifier>

@@ -1,5 +1,7 @@
 #include "harkbox/ReportParser.h"
 
+#include "platform/LogEscape.h"
+
 #include <QStringList>
 
 #include <charconv>
@@ -105,39 +107,6 @@ const TypeRule* ruleFor(const QString& type) {
   return nullptr;
 }
 
-// The C1 controls (NEL among them), the line and paragraph separators and the bidirectional
-// embeddings, overrides and isolates: outside text must neither start a line of its own in the log nor
-// make a reader see its characters in another order.
-bool breaksOrReordersLines(char16_t u) {
-  return (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029 || (u >= 0x202a && u <= 0x202e) ||
-         (u >= 0x2066 && u <= 0x2069);
-}
-
-QString escaped(const QString& text, bool quotes) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u == '\\' || (quotes && u == '"')) {
-      out += '\\';
-      out += c;
-    } else if (u == '\n') {
-      out += QLatin1String("\\n");
-    } else if (u == '\r') {
-      out += QLatin1String("\\r");
-    } else if (u == '\t') {
-      out += QLatin1String("\\t");
-    } else if (u < 0x20 || u == 0x7f) {
-      out += QString::asprintf("\\x%02x", unsigned(u));
-    } else if (breaksOrReordersLines(u)) {
-      out += QString::asprintf("\\u%04x", unsigned(u));
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 QString receivedText(const QString& senderAddress, int port, const char* bytes, std::size_t length) {
@@ -220,12 +189,10 @@ QString describeFields(const ReportFields& f) {
   QString out;
   for (const auto& [name, value] : named) {
     if (!out.isEmpty()) out += ' ';
-    out += QLatin1String(name) + QLatin1String("=\"") + escaped(*value, true) + QLatin1Char('"');
+    out += QLatin1String(name) + QLatin1String("=\"") + escapedForLog(*value, true) + QLatin1Char('"');
   }
   out += QLatin1String(" tx_colour=") + QLatin1String(f.txFrequencyGrey ? "grey" : "black");
   return out;
 }
-
-QString escapedForLog(const QString& text) { return escaped(text, false); }
 
 }  // namespace zm

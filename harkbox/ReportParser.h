@@ -52,8 +52,4 @@ void messsageReceived(ReportFields& fields, const QString& text);
 // One line naming every field with its value quoted (control characters escaped), for the log.
 QString describeFields(const ReportFields& fields);
 
-// The text with backslashes, control characters (C0 and C1), the Unicode line and paragraph separators
-// and the bidirectional overrides escaped, so outside text stays on one log line and reads as sent.
-QString escapedForLog(const QString& text);
-
 }  // namespace zm

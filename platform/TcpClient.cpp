@@ -18,12 +18,18 @@ namespace zm {
 
 struct TcpClient::Shared {
   std::atomic<bool> alive{true};
+  std::atomic<int> undelivered{0};  // received chunks posted to the callback queue, not yet handed over
   Callbacks callbacks;
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A peer that sends faster than the callbacks take it waits in its own socket (TCP flow control)
+// once this many chunks are queued, instead of growing the callback queue.
+constexpr int kMaxUndeliveredChunks = 16;
+constexpr int kBackPressurePollMs = 5;
 
 int msUntil(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -200,8 +206,10 @@ void TcpClient::run(std::string host, uint16_t port, double timeoutSeconds, uint
         outgoing_.pop_front();
       }
     }
-    pollfd fds[2] = {{sock, static_cast<short>(POLLIN | (sending.empty() ? 0 : POLLOUT)), 0}, {wakePipe_[0], POLLIN, 0}};
-    const int r = ::poll(fds, 2, -1);
+    const bool reading = shared_->undelivered.load() < kMaxUndeliveredChunks;
+    pollfd fds[2] = {{sock, static_cast<short>((reading ? POLLIN : 0) | (sending.empty() ? 0 : POLLOUT)), 0},
+                     {wakePipe_[0], POLLIN, 0}};
+    const int r = ::poll(fds, 2, reading ? -1 : kBackPressurePollMs);
     if (r < 0) {
       if (errno == EINTR) continue;
       error = std::strerror(errno);
@@ -218,8 +226,10 @@ void TcpClient::run(std::string host, uint16_t port, double timeoutSeconds, uint
       if (n > 0) {
         auto shared = shared_;
         std::string data(buf, static_cast<size_t>(n));
+        ++shared->undelivered;
         queue_.post([shared, data = std::move(data)] {
           if (shared->alive.load() && shared->callbacks.received) shared->callbacks.received(data);
+          --shared->undelivered;
         });
       } else if (n == 0) {
         error = "Socket closed by remote peer";

@@ -1,8 +1,9 @@
 #pragma once
 // A TCP client whose socket work runs on its own I/O thread: connect with a time-out (IPv4 addresses
-// tried before IPv6), writes queued in order, everything received handed over as it arrives. The
-// callbacks run on the executor given at construction (the main queue in the program), never on the
-// I/O thread, and none runs after the client is destroyed.
+// tried before IPv6), writes queued in order, everything received handed over as it arrives (a peer
+// that sends faster than the callbacks take it is held back by TCP flow control, so what waits for the
+// callback queue stays bounded). The callbacks run on the executor given at construction, never on
+// the I/O thread, and none runs after the client is destroyed.
 
 #include "platform/dispatch/Executor.h"
 

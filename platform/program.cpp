@@ -44,11 +44,13 @@ void initialiseAfterApplication() {
   MainQueue& main = mainQueue();
   main.bindToCurrentThread();
   QPointer<QCoreApplication> app = QCoreApplication::instance();
+  // The queue runs in slices between the loop's own events, so a flood of tasks never keeps bus
+  // calls, window events or the termination signal waiting.
   main.setWaker([app] {
-    if (app) QMetaObject::invokeMethod(app, [] { mainQueue().pump(); }, Qt::QueuedConnection);
+    if (app) QMetaObject::invokeMethod(app, [] { mainQueue().pumpSlice(); }, Qt::QueuedConnection);
   });
   // Anything posted before the event loop ran.
-  QMetaObject::invokeMethod(app, [] { mainQueue().pump(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(app, [] { mainQueue().pumpSlice(); }, Qt::QueuedConnection);
 }
 
 void installTerminationHandler() {

@@ -20,7 +20,11 @@ void MainQueue::post(Task task) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));
-    waker = waker_;
+    // One request to the event loop covers every task posted before its turn starts.
+    if (waker_ && !wakeRequested_) {
+      wakeRequested_ = true;
+      waker = waker_;
+    }
   }
   if (waker) waker();
 }
@@ -40,6 +44,12 @@ void MainQueue::bindToCurrentThread() {
 void MainQueue::setWaker(std::function<void()> waker) {
   std::lock_guard<std::mutex> lock(mutex_);
   waker_ = std::move(waker);
+  wakeRequested_ = false;
+}
+
+size_t MainQueue::pendingCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tasks_.size();
 }
 
 int MainQueue::pump() {
@@ -56,6 +66,38 @@ int MainQueue::pump() {
     if (task) task();
     ++ran;
   }
+  return ran;
+}
+
+int MainQueue::pumpSlice(double sliceSeconds) {
+  if (!isMainThread()) return 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wakeRequested_ = false;  // posts from here on ask for the next turn
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(sliceSeconds);
+  int ran = 0;
+  for (;;) {
+    Task task;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (tasks_.empty()) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    if (task) task();
+    ++ran;
+    if (std::chrono::steady_clock::now() >= end) break;
+  }
+  std::function<void()> waker;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!tasks_.empty() && waker_ && !wakeRequested_) {
+      wakeRequested_ = true;
+      waker = waker_;
+    }
+  }
+  if (waker) waker();
   return ran;
 }
 

@@ -24,18 +24,27 @@ class MainQueue final : public Executor {
   // Runs every task queued so far (and those they queue), on the calling (main) thread.
   // Returns how many ran.
   int pump();
+  // The event loop's turn: runs tasks in order until the queue is empty or the slice has passed, then
+  // asks the waker for another turn when tasks are left, so the loop serves its own events (bus calls,
+  // window events, the termination signal) between slices however much is queued.
+  int pumpSlice(double sliceSeconds = kSliceSeconds);
+  // Tasks waiting to run.
+  size_t pendingCount() const;
+
+  static constexpr double kSliceSeconds = 0.005;
   // Pumps until pred() is true or the time-out (seconds, real time) passes; true when pred held.
   bool pumpUntil(const std::function<bool()>& pred, double timeoutSeconds);
 
-  // Called on every post so an event loop can schedule a pump; empty in manual mode.
+  // Called when tasks wait and no turn is asked for yet, so an event loop can schedule one
+  // pumpSlice (one pending request at a time, however many posts); empty in manual mode.
   void setWaker(std::function<void()> waker);
 
  private:
   mutable std::mutex mutex_;
   std::deque<Task> tasks_;
   std::function<void()> waker_;
+  bool wakeRequested_ = false;  // a turn is asked of the event loop and has not started yet
   std::thread::id mainThread_ = std::this_thread::get_id();
-  bool running_ = false;
 };
 
 MainQueue& mainQueue();

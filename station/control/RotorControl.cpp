@@ -81,12 +81,20 @@ void StationController::updateRotors(SatelliteObject& sat, bool /*debug*/) {
 
 bool StationController::SendAzElFiltered(int driver, int fd, int fdElev, double requestedAzimuth,
                                          double requestedElevation, double filter, bool ignoreFilter) {
+  // errno names each failure for the caller's error line.
   if (driver == kRotorDriverServer) {
-    if (!rotorCtx_.rotorServer || !rotorCtx_.rotorServer->isConnected()) return false;
+    if (!rotorCtx_.rotorServer || !rotorCtx_.rotorServer->isConnected()) {
+      errno = ENOTCONN;
+      return false;
+    }
   } else if (fd < 0 || !serialDescriptorIsOpen(fd)) {
+    errno = EBADF;
     return false;
   }
-  if (!std::isfinite(requestedAzimuth) || !std::isfinite(requestedElevation)) return false;
+  if (!std::isfinite(requestedAzimuth) || !std::isfinite(requestedElevation)) {
+    errno = EINVAL;
+    return false;
+  }
   const RotorCommand c = rotorCommandFiltered(requestedAzimuth, requestedElevation, lastRequestedAzimuth_,
                                               lastRequestedElevation_, filter, ignoreFilter);
   if (!c.send) return true;
@@ -101,6 +109,7 @@ bool StationController::SendAzElFiltered(int driver, int fd, int fdElev, double 
   Lock* lock = shell_.app.rotorLock();
   if (!acquireWithin(*lock, std::chrono::milliseconds(5000))) {
     logLine("SendAzElFiltered:_rotorLock failed");
+    errno = ETIMEDOUT;
     return false;
   }
   const bool ok = moveRotorDriver(rotorCtx_, driver, fd, fdElev, c.azimuth, c.elevation, c.speed, debug);
@@ -285,23 +294,15 @@ void StationController::rotorError(const QString& where, int err) {
     if (!*alive) return;
     shell_.state.getSiteRec().rotor_enabled = false;
     closeRotorPorts(rotorDriver_);
+    // The server connection closes with the rotor, so switching on again connects afresh instead of
+    // finding it "already connected" with nothing started.
+    if (rotorDriver_ == kRotorDriverServer && rotorCtx_.rotorServer) rotorCtx_.rotorServer->closeHamlibNETrigctlRotor();
   });
 }
 
 void StationController::flashRotorBulb(StationLight light) {
-  const double now = nowMono();
-  const double elapsed = now - lastRotorFlash_;
-  if (elapsed < 0.01) return;
-  const double hold = std::min(elapsed * 0.5, 0.5);
-  auto alive = alive_;
-  mainQueue().post([this, alive, light, hold, now] {
-    if (!*alive) return;
-    if (views.rotorLight) views.rotorLight(light);
-    mainQueue().postAfter(hold, [this, alive, now] {
-      if (!*alive) return;
-      if (views.rotorLight) views.rotorLight(StationLight::grey);
-      lastRotorFlash_ = now;
-    });
+  rotorLight_.flash(light, alive_, [this](StationLight shown) {
+    if (views.rotorLight) views.rotorLight(shown);
   });
 }
 

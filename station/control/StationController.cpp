@@ -26,7 +26,7 @@ StationController::StationController(AppShell& shell) : shell_(shell) {
     });
   };
   hooks.disconnected = [this](const std::optional<QString>& error) { rotorServerDisconnected(error); };
-  hooks.rotorError = [this](const QString& where) { rotorError(where); };
+  hooks.rotorError = [this](const QString& where, int err) { rotorError(where, err); };
   hooks.azimuthRead = [this](double az) { shell_.state.getSiteRec().rotor_az_read = az; };
   hooks.elevationRead = [this](double el) {
     shell_.state.getSiteRec().rotor_el_read = el;

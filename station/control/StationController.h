@@ -8,6 +8,7 @@
 #include "shell/UdpReports.h"
 #include "orbit/model/SatelliteObject.h"
 #include "station/radio/RadioDriverState.h"
+#include "station/control/ActivityLight.h"
 #include "station/rotor/RotorDriver.h"
 
 #include <QString>
@@ -24,8 +25,6 @@ namespace zm {
 class AppShell;
 class SerialQueue;
 class RepeatingTimer;
-
-enum class StationLight { grey, green, yellow, blue };
 
 // A moon position from the companion's rotate notification; nullopt (logged) when a key is missing
 // or a value is not a finite number within range.
@@ -57,6 +56,9 @@ RotorCommand rotorCommandFiltered(double azimuth, double elevation, double lastA
 // elevation it stands for; nullopt for the dead range 91..269.
 std::optional<double> rotorElevationForSlider(int sliderValue);
 int sliderForRotorElevation(double elevation);
+// Degrees as a whole number for a dial or the compass: truncated toward zero, 0 for a value that is
+// not a number, the magnitude held to a million, so no conversion overflows.
+int wholeDegrees(double degrees);
 
 // Mode kinds whose tuning dial is read back (not FM, packet or digital voice).
 bool dialReadAllowedForKind(int kind);
@@ -190,7 +192,8 @@ class StationController {
   bool dtr_ = false, rts_ = false;
   std::atomic<int> radioFd_{-1};
   std::atomic<bool> drainRadio_{false};
-  std::atomic<double> lastRadioUpdate_{0}, lastRadioStat_{0}, lastRadioFlash_{0};
+  std::atomic<double> lastRadioUpdate_{0}, lastRadioStat_{0};
+  ActivityLight radioLight_;
   std::atomic<bool> sMeterPending_{false};
   long long oldBwsdrUp_ = 0, oldBwsdrDown_ = 0, oldUdpUp_ = 0, oldUdpDown_ = 0;
 
@@ -202,7 +205,8 @@ class StationController {
   std::atomic<bool> rotorSwitchOn_{false};  // the connect checkbox as the operator left it
   std::atomic<int> rotorErrors_{0};
   std::atomic<double> lastRequestedAzimuth_{0}, lastRequestedElevation_{0};
-  std::atomic<double> lastRotorCommand_{0}, lastReadBackCommand_{0}, lastRotorFlash_{0};
+  std::atomic<double> lastRotorCommand_{0}, lastReadBackCommand_{0};
+  ActivityLight rotorLight_;
   RotorDriverContext rotorCtx_;
   std::unique_ptr<RotorServerClient> rotorServer_;
   std::shared_ptr<RepeatingTimer> readBackTimer_;

@@ -70,8 +70,13 @@ std::optional<double> rotorElevationForSlider(int sliderValue) {
   return std::nullopt;
 }
 
+int wholeDegrees(double degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  return static_cast<int>(std::clamp(degrees, -1.0e6, 1.0e6));
+}
+
 int sliderForRotorElevation(double elevation) {
-  const int e = static_cast<int>(elevation);
+  const int e = wholeDegrees(elevation);
   return elevation >= 90.0 ? e - 90 : e + 270;
 }
 

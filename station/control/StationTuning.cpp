@@ -249,19 +249,8 @@ void StationController::radioError(const QString& message, int err) {
 }
 
 void StationController::flashRadioBulb(StationLight light) {
-  const double now = nowMono();
-  const double elapsed = now - lastRadioFlash_;
-  if (elapsed < 0.01) return;
-  const double hold = std::min(elapsed * 0.5, 0.5);
-  auto alive = alive_;
-  mainQueue().post([this, alive, light, hold, now] {
-    if (!*alive) return;
-    if (views.radioLight) views.radioLight(light);
-    mainQueue().postAfter(hold, [this, alive, now] {
-      if (!*alive) return;
-      if (views.radioLight) views.radioLight(StationLight::grey);
-      lastRadioFlash_ = now;
-    });
+  radioLight_.flash(light, alive_, [this](StationLight shown) {
+    if (views.radioLight) views.radioLight(shown);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 
@@ -36,8 +37,15 @@ void SetVirtualVFO(VirtualVFO& vfo, int mode, int radio, int civ, int baud, doub
   vfo.sdown.store(down);
 }
 
-bool moveRotorDriver(RotorDriverContext& ctx, int driver, int fd, int fdElev, double azimuth, double elevation,
-                     int speed, bool debug) {
+namespace {
+
+// The cause of a failed exchange, for the caller's error line: what the exchange set in errno
+// (ETIMEDOUT for a reply that never came), else EPROTO for a reply that made no sense. The exchange
+// starts with errno cleared, so nothing left over from earlier work on the thread is reported.
+int failureCause() { return errno != 0 ? errno : EPROTO; }
+
+bool moveRotorDriverOnce(RotorDriverContext& ctx, int driver, int fd, int fdElev, double azimuth, double elevation,
+                         int speed, bool debug) {
   const RotorCaps* caps = rotorCaps(driver);
   if (!caps) return false;
   if (!finiteTarget(azimuth, elevation)) return false;
@@ -78,6 +86,16 @@ bool moveRotorDriver(RotorDriverContext& ctx, int driver, int fd, int fdElev, do
     case RotorProtocol::RotorServer: return false;
   }
   return false;
+}
+
+}  // namespace
+
+bool moveRotorDriver(RotorDriverContext& ctx, int driver, int fd, int fdElev, double azimuth, double elevation,
+                     int speed, bool debug) {
+  errno = 0;
+  const bool ok = moveRotorDriverOnce(ctx, driver, fd, fdElev, azimuth, elevation, speed, debug);
+  if (!ok) errno = failureCause();
+  return ok;
 }
 
 bool startRotorDriver(RotorDriverContext& ctx, int driver, int fd, int radioDriver, bool debug) {
@@ -123,6 +141,7 @@ bool GetAzEl(RotorDriverContext& /*ctx*/, int driver, int fd, int fdElev, double
   const RotorCaps* caps = rotorCaps(driver);
   double az = 0, el = 0;
   bool ok = false;
+  errno = 0;
   if (caps && azimuth && elevation && serialDescriptorIsOpen(fd)) {
     switch (caps->protocol) {
       case RotorProtocol::GS232:
@@ -136,6 +155,7 @@ bool GetAzEl(RotorDriverContext& /*ctx*/, int driver, int fd, int fdElev, double
   }
   // A reply that does not make two finite numbers is no position.
   ok = ok && std::isfinite(az) && std::isfinite(el);
+  const int cause = ok ? 0 : failureCause();
   if (ok) {
     *azimuth = az;
     *elevation = el;
@@ -144,6 +164,7 @@ bool GetAzEl(RotorDriverContext& /*ctx*/, int driver, int fd, int fdElev, double
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     logf("GetAzEl:az:%g el:%g elapsed:%0.1f ms.", az, el, ms);
   }
+  if (!ok) errno = cause;
   return ok;
 }
 

@@ -3,9 +3,11 @@
 #include "station/rotor/RotorText.h"
 
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -61,13 +63,19 @@ std::optional<double> valueAfterColon(const QString& line) {
 }
 
 QByteArray u8(const QString& s) { return s.toUtf8(); }
+// The server's own text, escaped for one log line.
+QByteArray logText(const QString& s) { return escapedForLog(s).toUtf8(); }
+
+bool isGoodReadBack(const HamlibReport& r) {
+  return r.command.contains(QLatin1String("get_pos")) && rotctlStatusCode(r.status) == 0;
+}
 
 }  // namespace
 
 void HamlibReport::log() const {
-  logf("command:%s", u8(command).constData());
-  for (const QString& line : responses) logf("line:   %s", u8(line).constData());
-  logf("status: %s", u8(status).constData());
+  logf("command:%s", logText(command).constData());
+  for (const QString& line : responses) logf("line:   %s", logText(line).constData());
+  logf("status: %s", logText(status).constData());
 }
 
 RotctlAddress parseRotctlUrl(const QString& text) {
@@ -95,6 +103,15 @@ long long rotctlStatusCode(const QString& statusLine) {
   const int blank = statusLine.indexOf(' ');
   return blank < 0 ? 0 : integerValue(statusLine.mid(blank + 1));
 }
+
+int rotctlStatusErrno(long long code) {
+  if (code == 5 || code == -5) return ETIMEDOUT;
+  if (code == 6 || code == -6) return EIO;
+  return EPROTO;
+}
+
+bool rotctlAzimuthPlausible(double azimuth) { return azimuth >= -360.0 && azimuth <= 720.0; }
+bool rotctlElevationPlausible(double elevation) { return elevation >= -90.0 && elevation <= 180.0; }
 
 int groupRotctlLines(const QStringList& lines, std::vector<HamlibReport>& into) {
   int added = 0;
@@ -203,7 +220,8 @@ bool RotorServerClient::sendRotctlSocketMessage(const QString& command, bool ext
 }
 
 void RotorServerClient::closeHamlibNETrigctlRotor() {
-  if (!socket_->isConnected()) {
+  // A connection still being made is closed too: it must not come up after the operator closed it.
+  if (socket_->state() == TcpClient::State::Disconnected) {
     logLine("closeHamlibNETrigctlRotor:Already Closed");
     return;
   }
@@ -276,7 +294,10 @@ void RotorServerClient::onReceived(const std::string& data) {
     logLine("HamlibRotorServer:didReadData:null");
     return;
   }
-  if (debug_.load()) logf("<-%s", data.substr(0, kRotctlMaxLineBytes).c_str());
+  if (debug_.load()) {
+    const size_t shown = std::min(data.size(), kRotctlMaxLineBytes);
+    logf("<-%s", logText(QString::fromUtf8(data.data(), static_cast<qsizetype>(shown))).constData());
+  }
   // Only whole lines are grouped; a line cut by the read boundary waits for its end in the next
   // chunk, but never grows beyond the cap.
   QStringList lines;
@@ -313,7 +334,20 @@ void RotorServerClient::composeRotReports(const QStringList& lines) {
     if (debug) logLine("composeRotReports: 0 reports");
     return;
   }
-  const int added = groupRotctlLines(lines, reports_);
+  std::vector<HamlibReport> fresh;
+  const int added = groupRotctlLines(lines, fresh);
+  for (HamlibReport& r : fresh) {
+    if (!reports_.empty() && isGoodReadBack(reports_.back()) && isGoodReadBack(r)) {
+      reports_.back() = std::move(r);
+    } else {
+      reports_.push_back(std::move(r));
+    }
+  }
+  if (reports_.size() > kRotctlMaxPendingReports) {
+    const size_t over = reports_.size() - kRotctlMaxPendingReports;
+    reports_.erase(reports_.begin(), reports_.begin() + static_cast<std::ptrdiff_t>(over));
+    droppedReports_ += over;
+  }
   reportsLock_.unlock();
   if (debug) logf(added == 1 ? "composeRotReports: %d report" : "composeRotReports: %d reports", added);
 }
@@ -332,28 +366,32 @@ void RotorServerClient::interpretationTick() {
   }
   std::vector<HamlibReport> reports;
   reports.swap(reports_);
+  const size_t dropped = droppedReports_;
+  droppedReports_ = 0;
   // Interpreted outside the lock: the hooks may take the controller's locks.
   reportsLock_.unlock();
+  if (dropped > 0) logf("rotor_parse_timer:%zu replies dropped, the server answers faster than they are read", dropped);
   parseRotctlReports(reports);
 }
 
 void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& reports) {
   const bool debug = debug_.load();
   for (const HamlibReport& r : reports) {
-    const QByteArray command = u8(r.command);
+    const QByteArray command = logText(r.command);
     if (!r.status.isEmpty()) {
       const long long code = rotctlStatusCode(r.status);
       if (code != 0) {
         const QString text = hamlibErrorText(code);
         if (debug) {
-          logf("parseRotctlReports:command:[%s] hamLibError: %lld %s", command.constData(), code, u8(text).constData());
+          logf("parseRotctlReports:command:[%s] hamLibError: %lld %s", command.constData(), code,
+               u8(text).constData());
         }
         // Every failed read-back counts, the server's time-outs included.
         if (r.command.contains(QLatin1String("get_pos")) && hooks_.rotorError) {
-          hooks_.rotorError(QStringLiteral("doReadBackNow:GetAzEl"));
+          hooks_.rotorError(QStringLiteral("doReadBackNow:GetAzEl"), rotctlStatusErrno(code));
         }
         if (r.command.contains(QLatin1String("set_pos"))) {
-          logf("parseRotctlReports:rotor_name:[%s] command:[%s] hamLibError: %lld %s", u8(rotorName()).constData(),
+          logf("parseRotctlReports:rotor_name:[%s] command:[%s] hamLibError: %lld %s", logText(rotorName()).constData(),
                command.constData(), code, u8(text).constData());
         }
       }
@@ -362,10 +400,6 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
       if (r.command.contains(QLatin1String("get_info"))) {
         if (!line.contains(QLatin1String("Info:"))) continue;
         const QString name = line.mid(line.indexOf(':') + 1).trimmed();
-        {
-          std::lock_guard<std::mutex> lock(stateMutex_);
-          rotorName_ = name;
-        }
         if (name.startsWith(QLatin1String("Dummy"), Qt::CaseInsensitive)) {
           // The dummy rotor turns -180..180 and 0..90.
           limits_.minAz.store(-180);
@@ -373,22 +407,17 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
           limits_.offsetAz.store(-180);
           limits_.maxEl.store(90);
         }
-        logf("parseRotctlReports: get_info: %s", u8(name).constData());
-        if (hooks_.rotorName) {
-          auto alive = alive_;
-          auto hook = hooks_.rotorName;
-          mainQueue_.post([alive, hook, name] {
-            if (alive->load()) hook(name);
-          });
-        }
+        logf("parseRotctlReports: get_info: %s", logText(name).constData());
+        announceRotorName(name);
       } else if (r.command.contains(QLatin1String("get_pos"))) {
         const bool isAz = line.contains(QLatin1String("Azimuth:"));
         const bool isEl = line.contains(QLatin1String("Elevation:"));
         if (isAz || isEl) {
           const auto value = valueAfterColon(line);
-          if (!value) {
-            // Never let a damaged or non-numeric reply become a position.
-            logf("parseRotctlReports:dropped response:%s from command:%s", u8(line).constData(), command.constData());
+          if (!value || !(isAz ? rotctlAzimuthPlausible(*value) : rotctlElevationPlausible(*value))) {
+            // Never let a damaged, non-numeric or impossible reply become a position.
+            logf("parseRotctlReports:dropped response:%s from command:%s", logText(line).constData(),
+                 command.constData());
             continue;
           }
           if (isAz) {
@@ -397,12 +426,35 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
             hooks_.elevationRead(*value - limits_.offsetEl.load());
           }
         } else if (debug) {
-          logf("parseRotctlReports:unrecognized response:%s from command:%s", u8(line).constData(),
+          logf("parseRotctlReports:unrecognized response:%s from command:%s", logText(line).constData(),
                command.constData());
         }
       }
     }
   }
+}
+
+void RotorServerClient::announceRotorName(const QString& name) {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    rotorName_ = name;
+    // A call already queued shows the newest name when it runs.
+    if (!hooks_.rotorName || rotorNamePosted_) return;
+    rotorNamePosted_ = true;
+  }
+  auto alive = alive_;
+  auto lifeMutex = lifeMutex_;
+  mainQueue_.post([this, alive, lifeMutex] {
+    std::lock_guard<std::mutex> life(*lifeMutex);
+    if (!alive->load()) return;
+    QString latest;
+    {
+      std::lock_guard<std::mutex> lock(stateMutex_);
+      latest = rotorName_;
+      rotorNamePosted_ = false;
+    }
+    hooks_.rotorName(latest);
+  });
 }
 
 void RotorServerClient::stopTimer() {

@@ -40,6 +40,8 @@ struct HamlibReport {
 inline constexpr int kRotctlDefaultPort = 4533;
 // The longest reply line kept; a longer one is dropped (and logged) up to its line feed.
 inline constexpr size_t kRotctlMaxLineBytes = 4096;
+// The most reports kept between two interpretation ticks; beyond it the oldest are dropped.
+inline constexpr size_t kRotctlMaxPendingReports = 256;
 
 struct RotctlAddress {
   QString host;
@@ -53,6 +55,14 @@ RotctlAddress parseRotctlUrl(const QString& text);
 QString hamlibErrorText(long long code);
 // The status code of an "RPRT" line: the integer after its first blank, 0 when there is none.
 long long rotctlStatusCode(const QString& statusLine);
+// The error number that names a failed status for the rotor's error line: the server's time-out is
+// ETIMEDOUT, its I/O error EIO, anything else EPROTO.
+int rotctlStatusErrno(long long code);
+
+// A position the server reports, in its own frame, that an azimuth-elevation rotor can be at:
+// azimuth -360..720, elevation -90..180. Anything else is a damaged or hostile reply.
+bool rotctlAzimuthPlausible(double azimuth);
+bool rotctlElevationPlausible(double elevation);
 
 // Groups the lines of one received chunk into complete reports appended to `into`; a report left
 // unfinished at the end of the chunk is dropped. Returns how many were appended.
@@ -72,11 +82,12 @@ class RotorServerClient {
     std::function<void(const QString& host, int port)> connected;
     // Main queue. error is empty when the client itself disconnected.
     std::function<void(const std::optional<QString>& error)> disconnected;
-    // Rotor queue, from the interpretation tick.
-    std::function<void(const QString& where)> rotorError;
+    // Rotor queue, from the interpretation tick; err names the failure (rotctlStatusErrno).
+    std::function<void(const QString& where, int err)> rotorError;
     std::function<void(double azimuth)> azimuthRead;
     // The elevation line ends a good read-back: errors reset, blue light.
     std::function<void(double elevation)> elevationRead;
+    // Main queue; one call pending at a time, with the newest name.
     std::function<void(const QString& name)> rotorName;
   };
 
@@ -110,7 +121,8 @@ class RotorServerClient {
   bool setPosition(double azimuth, double elevation);
 
   // Grouping of a received chunk (I/O queue) and one interpretation tick (rotor queue); public for
-  // the tests and for a controller that drives its own timer.
+  // the tests and for a controller that drives its own timer. A successful read-back right behind
+  // another replaces it (the newest position wins), and at most kRotctlMaxPendingReports wait.
   void composeRotReports(const QStringList& lines);
   // One chunk as the socket delivers it: complete lines are grouped, a cut line waits for its end,
   // and a line beyond kRotctlMaxLineBytes is dropped. Runs on the I/O queue.
@@ -123,6 +135,7 @@ class RotorServerClient {
   void onConnected(const std::string& host, uint16_t port);
   void onDisconnected(const std::optional<std::string>& error);
   void stopTimer();
+  void announceRotorName(const QString& name);
 
   Executor& mainQueue_;
   Executor& rotorQueue_;
@@ -137,11 +150,13 @@ class RotorServerClient {
 
   Lock reportsLock_;  // "com.brambleworks.zm_rotctlLock"
   std::vector<HamlibReport> reports_;
+  size_t droppedReports_ = 0;  // dropped over the cap since the last tick
   std::string partialLine_;  // a line cut by a read boundary, completed by the next chunk (I/O queue)
   bool droppingLine_ = false;  // the rest of an over-long line is skipped up to its line feed
 
   mutable std::mutex stateMutex_;
   QString rotorName_;
+  bool rotorNamePosted_ = false;  // a rotorName hook call is queued; it reads rotorName_ when it runs
   std::shared_ptr<RepeatingTimer> timer_;
   std::shared_ptr<std::atomic<bool>> alive_;
   std::shared_ptr<std::mutex> lifeMutex_;  // held while a delayed start checks alive_ and arms the timer

@@ -258,6 +258,7 @@ int64_t timedRead(SerialChannel kind, int fd, uint8_t* buffer, int64_t maxBytes,
     if (ticks <= 0) break;
     const double elapsed = secondsSince(start);
     if (elapsed > timeout) {
+      if (taken < maxBytes) errno = ETIMEDOUT;  // the caller's error line names the time-out
       if (!debug) {
         buffer[taken] = 0;
         return taken;
@@ -318,7 +319,11 @@ int64_t readToTerminator(SerialChannel kind, int fd, bool debug, uint8_t termina
         logLine(lockText);
       }
     }
-    if (lastWasTerminator || taken >= kLimit || secondsSince(start) > kTerminatorTimeout) break;
+    if (lastWasTerminator || taken >= kLimit) break;
+    if (secondsSince(start) > kTerminatorTimeout) {
+      errno = ETIMEDOUT;  // the caller's error line names the time-out
+      break;
+    }
     std::this_thread::sleep_for(kPollInterval);
   }
   inBuffer[taken] = 0;

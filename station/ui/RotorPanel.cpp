@@ -29,8 +29,8 @@ RotorPanelState rotorPanelState(const QString& satName, const SiteRec& site, boo
   s.elevationReported = QString::asprintf("%0.2f", elRead);
   s.compassTitle = flipped ? satName + QString::fromUtf8(" \u21CB") : satName;
   if (readBackActive) {
-    int markerAz = static_cast<int>(azRead);
-    int markerEl = static_cast<int>(elRead);
+    int markerAz = wholeDegrees(azRead);
+    int markerEl = wholeDegrees(elRead);
     // Over the top the controller's frame is turned by 180 degrees against the satellite's.
     if (site.deadSpotState != 0 && site.deadSpotCrossed) {
       markerEl = 180 - markerEl;
@@ -40,10 +40,10 @@ RotorPanelState rotorPanelState(const QString& satName, const SiteRec& site, boo
     s.markerElevation = markerEl;
   } else {
     s.markerAzimuth = INT_MAX;
-    s.markerElevation = static_cast<int>(elRead);
+    s.markerElevation = wholeDegrees(elRead);
   }
   s.moveSliders = !site.rotor_manual;
-  s.azimuthSlider = static_cast<int>(az);
+  s.azimuthSlider = wholeDegrees(az);
   s.elevationSlider = sliderForRotorElevation(el);
   s.parkEnabled = site.rotor_enabled;
   return s;

@@ -2,6 +2,7 @@
 // receive buffer), then the window's field updates and the log line that describes them.
 
 #include "harkbox/ReportParser.h"
+#include "platform/LogEscape.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@ struct Client {
     RotorServerClient::Hooks h;
     h.azimuthRead = [](double az) { ZM_FUZZ_CHECK(std::isfinite(az)); };
     h.elevationRead = [](double el) { ZM_FUZZ_CHECK(std::isfinite(el)); };
-    h.rotorError = [](const QString&) {};
+    h.rotorError = [](const QString&, int) {};
     h.rotorName = [](const QString&) {};
     return h;
   }

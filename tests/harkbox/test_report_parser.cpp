@@ -1,5 +1,6 @@
 #include "harkbox/LogLimiter.h"
 #include "harkbox/ReportParser.h"
+#include "platform/LogEscape.h"
 
 #include <QStringList>
 

@@ -1,6 +1,9 @@
 #include "platform/dispatch.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "platform/program.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -128,6 +131,73 @@ TEST(MainQueue, PostAfterWithTheRealClock) {
   mainQueue().postAfter(0.05, [&] { ran = true; });
   ASSERT_TRUE(mainQueue().pumpUntil([&] { return ran; }, 2.0));
   EXPECT_GE(secondsSince(t0), 0.045);
+}
+
+// A task that posts itself again at once, as a flood of work handed to the main queue does; it
+// stops when told, or after the backstop so a queue that never yields ends the test instead of hanging.
+struct EndlessTask {
+  std::atomic<bool> stop{false};
+  std::atomic<long> runs{0};
+  steady_clock::time_point start = steady_clock::now();
+  void post() {
+    mainQueue().post([this] {
+      ++runs;
+      if (!stop && secondsSince(start) < 3.0) post();
+    });
+  }
+};
+
+TEST(MainQueue, ASliceEndsWhileTasksKeepComingAndKeepsTheirOrder) {
+  EndlessTask flood;
+  std::vector<int> order;
+  flood.post();
+  for (int i = 0; i < 5; ++i) mainQueue().post([&order, i] { order.push_back(i); });
+  mainQueue().pumpSlice(0.002);
+  EXPECT_FALSE(flood.stop.load());
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(mainQueue().pendingCount(), 1u) << "the flood's next run waits for the next slice";
+  const long before = flood.runs;
+  mainQueue().pumpSlice(0.002);
+  EXPECT_GT(flood.runs.load(), before);
+  flood.stop = true;
+  mainQueue().pump();
+  EXPECT_EQ(mainQueue().pendingCount(), 0u);
+}
+
+TEST(MainQueue, TheEventLoopIsAskedForOneTurnWhateverIsPosted) {
+  std::atomic<int> wakes{0};
+  mainQueue().setWaker([&wakes] { ++wakes; });
+  for (int i = 0; i < 1000; ++i) mainQueue().post([] { std::this_thread::sleep_for(microseconds(50)); });
+  EXPECT_EQ(wakes.load(), 1);
+  // A slice that ends with tasks left asks for the next turn; an empty queue asks for nothing.
+  const int ran = mainQueue().pumpSlice(0.002);
+  EXPECT_GT(ran, 0);
+  EXPECT_LT(ran, 1000);
+  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_EQ(mainQueue().pendingCount(), 1000u - static_cast<size_t>(ran));
+  while (mainQueue().pendingCount() > 0) mainQueue().pumpSlice(0.002);
+  const int afterEmpty = wakes.load();
+  mainQueue().pumpSlice(0.002);
+  EXPECT_EQ(wakes.load(), afterEmpty);
+  mainQueue().setWaker({});
+}
+
+TEST(MainQueue, TheQtLoopServesItsOwnEventsWhileTheQueueFloods) {
+  // The program's own binding of the main queue to the Qt loop.
+  program::initialiseAfterApplication();
+  EndlessTask flood;
+  bool floodRanWhenTheTimerFired = false;
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, [&] {
+    floodRanWhenTheTimerFired = !flood.stop && flood.runs > 0 && secondsSince(flood.start) < 3.0;
+    flood.stop = true;
+    loop.quit();
+  });
+  flood.post();
+  loop.exec();
+  EXPECT_TRUE(floodRanWhenTheTimerFired) << flood.runs.load() << " runs";
+  mainQueue().setWaker({});
+  mainQueue().pump();
 }
 
 TEST(RepeatingTimer, FirstFiringComesAtOnce) {

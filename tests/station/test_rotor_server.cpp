@@ -68,7 +68,7 @@ struct Recorder {
       lastError = error.value_or(QString());
       ++disconnected;
     };
-    h.rotorError = [this](const QString&) { ++errors; };
+    h.rotorError = [this](const QString&, int) { ++errors; };
     h.azimuthRead = [this](double v) { az = v; };
     h.elevationRead = [this](double v) { el = v; };
     h.rotorName = [this](const QString& n) {
@@ -177,6 +177,29 @@ TEST_F(RotorServerParse, ErrorStatusesAreLoggedAndFailedReadBacksCount) {
   EXPECT_TRUE(log.contains("parseRotctlReports:command:[get_pos:] hamLibError: -5 communication timed out"));
   EXPECT_EQ(hamlibErrorText(0), "No error, operation completed successfully");
   EXPECT_EQ(hamlibErrorText(17), "Argument out of domain of func");
+}
+
+TEST_F(RotorServerParse, RepliesWaitingForTheTickAreCoalescedAndCapped) {
+  // Good read-backs in a row: only the newest waits. A failure between them keeps its place, so the
+  // error count still sees it.
+  QStringList lines;
+  for (int i = 0; i < 1000; ++i) lines << "get_pos:" << QString("Azimuth: %1").arg(i % 360) << "Elevation: 5" << "RPRT 0";
+  lines << "get_pos:" << "RPRT -5" << "get_pos:" << "Azimuth: 42" << "Elevation: 6" << "RPRT 0";
+  client.composeRotReports(lines);
+  EXPECT_EQ(client.pendingReportCount(), 3u);
+  client.interpretationTick();
+  EXPECT_EQ(rec.errors.load(), 1);
+  EXPECT_DOUBLE_EQ(rec.az.load(), 42);
+  EXPECT_DOUBLE_EQ(rec.el.load(), 6);
+
+  // Other replies beyond the cap: the oldest go, told once at the tick.
+  test::LogCapture log;
+  QStringList stops;
+  for (int i = 0; i < 1000; ++i) stops << "stop:" << "RPRT 0";
+  client.composeRotReports(stops);
+  EXPECT_EQ(client.pendingReportCount(), kRotctlMaxPendingReports);
+  client.interpretationTick();
+  EXPECT_EQ(log.count("rotor_parse_timer:744 replies dropped"), 1);
 }
 
 TEST_F(RotorServerParse, StatusCodesOfAnySizeAreGenericErrors) {
