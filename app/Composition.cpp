@@ -162,6 +162,8 @@ void Composition::addLogMenu() {
 void Composition::shutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // A callbook request hanging on the network holds neither the exit nor shows its answer then.
+  if (contacts_ && contacts_->logWindow) contacts_->logWindow->cancelLookups();
   if (window_) saveWindowFrame(*window_, shell_.defaults);
   // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their stored
   // switches stay as the operator left them.

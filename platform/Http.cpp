@@ -34,6 +34,10 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+int checkCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;  // non-zero aborts the transfer
+}
+
 HttpReply perform(const QString& url, bool head, const HttpOptions& options) {
   HttpReply reply;
   if (!httpUrlAllowed(url)) {
@@ -64,6 +68,12 @@ HttpReply perform(const QString& url, bool head, const HttpOptions& options) {
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   if (head) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  if (options.cancelled) {
+    // Called at least about once a second, also while the server sends nothing.
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   // Nothing is cached or kept: no cookie engine, and ask for a fresh copy.
   struct curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -76,7 +86,9 @@ HttpReply perform(const QString& url, bool head, const HttpOptions& options) {
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
 
-  if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
+  if (rc == CURLE_ABORTED_BY_CALLBACK) {
+    reply.error = QStringLiteral("cancelled");
+  } else if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
     reply.error = QStringLiteral("reply larger than %1 bytes").arg(options.maxBodyBytes);
   } else if (rc != CURLE_OK) {
     reply.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(rc));

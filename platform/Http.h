@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace zm {
@@ -15,6 +16,8 @@ struct HttpOptions {
   long connectTimeoutSeconds = 30;  // request time-out
   long totalTimeoutSeconds = 45;    // resource time-out
   qint64 maxBodyBytes = 16 * 1024 * 1024;
+  // When set, the transfer ends (error "cancelled") within about a second of the flag turning true.
+  const std::atomic<bool>* cancelled = nullptr;
 };
 
 struct HttpReply {

@@ -55,6 +55,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);  // the program ignores it; the child gets the usual disposition
   sigaddset(&defaults, SIGTERM);
   sigaddset(&defaults, SIGINT);
   posix_spawnattr_setsigdefault(&attr, &defaults);

@@ -19,7 +19,8 @@ AppPaths AppPaths::standard() {
   p.scriptsPath = paths::scriptsFolder();
   p.logPath = paths::logFilesFolder();
   p.snapShotPath = paths::snapShotsFolder();
-  p.dataCachePath = paths::lorvexCacheFolder();
+  // The logger's reference-data cache (dxcc.plist), which the start-up makes when missing.
+  p.dataCachePath = paths::lorvexCacheFolder() + "/Cached Data/";
   return p;
 }
 

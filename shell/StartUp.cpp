@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 
 namespace zm {
 
@@ -82,6 +83,10 @@ void StartUp::setupCache() {
 }
 
 bool StartUp::awakeFromNib(const LaunchOptions& options) {
+  // A file-size limit (a quota, ulimit -f) makes a write past it fail with EFBIG, which the writers
+  // handle (the own log is cut back to its last whole record); the signal would end the program
+  // in the middle of that write.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The sibling programs' cache folders and this run's debug log come first, so that everything after
   // them is logged into the file.
   satTableForceLayout_ = defaults_.boolForKey("sat_table_force_layout", true);

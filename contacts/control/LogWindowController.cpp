@@ -132,7 +132,8 @@ LogWindowController::LogWindowController(LogWindowServices services)
 
 LogWindowController::~LogWindowController() {
   *alive_ = false;
-  webQueue_.reset();  // finishes a request in flight; its reply then finds the controller gone
+  cancelLookups();
+  webQueue_.reset();  // the cancelled request ends within a second; its reply finds the controller gone
 }
 
 QString LogWindowController::qrzXMLPath() const { return services_.lorvexCachePath + "/Cached QRZ XML/"; }
@@ -254,6 +255,7 @@ void LogWindowController::logWindow_Lookup() {
     if (services_.beep) services_.beep();
     return;
   }
+  beginLookup();
   lastLookupTime_ = QDateTime::currentDateTimeUtc();
   clearLogWindow();
   logWindow_setSatAndSiteValues();
@@ -283,9 +285,11 @@ void LogWindowController::logWindow_Lookup() {
     // The logger refreshes its cache while it answers: the cache is read again one second after
     // its answer (or its failure).
     std::weak_ptr<bool> alive = alive_;
-    lookupInLorvex(call, [this, alive, baseCall, qso] {
-      mainQueue().postAfter(1.0, [this, alive, baseCall, qso] {
-        if (alive.expired()) return;
+    const unsigned generation = lookupGeneration_;
+    lookupInLorvex(call, [this, alive, baseCall, qso, generation] {
+      mainQueue().postAfter(1.0, [this, alive, baseCall, qso, generation] {
+        // A newer lookup owns the window now: this call's answer is not shown over it.
+        if (alive.expired() || generation != lookupGeneration_) return;
         if (cacheLookup(baseCall, qso.get())) {
           takeCacheHit(*qso);
           fields_.status.clear();
@@ -356,6 +360,17 @@ void LogWindowController::displayQSO(const QSOObject& qso) {
 
 // ---- web request --------------------------------------------------------------------------------
 
+void LogWindowController::beginLookup() {
+  ++lookupGeneration_;
+  if (webCancel_) *webCancel_ = true;
+  webCancel_.reset();
+  fields_.progressSpinning = false;
+}
+
+void LogWindowController::cancelLookups() {
+  beginLookup();
+}
+
 void LogWindowController::startWebRequest(const QString& baseCall) {
   const QString base = services_.defaults ? services_.defaults->stringForKey(QString::fromLatin1(kQk2qBaseAddressKey),
                                                                              QString::fromLatin1(kQk2qDefaultBaseAddress))
@@ -365,20 +380,31 @@ void LogWindowController::startWebRequest(const QString& baseCall) {
   changed();
   Qk2qFetcher fetch = services_.fetch;
   std::weak_ptr<bool> alive = alive_;
-  webQueue_->post([this, alive, url, fetch] {
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  webCancel_ = cancelled;
+  const unsigned generation = lookupGeneration_;
+  webQueue_->post([this, alive, url, fetch, cancelled, generation, baseCall] {
+    if (*cancelled) return;  // superseded while it waited for the request before it
     Qk2qReply reply;
     if (fetch) {
-      reply = fetch(url);
+      reply = fetch(url, *cancelled);
     } else {
       reply.error = QStringLiteral("no web access");
     }
-    mainQueue().post([this, alive, reply] {
-      if (!alive.expired()) finishWebRequest(reply);
+    if (*cancelled) {
+      logLine(QStringLiteral("logWindow_Lookup:QK2Q request for [%1] cancelled").arg(baseCall));
+      return;
+    }
+    mainQueue().post([this, alive, reply, generation] {
+      if (!alive.expired() && generation == lookupGeneration_) finishWebRequest(reply);
     });
   });
 }
 
 void LogWindowController::finishWebRequest(const Qk2qReply& reply) {
+  // Done before the alert: a lookup started while the alert is up has a spinner of its own.
+  fields_.progressSpinning = false;
+  webCancel_.reset();
   if (reply.ok && reply.data.size() > kMaxCallbookReplyBytes) {
     logLine(QStringLiteral("logWindow_Lookup:QK2Q reply of %1 bytes refused").arg(reply.data.size()));
     if (services_.alert)
@@ -397,7 +423,6 @@ void LogWindowController::finishWebRequest(const Qk2qReply& reply) {
     const QString error = reply.error.isEmpty() ? QStringLiteral("no data") : reply.error;
     if (services_.alert) services_.alert(QStringLiteral("Connection failed"), QStringLiteral("Error: %1").arg(error));
   }
-  fields_.progressSpinning = false;
   changed();
 }
 
@@ -670,8 +695,11 @@ bool LogWindowController::logWindow_LogIt() {
       logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 %2 adif:[%3]").arg(callField, *result, adifText));
     else if (result)
       logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 adif:[%2]").arg(callField, adifText));
-    else if (!lorvexRunning)
+    else if (!lorvexRunning && written)
       logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 kept in %2").arg(record->call(), logFile));
+    else if (!lorvexRunning)
+      logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 not written to %2: not logged")
+                  .arg(record->call(), logFile));
     if (result || !written) finishLogging(*record, written, result.has_value(), logFile, !written);
   });
   return written;

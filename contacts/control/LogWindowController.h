@@ -6,7 +6,8 @@
 //
 // The window's contents are plain texts in LogWindowFields; a view (contacts/ui) shows and edits them.
 // Everything runs on the main thread; the web request runs on a queue of its own and hands its reply
-// back to the main queue.
+// back to the main queue. Each lookup supersedes the one before: a request still in flight is
+// cancelled, and a late answer is shown only while its lookup is the current one.
 
 #include "contacts/lookup/LorvexPeer.h"
 #include "contacts/qso/QSOObject.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,7 +46,8 @@ struct Qk2qReply {
   QByteArray data;
   QString error;
 };
-using Qk2qFetcher = std::function<Qk2qReply(const QString& url)>;
+// Runs on the web queue; gives up soon after cancelled turns true (a newer lookup, or the quit).
+using Qk2qFetcher = std::function<Qk2qReply(const QString& url, const std::atomic<bool>& cancelled)>;
 
 // Everything the controller needs from the program around it.
 struct LogWindowServices {
@@ -154,11 +157,15 @@ class LogWindowController {
 
   // Runs queued web work and waits for it (tests).
   void waitForWebRequest();
+  // Cancels the web request in flight and drops every answer still to come (the quit).
+  void cancelLookups();
 
  private:
   double appVersionRunning(bool* running);
   void changed();
   void placeAt(double latitude, double longitude);
+  // A new current lookup: the one before is cancelled and its answers are dropped.
+  void beginLookup();
   void startWebRequest(const QString& baseCall);
   void finishWebRequest(const Qk2qReply& reply);
   void takeCacheHit(const QSOObject& qso);
@@ -175,6 +182,8 @@ class LogWindowController {
   bool lookupPortable_ = false;
   QString prefillUtc_;  // what the prefill last put into the UTC field
   std::shared_ptr<bool> alive_;
+  unsigned lookupGeneration_ = 0;  // the current lookup; answers of older ones are dropped
+  std::shared_ptr<std::atomic<bool>> webCancel_;  // the flag of the web request in flight
   std::unique_ptr<SerialQueue> webQueue_;
 };
 

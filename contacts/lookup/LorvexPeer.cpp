@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QVariantMap>
 
@@ -33,7 +34,53 @@ LorvexPeer::Reply replyText(const char* method, const QDBusMessage& reply) {
 
 }  // namespace
 
-BusLorvexPeer::BusLorvexPeer(QString connectionName) : connectionName_(std::move(connectionName)) {}
+BusLorvexPeer::BusLorvexPeer(QString connectionName)
+    : connectionName_(std::move(connectionName)), context_(std::make_unique<QObject>()) {
+  std::optional<QDBusConnection> bus = connection();
+  if (!bus) return;
+  auto* watcher = new QDBusServiceWatcher(bus::serviceName(kLorvexProgram), *bus,
+                                          QDBusServiceWatcher::WatchForOwnerChange, context_.get());
+  QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, context_.get(),
+                   [this](const QString&, const QString&, const QString& newOwner) { ownerChanged(newOwner); });
+  readVersion();
+}
+
+BusLorvexPeer::~BusLorvexPeer() = default;
+
+void BusLorvexPeer::ownerChanged(const QString& newOwner) {
+  version_.clear();
+  ++versionRead_;  // an answer of the owner before no longer counts
+  versionPending_ = false;
+  if (!newOwner.isEmpty()) readVersion();
+}
+
+void BusLorvexPeer::readVersion() {
+  std::optional<QDBusConnection> bus = connection();
+  if (!bus) return;
+  QDBusMessage get = QDBusMessage::createMethodCall(bus::serviceName(kLorvexProgram), bus::kAppPath,
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"));
+  get << QString::fromLatin1(bus::kAppInterface) << QStringLiteral("Version");
+  get.setAutoStartService(false);  // a version question never starts the logger
+  const unsigned request = ++versionRead_;
+  versionPending_ = true;
+  auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(get, kLorvexCallTimeoutMs), context_.get());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(),
+                   [this, request](QDBusPendingCallWatcher* w) {
+                     w->deleteLater();
+                     if (request != versionRead_) return;
+                     versionPending_ = false;
+                     const QDBusMessage reply = w->reply();
+                     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+                       version_ = reply.arguments().first().value<QDBusVariant>().variant().toString();
+                       logLine(QStringLiteral("Lorvex:Version [%1]").arg(version_));
+                     } else if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") &&
+                                reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
+                       // Not running is no failure; a logger that does not answer is.
+                       logLine(QStringLiteral("Lorvex:Version not read:%1 %2").arg(reply.errorName(), reply.errorMessage()));
+                     }
+                   });
+}
 
 std::optional<QDBusConnection> BusLorvexPeer::connection() const {
   // The session bus is checked through the platform (one log line when there is none); a named
@@ -49,24 +96,17 @@ std::optional<QDBusConnection> BusLorvexPeer::connection() const {
 
 bool BusLorvexPeer::isRunning(QString* version) {
   if (version) version->clear();
+  bool running = false;
   if (connectionName_.isEmpty()) {
-    if (!version) return bus::nameIsOwned(kLorvexProgram);
-    const bus::RunningApp app = bus::appIsRunning(kLorvexProgram);
-    *version = app.version;
-    return app.running;
+    running = bus::nameIsOwned(kLorvexProgram);
+  } else if (const std::optional<QDBusConnection> bus = connection()) {
+    const auto registered = bus->interface()->isServiceRegistered(bus::serviceName(kLorvexProgram));
+    running = registered.isValid() && registered.value();
   }
-  const std::optional<QDBusConnection> bus = connection();
-  if (!bus) return false;
-  const auto registered = bus->interface()->isServiceRegistered(bus::serviceName(kLorvexProgram));
-  if (!registered.isValid() || !registered.value()) return false;
-  if (!version) return true;
-  QDBusMessage get = QDBusMessage::createMethodCall(bus::serviceName(kLorvexProgram), bus::kAppPath,
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
-  get << QString::fromLatin1(bus::kAppInterface) << QStringLiteral("Version");
-  const QDBusMessage reply = bus->call(get, QDBus::Block, 2000);
-  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-    *version = reply.arguments().first().value<QDBusVariant>().variant().toString();
+  if (!running) return false;
+  // No answer yet (or the last read failed): ask again for the next time, without waiting now.
+  if (version_.isEmpty() && !versionPending_) readVersion();
+  if (version) *version = version_;
   return true;
 }
 

@@ -8,7 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 namespace zm {
 
@@ -26,8 +29,8 @@ class LorvexPeer {
   using ReplyHandler = std::function<void(const Reply& reply)>;
 
   virtual ~LorvexPeer() = default;
-  // Running, and its short version text (empty when unreadable). Without a place for the version only
-  // the logger's bus name is checked; the logger itself is not asked.
+  // Running, and its short version text: the last answer the logger gave, empty while none came.
+  // Only the logger's bus name is checked; the logger itself is never waited for.
   virtual bool isRunning(QString* version) = 0;
   // Calls Lookup(call) on a running logger without waiting (nothing is started for it). done runs
   // later on the main thread with the reply text, or nothing when the call failed (logged).
@@ -40,9 +43,12 @@ class LorvexPeer {
 };
 
 // The logger on the session bus, or on the named bus connection (tests with a bus of their own).
+// Its version is read without waiting, at construction and whenever its bus name gets an owner,
+// and kept until the name goes; the answers arrive on the main thread.
 class BusLorvexPeer final : public LorvexPeer {
  public:
   explicit BusLorvexPeer(QString connectionName = {});
+  ~BusLorvexPeer() override;
   bool isRunning(QString* version) override;
   void lookup(const QString& call, ReplyHandler done) override;
   void importADIF(const QString& adif, ReplyHandler done) override;
@@ -52,8 +58,14 @@ class BusLorvexPeer final : public LorvexPeer {
   std::optional<QDBusConnection> connection() const;
   // Sends the call and hands its reply to done on the main thread.
   static void callAsync(QDBusConnection& bus, const QDBusMessage& message, const char* method, ReplyHandler done);
+  void readVersion();
+  void ownerChanged(const QString& newOwner);
 
   QString connectionName_;
+  std::unique_ptr<QObject> context_;  // the name watcher and the version reads live as long as the peer
+  QString version_;                   // the logger's last answer; empty when unknown
+  unsigned versionRead_ = 0;          // the read whose answer counts; older answers are dropped
+  bool versionPending_ = false;
 };
 
 }  // namespace zm

@@ -44,7 +44,7 @@ ContactsSubsystem::~ContactsSubsystem() {
   geolocQueue.reset();  // a load in progress ends before the table's controller goes
   window.reset();
   logWindow.reset();
-  if (dxcc) dxcc->shutDown();
+  // The call cache file is the logger's: read at each start, never written by this program.
   geoloc.reset();
   dxcc.reset();
   delegate.reset();
@@ -73,8 +73,9 @@ std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptio
   services.lorvexCachePath = options.lorvexCachePath.isEmpty() ? paths::lorvexCacheFolder() : options.lorvexCachePath;
   services.resourcesPath = shell.app.paths().resourcesPath;
   services.lorvex = options.lorvex ? options.lorvex : std::make_shared<BusLorvexPeer>();
-  services.fetch = options.fetch ? options.fetch : [](const QString& url) {
+  services.fetch = options.fetch ? options.fetch : [](const QString& url, const std::atomic<bool>& cancelled) {
     HttpOptions http;
+    http.cancelled = &cancelled;
     http.connectTimeoutSeconds = 60;
     http.totalTimeoutSeconds = 60;
     http.maxBodyBytes = kMaxCallbookReplyBytes;

@@ -5,6 +5,12 @@
 #include "app/ui/MainWindow.h"
 #include "contacts/ui/LogWindow.h"
 #include "foundation/Callsign.h"
+#include "contacts/control/LogWindowController.h"
+#include "contacts/reference/BWDXCCController.h"
+#include "contacts/reference/ReferenceDataDelegate.h"
+#include "platform/paths.h"
+#include "tests/support/EventWaits.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <QAction>
@@ -75,6 +81,47 @@ TEST(ContactsInProgram, StartUpLoadsRejectedPartsAndTheLogMenuLogsAContact) {
   EXPECT_EQ(window->field("logWindow_status")->text(), "QSO with DL1ABC logged");
   program.shutDown();
   setNonIdentifyingPrefixes({});
+}
+
+// The DXCC call cache is the logger's file in its "Cached Data" folder: the program reads it at the
+// start, fills its cache in memory with the lookups, and leaves the file to the logger at the quit.
+TEST(ContactsInProgram, TheCallCacheIsTheLoggersCachedDataFileReadAtTheStartAndNeverWritten) {
+  test::TempHome home;
+  const QString folder = paths::lorvexCacheFolder() + "/Cached Data/";
+  const QString file = folder + "dxcc.plist";
+  {
+    ReferenceDataDelegate logger;  // the logger's own folders
+    BWDXCCController writer(&logger);
+    writer.cacheDXCCforPrefix("K1ABC", 291);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writer.writeDXCCCache());
+  }
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray before = written.readAll();
+  written.close();
+
+  test::LogCapture log;
+  auto program = std::make_unique<Composition>();
+  EXPECT_EQ(program->shell().app.dataCachePath(), folder);
+  ASSERT_TRUE(program->launch({}));
+  program->openWindows();
+  ASSERT_TRUE(test::waitFor([&] { return log.contains("loadDxccs:readDXCCCache:cache entries:"); }));
+  EXPECT_TRUE(log.contains(("loadDxccs:readDXCCCache:cache entries:1 path:" + file).toStdString()));
+  program->contacts()->dxcc->waitForLoads();
+  // The log window's country lookups add calls to the cache in memory.
+  LogWindowController& window = *program->contacts()->logWindow;
+  window.dxccLookup("DL1ABC");
+  EXPECT_EQ(window.fields().country, "Fed. Rep. of Germany");
+  EXPECT_GT(program->contacts()->dxcc->callCacheCount(), 1);
+  program->shutDown();
+  program.reset();
+
+  EXPECT_FALSE(log.contains("dxccController:DXCC shutDown"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), before);
+  EXPECT_EQ(QDir(paths::lorvexCacheFolder()).entryList({"dxcc.plist"}, QDir::Files), QStringList())
+      << "nothing written at the cache root";
 }
 
 }  // namespace

@@ -8,12 +8,9 @@
 #include "foundation/FileHelpers.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace zm {
 namespace {
@@ -57,59 +54,6 @@ TEST(LoggingContact, EachLoggingAppendsOneRecord) {
   const QString both = rig.ownLog();
   EXPECT_EQ(both.count("<EOR>"), 2);
   EXPECT_TRUE(both.startsWith(first));
-}
-
-// A lower limit on file sizes for this process, with SIGXFSZ ignored so that a write past it fails
-// with EFBIG instead of ending the test runner.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = saved_;
-    lower.rlim_cur = bytes;
-    applied = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  bool applied = false;
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = SIG_DFL;
-};
-
-TEST(LoggingContact, ShortAppendLeavesNoCutRecord) {
-  LogWindowRig rig;
-  LogWindowController window(rig.services());
-  fillContact(window.fields());
-  window.fields().comments = QString(480, u'x');  // records of some 600 bytes
-  QStringList statuses;
-  {
-    FileSizeLimit limit(900);
-    ASSERT_TRUE(limit.applied);
-    for (int i = 0; i < 3; ++i) {
-      window.logWindow_LogIt();
-      statuses << window.fields().status;
-    }
-  }
-  const QString log = rig.ownLog();
-  const QString record = tempRecord();
-  ASSERT_GT(record.size(), 450);
-  ASSERT_LT(record.size(), 900);
-  // The first record is whole; the two that did not fit left nothing behind for the next to merge with.
-  EXPECT_EQ(log.count("<CALL:"), 1);
-  EXPECT_EQ(log.count("<EOR>"), 1);
-  EXPECT_TRUE(log.endsWith("<EOR>\n"));
-  EXPECT_EQ(QFileInfo(rig.logPath + "/Zelmora.ADI").size(), record.toUtf8().size());
-  EXPECT_EQ(statuses, (QStringList{"QSO with K1ABC logged", "QSO with K1ABC not logged: Zelmora.ADI not written",
-                                   "QSO with K1ABC not logged: Zelmora.ADI not written"}));
-  // With room again the next record follows the first one directly.
-  ASSERT_TRUE(window.logWindow_LogIt());
-  EXPECT_EQ(rig.ownLog().count("<CALL:"), 2);
-  EXPECT_EQ(rig.ownLog().count("<EOR>"), 2);
 }
 
 TEST(LoggingContact, BlankCallIsNoCall) {

@@ -3,11 +3,15 @@
 // import calls; the logged-contact notification is observed as any peer would. A logger that is not
 // running is started by the bus: a private bus with its own service folder installs a stand-in.
 
+#include "app/Composition.h"
+#include "contacts/ui/LogWindow.h"
 #include "tests/contacts/test_logging_standin.h"
 #include "tests/contacts/test_logwindow_support.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/EventWaits.h"
 #include "tests/support/SelfProcess.h"
+#include "tests/support/TempHome.h"
 
 #include "contacts/control/LogWindowController.h"
 #include "contacts/lookup/LorvexPeer.h"
@@ -20,7 +24,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,9 +46,10 @@ using test::StandInPresence;
 // are answered.
 class StandIn {
  public:
-  explicit StandIn(const QString& version)
+  explicit StandIn(const QString& version, bool holdVersion = false)
       : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("lorvex-stand-in"))),
         presence_(version) {
+    presence_.holdVersion = holdVersion;
     presence_.moveToThread(&thread_);
     peer.moveToThread(&thread_);
     thread_.start();
@@ -66,6 +73,8 @@ class StandIn {
     std::lock_guard<std::mutex> lock(peer.mutex);
     return peer.lookups;
   }
+
+  void releaseVersion() { presence_.holdVersion = false; }
 
   static constexpr const char* kAppPathText = "/com/brambleworks/App";
   bool registered = false;
@@ -159,7 +168,10 @@ TEST(LoggingHandOver, Version616GetsTheNotification) {
 
   test::LogWindowRig rig;
   LogWindowServices services = rig.services();
+  test::LogCapture log;
   services.lorvex = std::make_shared<BusLorvexPeer>();
+  // The version is read at the start, without waiting; the logging uses its answer.
+  EXPECT_TRUE(processEventsUntil([&] { return log.contains("Lorvex:Version [6.16]"); }));
   LogWindowController window(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
@@ -211,7 +223,9 @@ TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {
   ASSERT_TRUE(lorvex.registered);
   test::LogWindowRig rig;
   LogWindowServices services = rig.services();
+  test::LogCapture log;
   services.lorvex = std::make_shared<BusLorvexPeer>();
+  EXPECT_TRUE(processEventsUntil([&] { return log.contains("Lorvex:Version [6.10]"); }));
   LogWindowController window(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
@@ -262,6 +276,54 @@ TEST(LoggingHandOver, LoggerNotRunningIsStartedByTheBusAndTakesTheContact) {
   EXPECT_TRUE(bus.imported().contains("said hi")) << "an older or unknown logger gets the texts without quotes";
   EXPECT_EQ(rig.ownLog().count("<EOR>"), 1);
   EXPECT_EQ(rig.notifications.size(), 1u);
+}
+
+// The program with a logger that appears after the start and then hangs on its version: logging
+// waits for nothing (the version not yet known counts as an older logger), and the version read
+// when the logger appeared is used as soon as it answers.
+TEST(LoggingHandOverInProgram, ALoggerHungOnItsVersionHoldsNothingAndItsVersionIsReadWhenItAppears) {
+  ZM_REQUIRE_SESSION_BUS();
+  test::TempHome home;
+  test::LogCapture log;
+  Composition program;
+  ASSERT_TRUE(program.launch({}));
+  program.openWindows();
+  LogWindow* window = program.contacts()->window.get();
+  ASSERT_NE(window, nullptr);
+  program.contacts()->logWindow->logWindow_activate();
+
+  StandIn lorvex("6.16", true);
+  ASSERT_TRUE(lorvex.registered);
+  test::settle(300);  // the program sees the name appear and asks for the version
+  QVariantMap received;
+  const int token = bus::addObserver(kLoggedQsoNotification,
+                                     [&](const QString&, const QString&, const QVariantMap& info) { received = info; });
+  ASSERT_GT(token, 0);
+  window->field("logWindow_call")->setText("K1ABC");
+  window->field("logWindow_comments")->setText("said \"hi\"");
+  QElapsedTimer click;
+  click.start();
+  window->logButton()->click();
+  EXPECT_LT(click.elapsed(), 1000) << "the log button waited for the logger";
+  EXPECT_EQ(window->field("logWindow_status")->text(), "QSO with K1ABC logged");
+  EXPECT_FALSE(log.contains("appVersionRunning:Lorvex Version 6.16"));
+
+  lorvex.releaseVersion();
+  EXPECT_TRUE(test::waitFor([&] { return log.contains("Lorvex:Version [6.16]"); }, std::chrono::seconds(5)));
+  // The first contact went by the import call, as to an older logger.
+  EXPECT_TRUE(test::waitFor([&] { return lorvex.imports().size() == 1; }, std::chrono::seconds(5)));
+  EXPECT_TRUE(lorvex.imports()[0].contains("said hi"));
+
+  window->field("logWindow_call")->setText("K2DEF");
+  window->logButton()->click();
+  EXPECT_TRUE(test::waitFor([&] { return !received.isEmpty(); }, std::chrono::seconds(5)));
+  bus::removeObserver(token);
+  EXPECT_TRUE(log.contains("appVersionRunning:Lorvex Version 6.16 is running"));
+  EXPECT_EQ(received.value("call").toString(), "K2DEF");
+  EXPECT_TRUE(received.value("qso").toString().contains("said \"hi\""));
+  EXPECT_EQ(lorvex.imports().size(), 1);
+  EXPECT_EQ(window->field("logWindow_status")->text(), "QSO with K2DEF sent to Lorvex");
+  program.shutDown();
 }
 
 // The logger the private bus starts: serves one import and writes what it got.

@@ -17,7 +17,13 @@ class StandInPresence : public QObject {
   Q_PROPERTY(QString Version READ version)
  public:
   explicit StandInPresence(QString version) : version_(std::move(version)) {}
-  QString version() const { return version_; }
+  QString version() const {
+    // A hung logger: its version is read only once let go.
+    while (holdVersion) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return version_;
+  }
+
+  std::atomic<bool> holdVersion{false};
 
  private:
   QString version_;

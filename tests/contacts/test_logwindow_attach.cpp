@@ -23,7 +23,7 @@ TEST_F(LogWindowAttach, ButtonsLookUpAndLogThroughTheShell) {
   test::LogWindowRig rig;
   ContactsOptions options;
   options.lorvex = rig.lorvex;
-  options.fetch = [](const QString&) { return Qk2qReply{}; };
+  options.fetch = [](const QString&, const std::atomic<bool>&) { return Qk2qReply{}; };
   options.lorvexCachePath = rig.cachePath;
   auto contacts = attachContacts(*shell, options);
   ASSERT_TRUE(contacts->window);

@@ -231,6 +231,29 @@ TEST_F(LogWindowLorvexLookup, StillMissingAfterTheSecondMeansNotFound) {
   EXPECT_TRUE(rig.urls.empty());
 }
 
+TEST_F(LogWindowLorvexLookup, ANewLookupWithinTheSecondDropsTheFirstCallsAnswer) {
+  rig.lorvex->running = true;
+  rig.lorvex->onLookup = [this](const QString&) {
+    QFile::copy(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qrz_k1abc.xml", rig.cachePath + "/Cached QRZ XML/N0NEW.xml");
+  };
+  LogWindowController window(rig.services());
+  window.fields().call = "N0NEW";
+  window.logWindow_Lookup();
+  clock.advance(0.5);
+  window.fields().call = "N0OTH";
+  window.logWindow_Lookup();
+  // The first call's reply is in the cache now, but the window shows the second call.
+  clock.advance(0.6);
+  mainQueue().pump();
+  EXPECT_TRUE(window.fields().firstName.isEmpty());
+  EXPECT_EQ(window.fields().status, "Not found in cache");
+  clock.advance(0.5);
+  mainQueue().pump();
+  EXPECT_EQ(window.fields().status, "Not found");
+  EXPECT_TRUE(window.fields().firstName.isEmpty());
+  EXPECT_EQ(window.fields().call, "N0OTH");
+}
+
 class LogWindowPrefill : public test::ShellTest {};
 
 TEST_F(LogWindowPrefill, TakesSatelliteChannelRadioRotorAndSite) {

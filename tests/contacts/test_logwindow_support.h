@@ -76,7 +76,7 @@ struct LogWindowRig {
     s.logPath = logPath;
     s.resourcesPath = dir.path() + "/resources";
     s.lorvex = lorvex;
-    s.fetch = [this](const QString& url) {
+    s.fetch = [this](const QString& url, const std::atomic<bool>&) {
       urls.push_back(url);
       return webReply;
     };
