@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
       zm::logLine("Zelmora is already running. This instance will quit");
       // The event loop keeps running under the alert, so a termination signal still ends it.
       zm::ui::openAlert("Zelmora is already running.", "This instance will quit.", {}, [](int) { QApplication::quit(); });
-      return app.exec();
+      return zm::program::exec();
     case zm::bus::Claim::NoBus:
       zm::logLine("zelmora: no session bus; cannot tell whether another copy runs, not starting");
       return 1;
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
     if (program.shell().startUp.standardErrorRedirected())
       consoleLine("debug log: " + program.shell().startUp.paths().debugLogFilePath.toStdString());
     consoleLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
-    rc = app.exec();
+    rc = zm::program::exec();
     program.shutDown();
   }
   zm::bus::releaseProgramName("Zelmora");

@@ -78,4 +78,12 @@ void installTerminationHandler() {
 
 bool terminationRequested() { return gTerminationRequested.load(); }
 
+int exec() {
+  if (terminationRequested()) {
+    logLine("termination requested before the event loop started, quitting");
+    return 0;
+  }
+  return QCoreApplication::exec();
+}
+
 }  // namespace zm::program

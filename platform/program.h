@@ -22,4 +22,8 @@ void installTerminationHandler();
 // True once a termination signal has arrived; modal alerts then end without an answer.
 bool terminationRequested();
 
+// The application's event loop. A termination signal that arrived before it started (taken by an
+// earlier loop, such as a start-up alert's) ends the run at once instead of being lost.
+int exec();
+
 }  // namespace zm::program

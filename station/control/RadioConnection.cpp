@@ -30,48 +30,55 @@ void StationController::setRadioPort(const QString& portPath, int baud, bool dtr
 }
 
 void StationController::openCloseRadio(bool on) {
-  SiteRec& site = shell_.state.getSiteRec();
-  const int driver = radioDriver_;
-  const QString model = radioDriverString();
-  const bool debug = shell_.state.radioDebug();
-  QString port;
-  int baud;
-  bool dtr, rts;
+  RadioChoice c;
+  c.driver = radioDriver_;
+  c.model = radioDriverString();
+  c.debug = shell_.state.radioDebug();
+  c.civ = shell_.state.getSiteRec().icomAddress;
   {
     std::lock_guard<std::mutex> lock(namesMutex_);
-    port = radioPort_;
-    baud = radioBaud_;
-    dtr = dtr_;
-    rts = rts_;
+    c.port = radioPort_;
+    c.baud = radioBaud_;
+    c.dtr = dtr_;
+    c.rts = rts_;
   }
+  // A radio that does not answer holds its queue, never the windows.
+  auto alive = alive_;
+  radioQueue().post([this, alive, c, on] {
+    if (*alive) openCloseRadioNow(c, on);
+  });
+}
+
+void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
+  SiteRec& site = shell_.state.getSiteRec();
   QString state;
-  if (driver == kRadioDriverSdr) {
+  if (c.driver == kRadioDriverSdr) {
     if (on) {
-      logLine(QString("openCloseRadio:[%1] open, sender:switch").arg(model));
+      logLine(QString("openCloseRadio:[%1] open, sender:switch").arg(c.model));
       if (bus::appIsRunning("Kestrix").running) {
         site.vfo_enabled = true;
         radioFd_ = kSdrMarker;
-        shell_.hooks.call("notify", shell_.hooks.notify, QString("Kestrix is connected"), QString());
+        show([this] { shell_.hooks.call("notify", shell_.hooks.notify, QString("Kestrix is connected"), QString()); });
         logLine("Kestrix is running");
       } else {
-        shell_.hooks.call("notify", shell_.hooks.notify, QString("Kestrix is not running"), QString());
+        show([this] { shell_.hooks.call("notify", shell_.hooks.notify, QString("Kestrix is not running"), QString()); });
         logLine("Kestrix is not running");
         site.vfo_enabled = false;
       }
     } else {
-      logLine(QString("openCloseRadio:[%1] closed, sender:switch").arg(model));
+      logLine(QString("openCloseRadio:[%1] closed, sender:switch").arg(c.model));
       site.vfo_enabled = false;
       radioFd_ = -1;
     }
     state = site.vfo_enabled ? "Connected" : "Not Connected";
-  } else if (driver == kRadioDriverUdp) {
+  } else if (c.driver == kRadioDriverUdp) {
     if (on) {
-      logLine(QString("openCloseRadio:[%1] open, sender:switch").arg(model));
+      logLine(QString("openCloseRadio:[%1] open, sender:switch").arg(c.model));
       site.vfo_enabled = true;
       radioFd_ = kUdpMarker;
       logf("radioUDPCancelNaps:[%d]", 1);
     } else {
-      logLine(QString("openCloseRadio:[%1] closed, sender:switch").arg(model));
+      logLine(QString("openCloseRadio:[%1] closed, sender:switch").arg(c.model));
       site.vfo_enabled = false;
       if (radioFd_ != -1) closeUdpPort();
       radioFd_ = -1;
@@ -81,51 +88,71 @@ void StationController::openCloseRadio(bool on) {
   } else {
     logLine(QString("openCloseRadio:VFO enabled:%1, sender:switch").arg(on ? "YES" : "NO"));
     if (on) {
-      logLine(QString("openCloseRadio:open port:[%1]").arg(port));
-      if (radioFd_ != -1) stopRadioDriver(driver, debug);
-      if (port.isEmpty()) {
-        if (views.beep) views.beep();
-        logLine("openCloseRadio:No Radio serial port found.\n");
-        radioFd_ = -1;
-        site.vfo_enabled = false;
-      } else {
-        const int fd = openSerialPort(port, baud, stopBitsIndexForBaud(baud), false, false, debug);
-        if (fd < 0) {
-          const int err = errno;
-          if (views.beep) views.beep();
-          cancelRadioReadChannel();
-          logLine(QString::asprintf("openCloseRadio:Radio serial port:[%s] open failed. [%d %s]", qPrintable(port), err,
-                                    std::strerror(err)));
-          radioFd_ = -1;
-          site.vfo_enabled = false;
-          ui::runAlert("Unable to Open Radio Port.",
-                   QString::asprintf("%s on port %s\n%d - %s", qPrintable(model), qPrintable(port), err,
-                                     std::strerror(err)),
-                   {"OK"});
-        } else {
-          radioFd_ = fd;
-          startRadioReadChannel(fd);
-          setHandShake(fd, dtr, rts);
-          logLine(QString("openCloseRadio:[%1] open on port:[%2]").arg(model, port));
-          shell_.state.setRadioErrors(0);
-          flashRadioBulb(StationLight::green);
-          site.vfo_enabled = true;
-          startRadioDriver(driver, debug);
-          if (SatellitePtr sat = shell_.state.mainSatObj()) {
-            updateVFO(*sat, true);
-            shell_.hooks.call("updateVFOPanel:", shell_.hooks.updateVFOPanel, *sat);
-          }
-        }
+      // Asked for just before a quit: the shut-down has decided what to close already.
+      if (shell_.state.programQuitting()) {
+        logLine("openCloseRadio:not opened, the program is quitting");
+        return;
       }
+      openSerialRadioNow(c);
     } else {
       // Behind any tuning already queued, like the other closings.
-      radioQueue().sync([this, driver, debug] { stopRadioDriver(driver, debug); });
+      stopRadioDriver(c.driver, c.debug, c.civ);
       site.vfo_enabled = false;
     }
     state = site.vfo_enabled ? "Connected" : "Not Connected";
   }
-  shell_.app.defaults().setValue("vfo_enabled", static_cast<bool>(site.vfo_enabled));
-  if (views.radioSwitch) views.radioSwitch(site.vfo_enabled, QString("%1 %2").arg(model, state));
+  const bool enabled = site.vfo_enabled;
+  const QString toolTip = QString("%1 %2").arg(c.model, state);
+  show([this, enabled, toolTip] {
+    shell_.app.defaults().setValue("vfo_enabled", enabled);
+    if (views.radioSwitch) views.radioSwitch(enabled, toolTip);
+  });
+}
+
+void StationController::openSerialRadioNow(const RadioChoice& c) {
+  SiteRec& site = shell_.state.getSiteRec();
+  logLine(QString("openCloseRadio:open port:[%1]").arg(c.port));
+  if (radioFd_ != -1) stopRadioDriver(c.driver, c.debug, c.civ);
+  if (c.port.isEmpty()) {
+    show([this] {
+      if (views.beep) views.beep();
+    });
+    logLine("openCloseRadio:No Radio serial port found.\n");
+    radioFd_ = -1;
+    site.vfo_enabled = false;
+    return;
+  }
+  const int fd = openSerialPort(c.port, c.baud, stopBitsIndexForBaud(c.baud), false, false, c.debug);
+  if (fd < 0) {
+    const int err = errno;
+    show([this] {
+      if (views.beep) views.beep();
+    });
+    cancelRadioReadChannel();
+    logLine(QString::asprintf("openCloseRadio:Radio serial port:[%s] open failed. [%d %s]", qPrintable(c.port), err,
+                              std::strerror(err)));
+    radioFd_ = -1;
+    site.vfo_enabled = false;
+    const QString text = QString::asprintf("%s on port %s\n%d - %s", qPrintable(c.model), qPrintable(c.port), err,
+                                           std::strerror(err));
+    show([text] { ui::openAlert("Unable to Open Radio Port.", text, {"OK"}, nullptr); });
+    return;
+  }
+  radioFd_ = fd;
+  startRadioReadChannel(fd);
+  setHandShake(fd, c.dtr, c.rts);
+  logLine(QString("openCloseRadio:[%1] open on port:[%2]").arg(c.model, c.port));
+  shell_.state.setRadioErrors(0);
+  flashRadioBulb(StationLight::green);
+  site.vfo_enabled = true;
+  startRadioDriver(c.driver, c.debug);
+  // The first tuning is queued behind the start-up commands.
+  show([this] {
+    if (SatellitePtr sat = shell_.state.mainSatObj()) {
+      updateVFO(*sat, true);
+      shell_.hooks.call("updateVFOPanel:", shell_.hooks.updateVFOPanel, *sat);
+    }
+  });
 }
 
 void StationController::startRadioDriver(int radioDriver, bool debug) {
@@ -146,14 +173,14 @@ void StationController::startRadioDriver(int radioDriver, bool debug) {
   startRadioDriverCommands(radioDriver, link, radioDriverState(), shell_.state.getSiteRec().icomAddress);
 }
 
-void StationController::stopRadioDriver(int radioDriver, bool debug) {
+void StationController::stopRadioDriver(int radioDriver, bool debug, std::optional<int> civ) {
   const int fd = radioFd_;
   logLine(QString::asprintf("stopRadioDriver:%s fd: %d", qPrintable(radioModelTitle(radioDriver)), fd));
   // A marker is no descriptor: nothing is read, sent or closed for it.
   if (fd >= 0 && !isMarker(fd)) {
     SerialRadioLink link(fd, debug);
     link.drain();
-    stopRadioDriverCommands(radioDriver, link, radioDriverState(), shell_.state.getSiteRec().icomAddress);
+    stopRadioDriverCommands(radioDriver, link, radioDriverState(), civ.value_or(shell_.state.getSiteRec().icomAddress));
     link.drain();
     link.pause(0.75);
     cancelRadioReadChannel();

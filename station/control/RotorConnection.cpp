@@ -61,21 +61,35 @@ void StationController::closeRotorsForShutDown(int driver, bool debug) {
 }
 
 void StationController::openCloseRotor(bool on) {
-  SiteRec& site = shell_.state.getSiteRec();
-  const int driver = rotorDriver_;
-  const bool debug = shell_.state.rotorDebug();
   logf("openCloseRotor: state: [%d] sender: switch", on ? 1 : 0);
   rotorSwitchOn_ = on;
-  QString name, port1, port2;
-  int baud;
+  RotorChoice c;
+  c.driver = rotorDriver_;
+  c.debug = shell_.state.rotorDebug();
+  if (c.driver == kRotorDriverServer && on) c.url = shell_.app.defaults().value("rotctl_url").toString();
   {
     std::lock_guard<std::mutex> lock(namesMutex_);
-    name = rotorDriverName_;
-    port1 = rotor1Port_;
-    port2 = rotor2Port_;
-    baud = rotorBaud_;
+    c.name = rotorDriverName_;
+    c.port1 = rotor1Port_;
+    c.port2 = rotor2Port_;
+    c.baud = rotorBaud_;
   }
-  if (driver == kRotorDriverUdp) {
+  // Opening a port, starting a connection or closing one may wait on the device or the network: the
+  // move-rotors queue does it in the order the switch was clicked.
+  auto alive = alive_;
+  rotorQueue().post([this, alive, c, on] {
+    if (*alive) openCloseRotorNow(c, on);
+  });
+}
+
+void StationController::openCloseRotorNow(const RotorChoice& c, bool on) {
+  SiteRec& site = shell_.state.getSiteRec();
+  // Asked for just before a quit: the shut-down has decided what to close already.
+  if (on && shell_.state.programQuitting()) {
+    logLine("openCloseRotor:not opened, the program is quitting");
+    return;
+  }
+  if (c.driver == kRotorDriverUdp) {
     if (on) {
       rotor1Fd_ = kUdpMarker;
       site.rotor_enabled = true;
@@ -86,23 +100,26 @@ void StationController::openCloseRotor(bool on) {
       rotor2Fd_ = -1;
       site.rotor_enabled = false;
     }
-    shell_.app.defaults().setValue("rotor_enabled", on);
-    if (views.rotorSwitch) views.rotorSwitch(site.rotor_enabled, name + (on ? " Enabled" : " Disabled"));
+    const bool enabled = site.rotor_enabled;
+    show([this, c, on, enabled] {
+      shell_.app.defaults().setValue("rotor_enabled", on);
+      if (views.rotorSwitch) views.rotorSwitch(enabled, c.name + (on ? " Enabled" : " Disabled"));
+    });
     return;
   }
-  if (driver == kRotorDriverServer) {
+  if (c.driver == kRotorDriverServer) {
     // The connection's outcome arrives later: the stored switch follows the connected and
     // disconnected callbacks, not this attempt.
-    rotorSwitchOn_ = on;
     if (on) {
-      rotorServer_->setDebug(debug);
-      const QString url = shell_.app.defaults().value("rotctl_url").toString();
+      rotorServer_->setDebug(c.debug);
       QString error;
-      if (!rotorServer_->openFromUrl(url, &error)) {
-        rotorSwitchOn_ = false;
+      if (!rotorServer_->openFromUrl(c.url, &error)) {
         site.rotor_enabled = false;
-        if (views.rotorSwitch) views.rotorSwitch(false, name + " Disabled");
-        ui::runAlert("Open rotctld port error", error, {"OK"});
+        show([this, c, error] {
+          rotorSwitchOn_ = false;
+          if (views.rotorSwitch) views.rotorSwitch(false, c.name + " Disabled");
+          ui::openAlert("Open rotctld port error", error, {"OK"}, nullptr);
+        });
       }
     } else {
       rotor1Fd_ = -1;
@@ -111,74 +128,81 @@ void StationController::openCloseRotor(bool on) {
       site.rotor_enabled = false;
       logLine("openCloseRotor:Close Hamlib NET rotctld");
       rotorServer_->closeHamlibNETrigctlRotor();
-      shell_.app.defaults().setValue("rotor_enabled", false);
-      if (views.rotorSwitch) views.rotorSwitch(false, name + " Disabled");
+      show([this, c] {
+        shell_.app.defaults().setValue("rotor_enabled", false);
+        if (views.rotorSwitch) views.rotorSwitch(false, c.name + " Disabled");
+      });
     }
     return;
   }
-  if (!rotorDriverIsSerial(driver)) return;
-  auto alive = alive_;
-  rotorQueue().sync([&] {
-    if (on) {
-      if (rotor1Fd_ >= 0) closeRotorPorts(driver);
-      const int stopBits = stopBitsIndexForBaud(baud);
-      auto fail = [&](const QString& line, const QString& alert, const QString& port) {
-        const int err = errno;
-        if (views.beep) show([this] { views.beep(); });
-        logLine(line);
-        site.rotor_enabled = false;
-        if (!alert.isEmpty())
-          show([=] {
-            ui::runAlert(alert, QString::asprintf("%s on port %s\n%d - %s", qPrintable(name), qPrintable(port), err,
-                                              std::strerror(err)),
-                     {"OK"});
-          });
-      };
-      if (port1.isEmpty()) {
-        fail("openCloseRotor:No Rotor serial port 1 found.\n", {}, {});
-        rotor1Fd_ = -1;
-        rotor2Fd_ = -1;
-        return;
-      }
-      const int fd1 = openSerialPort(port1, baud, stopBits, true, true, debug);
-      if (fd1 < 0) {
-        fail(QString("openCloseRotor:port 1 %1 open failed.\n").arg(port1), "Unable to Open Rotor Port 1.", port1);
-        return;
-      }
-      logLine(QString("openCloseRotor:1 %1 open on fd %2 starting read channel").arg(port1).arg(fd1));
-      rotor1Fd_ = fd1;
-      startRotor1ReadChannel(fd1);
-      if (driver == 16) {
-        const int fd2 = port2.isEmpty() ? -1 : openSerialPort(port2, baud, stopBits, true, true, debug);
-        if (fd2 < 0) {
-          fail(port2.isEmpty() ? QString("openCloseRotor:No Rotor serial port 2 found")
-                               : QString("openCloseRotor:port 2 %1 open failed").arg(port2),
-               port2.isEmpty() ? QString() : QString("Unable to Open Rotor Port 2."), port2);
-          cancelRotor1ReadChannel();
-          closeRotorPort(fd1, "Rotor 1", 0);
-          rotor1Fd_ = -1;
-          rotor2Fd_ = -1;
-          return;
-        }
-        logLine(QString("openCloseRotor:2 %1 open on fd %2 starting read channel").arg(port2).arg(fd2));
-        rotor2Fd_ = fd2;
-        startRotor2ReadChannel(fd2);
-      }
-      rotorErrors_ = 0;
-      site.rotor_enabled = true;
-      rotorQueue().postAfter(pauseAfterRotorPortOpen(driver), [this, alive, driver, debug] {
-        if (!*alive || rotor1Fd_ < 0) return;
-        rotorDriverStarted_ = startRotorDriverNow(driver, rotor1Fd_, debug);
-      });
-    } else {
-      closeRotorPorts(driver);
-      site.rotor_enabled = false;
-    }
+  if (!rotorDriverIsSerial(c.driver)) return;
+  if (on) {
+    site.rotor_enabled = openSerialRotorNow(c);
+  } else {
+    closeRotorPorts(c.driver);
+    site.rotor_enabled = false;
+  }
+  const bool enabled = site.rotor_enabled;
+  show([this, c, enabled] {
+    rotorSwitchOn_ = enabled;
+    shell_.app.defaults().setValue("rotor_enabled", enabled);
+    if (views.rotorSwitch) views.rotorSwitch(enabled, c.name + (enabled ? " Connected" : " Not Connected"));
   });
-  rotorSwitchOn_ = static_cast<bool>(site.rotor_enabled);
-  shell_.app.defaults().setValue("rotor_enabled", static_cast<bool>(site.rotor_enabled));
-  if (views.rotorSwitch)
-    views.rotorSwitch(site.rotor_enabled, name + (site.rotor_enabled ? " Connected" : " Not Connected"));
+}
+
+bool StationController::openSerialRotorNow(const RotorChoice& c) {
+  if (rotor1Fd_ >= 0) closeRotorPorts(c.driver);
+  const int stopBits = stopBitsIndexForBaud(c.baud);
+  auto fail = [&](const QString& line, const QString& alert, const QString& port) {
+    const int err = errno;
+    show([this] {
+      if (views.beep) views.beep();
+    });
+    logLine(line);
+    if (alert.isEmpty()) return;
+    const QString text = QString::asprintf("%s on port %s\n%d - %s", qPrintable(c.name), qPrintable(port), err,
+                                           std::strerror(err));
+    show([alert, text] { ui::openAlert(alert, text, {"OK"}, nullptr); });
+  };
+  if (c.port1.isEmpty()) {
+    fail("openCloseRotor:No Rotor serial port 1 found.\n", {}, {});
+    rotor1Fd_ = -1;
+    rotor2Fd_ = -1;
+    return false;
+  }
+  const int fd1 = openSerialPort(c.port1, c.baud, stopBits, true, true, c.debug);
+  if (fd1 < 0) {
+    fail(QString("openCloseRotor:port 1 %1 open failed.\n").arg(c.port1), "Unable to Open Rotor Port 1.", c.port1);
+    return false;
+  }
+  logLine(QString("openCloseRotor:1 %1 open on fd %2 starting read channel").arg(c.port1).arg(fd1));
+  rotor1Fd_ = fd1;
+  startRotor1ReadChannel(fd1);
+  if (c.driver == 16) {
+    const int fd2 = c.port2.isEmpty() ? -1 : openSerialPort(c.port2, c.baud, stopBits, true, true, c.debug);
+    if (fd2 < 0) {
+      fail(c.port2.isEmpty() ? QString("openCloseRotor:No Rotor serial port 2 found")
+                             : QString("openCloseRotor:port 2 %1 open failed").arg(c.port2),
+           c.port2.isEmpty() ? QString() : QString("Unable to Open Rotor Port 2."), c.port2);
+      cancelRotor1ReadChannel();
+      closeRotorPort(fd1, "Rotor 1", 0);
+      rotor1Fd_ = -1;
+      rotor2Fd_ = -1;
+      return false;
+    }
+    logLine(QString("openCloseRotor:2 %1 open on fd %2 starting read channel").arg(c.port2).arg(fd2));
+    rotor2Fd_ = fd2;
+    startRotor2ReadChannel(fd2);
+  }
+  rotorErrors_ = 0;
+  auto alive = alive_;
+  const int driver = c.driver;
+  const bool debug = c.debug;
+  rotorQueue().postAfter(pauseAfterRotorPortOpen(driver), [this, alive, driver, debug] {
+    if (!*alive || rotor1Fd_ < 0) return;
+    rotorDriverStarted_ = startRotorDriverNow(driver, rotor1Fd_, debug);
+  });
+  return true;
 }
 
 bool StationController::startRotorDriverNow(int driver, int fd, bool debug) {

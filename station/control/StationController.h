@@ -114,10 +114,12 @@ class StationController {
   int radioPortFileDescriptor() const { return radioFd_; }
   void setDrainRadioSerialQueue(bool on) { drainRadio_ = on; }
 
-  // Connection.
+  // Connection. The switch's call returns at once: the opening or closing runs on the radio queue,
+  // behind any queued tuning, and the switch shows the outcome when it is done.
   void openCloseRadio(bool on);
   void startRadioDriver(int radioDriver, bool debug);
-  void stopRadioDriver(int radioDriver, bool debug);
+  // civ: the CI-V address the radio was opened with (the current one when not given).
+  void stopRadioDriver(int radioDriver, bool debug, std::optional<int> civ = std::nullopt);
 
   // SDR program and UDP radio.
   void bwsdrVFO(double up, double down, int mode, double tone, double ctone, bool changed);
@@ -137,7 +139,8 @@ class StationController {
   int rotorErrors() const { return rotorErrors_; }
   RotorDriverContext& rotorContext() { return rotorCtx_; }
 
-  // Rotor control.
+  // Rotor control. Like the radio's switch: the opening or closing runs on the move-rotors queue
+  // and the switch shows the outcome when it is done.
   void openCloseRotor(bool on);
   void updateRotors(SatelliteObject& sat, bool debug);
   bool SendAzElFiltered(int driver, int fd, int fdElev, double requestedAzimuth, double requestedElevation,
@@ -178,6 +181,25 @@ class StationController {
   void moveOnRotorQueue(double az, double el, bool ignoreFilter, const QString& failureText);
   void rotorReport(double az, double el, bool ignoreFilter, const QString& satName);
   void show(const std::function<void()>& fn);
+  // The radio and rotor choices as the switch was clicked, carried to the queue that opens or closes.
+  struct RadioChoice {
+    int driver = 0;
+    QString model, port;
+    bool debug = false;
+    int baud = 9600;
+    bool dtr = false, rts = false;
+    int civ = 0;
+  };
+  struct RotorChoice {
+    int driver = 0;
+    QString name, port1, port2, url;
+    bool debug = false;
+    int baud = 9600;
+  };
+  void openCloseRadioNow(const RadioChoice& c, bool on);
+  void openSerialRadioNow(const RadioChoice& c);
+  void openCloseRotorNow(const RotorChoice& c, bool on);
+  bool openSerialRotorNow(const RotorChoice& c);
   // The rotor server's connection ended: switch, stored state and, when the operator did not close
   // it, a beep with an alert (refused) or a notification (went away).
   void rotorServerDisconnected(const std::optional<QString>& error);

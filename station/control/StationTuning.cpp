@@ -62,17 +62,20 @@ void StationController::updateVFO(SatelliteObject& sat, bool changed) {
 
 void StationController::tuneSerial(const QString& satName, int modeInt, const QString& modeStr, double tone,
                                    double ctone, bool changed, std::optional<std::pair<double, double>> fixed) {
+  // The model and address of the radio that is open now: a preference change queues the radio's
+  // close behind this task and applies the new choice at once.
+  const int driver = radioDriver_;
+  const int civ = shell_.state.getSiteRec().icomAddress;
   auto alive = alive_;
-  radioQueue().post([this, alive, satName, modeInt, modeStr, tone, ctone, changed, fixed] {
+  radioQueue().post([this, alive, satName, modeInt, modeStr, tone, ctone, changed, fixed, driver, civ] {
     if (!*alive || !radioGatesOpen()) return;
     SiteRec& site = shell_.state.getSiteRec();
     VFORecord& vfo = shell_.state.mVFO();
-    const int driver = radioDriver_;
     const bool debug = shell_.state.radioDebug();
     RadioTuning t;
     t.satName = satName;
     t.radioDriver = driver;
-    t.civ = site.icomAddress;
+    t.civ = civ;
     // The newest values: a late task sends what the tick computed last.
     t.up = fixed ? fixed->first : static_cast<double>(vfo.up);
     t.down = fixed ? fixed->second : static_cast<double>(vfo.down);

@@ -3,6 +3,7 @@
 
 #include "app/Composition.h"
 #include "app/ui/MainWindow.h"
+#include "platform/dispatch/MainQueue.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -52,12 +53,19 @@ TEST(CompositionTest, TheRadioSwitchAndItsMenuItemOpenAndCloseTheRadio) {
   QCheckBox* radio = program.vfoPanel()->radioSwitch();
   QAction* item = program.vfoPanel()->radioMenuItem();
   ASSERT_FALSE(radio->isChecked());
+  // The opening and closing run on the radio queue; the panel shows their outcome afterwards.
+  const auto switched = [&program] {
+    program.shell().app.queue(AppController::Queue::tuneRadio).drain();
+    mainQueue().pump();
+  };
   item->trigger();
+  switched();
   EXPECT_TRUE(program.shell().state.getSiteRec().vfo_enabled);
   EXPECT_TRUE(radio->isChecked());
   EXPECT_TRUE(item->isChecked());
   EXPECT_TRUE(program.shell().defaults.boolForKey("vfo_enabled"));
   radio->click();
+  switched();
   EXPECT_FALSE(program.shell().state.getSiteRec().vfo_enabled);
   EXPECT_FALSE(item->isChecked());
   EXPECT_FALSE(program.shell().defaults.boolForKey("vfo_enabled"));

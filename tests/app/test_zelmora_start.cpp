@@ -34,6 +34,38 @@ bool waitFor(QProcess& p, const QByteArray& text, int ms, QByteArray* all) {
 
 QString settingsFile() { return QDir::homePath() + "/.config/brambleworks/com.brambleworks.Zelmora.conf"; }
 
+// Everything the runs under this home wrote to their debug logs.
+QByteArray debugLogText(const zm::test::TempHome& home) {
+  const QString logs = home.file(".local/state/brambleworks/Zelmora/debug_log_files");
+  QByteArray all;
+  for (const QString& f : QDir(logs).entryList(QDir::Files)) {
+    QFile file(logs + "/" + f);
+    if (file.open(QIODevice::ReadOnly)) all += file.readAll();
+  }
+  return all;
+}
+
+// Starts zelmora offscreen with the given arguments; false (and a failure) when it does not start.
+bool startZelmora(QProcess& p, const QStringList& args) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(zm::test::programPath("zelmora")), args);
+  // Without a process there is nobody to signal (kill(0) would end the test runner's whole group).
+  if (p.waitForStarted(5000) && p.processId() > 0) return true;
+  ADD_FAILURE() << "zelmora did not start: " << zm::test::programPath("zelmora");
+  return false;
+}
+
+// Waits until the debug log shows the alert, then lets its loop run a moment.
+bool alertShown(const zm::test::TempHome& home, const QByteArray& alert) {
+  QElapsedTimer t;
+  t.start();
+  while (!debugLogText(home).contains("alert:" + alert) && t.elapsed() < 15000) QThread::msleep(50);
+  QThread::msleep(200);
+  return debugLogText(home).contains("alert:" + alert);
+}
+
 // Starts zelmora, waits for its window, lets it run a little and ends it with SIGTERM. Its reports go to
 // a free port of this test's, named in its settings.
 QByteArray runOnce(int runMs, std::string* datagrams = nullptr) {
@@ -44,15 +76,7 @@ QByteArray runOnce(int runMs, std::string* datagrams = nullptr) {
     s.setValue("broadcast_ip_address", "127.255.255.255");  // on this machine only
   }
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(QString::fromStdString(zm::test::programPath("zelmora")), {});
-  // Without a process there is nobody to signal (kill(0) would end the test runner's whole group).
-  if (!p.waitForStarted(5000) || p.processId() <= 0) {
-    ADD_FAILURE() << "zelmora did not start: " << zm::test::programPath("zelmora");
-    return {};
-  }
+  if (!startZelmora(p, {})) return {};
   QByteArray console;
   EXPECT_TRUE(waitFor(p, "window shown", 15000, &console)) << console.constData();
   QThread::msleep(static_cast<unsigned long>(runMs));
@@ -155,36 +179,66 @@ TEST(ZelmoraProgram, ATerminationSignalEndsAnOpenAlertWithoutItsAnswerAndThenThe
     s.setValue("trackList_array_01", QStringList{"AO-91", "ISS"});
   }
   QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  p.setProcessEnvironment(env);
-  p.start(QString::fromStdString(zm::test::programPath("zelmora")), {"--empty-track-list"});
-  ASSERT_TRUE(p.waitForStarted(5000) && p.processId() > 0);
-  const QString logs = home.file(".local/state/brambleworks/Zelmora/debug_log_files");
-  auto logText = [&logs] {
-    QByteArray all;
-    for (const QString& f : QDir(logs).entryList(QDir::Files)) {
-      QFile file(logs + "/" + f);
-      if (file.open(QIODevice::ReadOnly)) all += file.readAll();
-    }
-    return all;
-  };
+  ASSERT_TRUE(startZelmora(p, {"--empty-track-list"}));
+  ASSERT_TRUE(alertShown(home, "Are you sure you want to empty the Track List ?")) << debugLogText(home).constData();
   QElapsedTimer t;
   t.start();
-  while (!logText().contains("alert:Are you sure you want to empty the Track List ?") && t.elapsed() < 15000)
-    QThread::msleep(50);
-  ASSERT_TRUE(logText().contains("alert:Are you sure you want to empty the Track List ?")) << logText().constData();
-  QThread::msleep(200);  // the alert's own event loop is running
-  t.restart();
   ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_LT(t.elapsed(), 5000);
   EXPECT_EQ(p.exitCode(), 0);
-  const QByteArray text = logText();
+  const QByteArray text = debugLogText(home);
   EXPECT_TRUE(text.contains("termination signal received, quitting")) << text.constData();
   EXPECT_TRUE(text.contains("alert:ended without an answer:Are you sure you want to empty the Track List ?"));
   QSettings s(settingsFile(), QSettings::IniFormat);
   EXPECT_EQ(s.value("trackList_array_01").toStringList(), (QStringList{"AO-91", "ISS"}));
+}
+
+TEST(ZelmoraProgram, OneTerminationSignalDuringAStartUpAlertEndsTheProgram) {
+  // A rotor server stored at an address that cannot be used, and an element file without a single
+  // element set: each shows an alert while the program starts, and one signal must end the run
+  // within the exit bound, whether or not the alert kept an event loop of its own.
+  ZM_REQUIRE_SESSION_BUS();
+  const struct {
+    const char* alert;
+    void (*prepare)(const QString& config);
+  } cases[] = {
+      {"Open rotctld port error",
+       [](const QString& config) {
+         QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+         s.setValue("rotor_name", "Rotor server (rotctld)");
+         s.setValue("rotctl_url", "127.0.0.1:0");
+         s.setValue("rotor_enabled", true);
+       }},
+      {"There are no keplerian elements loaded",
+       [](const QString& config) {
+         QFile keps(config + "/com.brambleworks.Zelmora.Kepler.dat");
+         if (keps.open(QIODevice::WriteOnly)) keps.write("no element set here\n");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alert);
+    zm::test::TempHome home;
+    const QString config = home.path() + "/.config/brambleworks";
+    QDir().mkpath(config);
+    c.prepare(config);
+    {
+      QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+      s.setValue("broadcast_ip_address", "127.255.255.255");
+    }
+    QProcess p;
+    ASSERT_TRUE(startZelmora(p, {}));
+    ASSERT_TRUE(alertShown(home, c.alert)) << debugLogText(home).constData();
+    QElapsedTimer t;
+    t.start();
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(40000);
+    if (!ended) p.kill();
+    ASSERT_TRUE(ended) << "still running after one termination signal";
+    EXPECT_LT(t.elapsed(), 30000) << "the exit bound";
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(debugLogText(home).contains("applicationWillTerminate")) << debugLogText(home).constData();
+  }
 }
 
 TEST(ZelmoraProgram, AFreshAccountGetsItsOwnElementFile) {

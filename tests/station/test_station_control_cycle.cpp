@@ -46,6 +46,7 @@ class StationControlTest : public ShellTest {
   ~StationControlTest() override {
     if (shell->state.getSiteRec().vfo_enabled) station->openCloseRadio(false);
     if (shell->state.getSiteRec().rotor_enabled) station->openCloseRotor(false);
+    shell->drainQueues();
     settle();
     station.reset();
   }
@@ -55,6 +56,7 @@ class StationControlTest : public ShellTest {
     station->setRotorDriver(0, {});
     station->setRotorPorts(QString::fromStdString(dev.slavePath()), {}, 9600);
     station->openCloseRotor(true);
+    shell->drainQueues();
     ASSERT_TRUE(shell->state.getSiteRec().rotor_enabled);
     clock.advance(3.1);  // the pause before a GS-232 start sequence
     shell->drainQueues();
@@ -64,6 +66,14 @@ class StationControlTest : public ShellTest {
     while (dev.writtenText().find("X4\r") == std::string::npos && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(5ms);
     dev.clearWritten();
+  }
+
+  // A switch's opening or closing has run on its queue, the panel shows the outcome and the first
+  // tuning that follows an opening has run too.
+  void switched() {
+    shell->drainQueues();
+    mainQueue().pump();
+    shell->drainQueues();
   }
 
   // Runs the move queue dry and returns what the rotor received.
@@ -85,8 +95,8 @@ TEST_F(StationControlTest, SerialRadioIsTunedOnlyWhenAWholeHertzChanges) {
   station->setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
   shell->state.getSiteRec().vfo_enabled = true;
   station->openCloseRadio(true);
+  switched();
   ASSERT_GE(station->radioPortFileDescriptor(), 0);
-  shell->drainQueues();
   VFORecord& vfo = shell->state.mVFO();
   const auto frame = [&] { return QString::asprintf("FA%09lld;", std::llround(vfo.down * 1e6)).toStdString(); };
   // The emulator records on its own thread: wait for the frame itself, not just the first bytes.
@@ -134,7 +144,7 @@ TEST_F(StationControlTest, DialTurnDuringAPassMovesTheOffsets) {
   station->setRadioDriver(5);
   station->setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
   station->openCloseRadio(true);
-  shell->drainQueues();
+  switched();
   ASSERT_DOUBLE_EQ(radioDriverState().lastDownLinkSentMHz, 435.15);
   ASSERT_TRUE(shell->state.mVFO().inverting);
 
@@ -165,6 +175,7 @@ TEST_F(StationControlTest, RadioSwitchedOffSendsNothing) {
   station->setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
   station->openCloseRadio(true);
   station->openCloseRadio(false);
+  shell->drainQueues();
   EXPECT_EQ(station->radioPortFileDescriptor(), -1);
   EXPECT_FALSE(shell->state.getSiteRec().vfo_enabled);
   dev.clearWritten();
@@ -181,6 +192,7 @@ TEST_F(StationControlTest, UdpRadioBroadcastsTheSatRadioReportOnWholeHertzChange
   appDefaults().setValue(kReportPortKey, rx.port());
   station->setRadioDriver(kRadioDriverUdp);
   station->openCloseRadio(true);
+  shell->drainQueues();
   ASSERT_EQ(station->radioPortFileDescriptor(), 9932);
   // Opening the UDP radio does not tune by itself: the tick does.
   shell->hooks.updateVFO(*sat, true);
@@ -198,6 +210,7 @@ TEST_F(StationControlTest, UdpRadioBroadcastsTheSatRadioReportOnWholeHertzChange
   shell->hooks.updateVFO(*sat, false);
   EXPECT_NE(rx.receive().find("Sat Radio Report"), std::string::npos);
   station->openCloseRadio(false);
+  shell->drainQueues();
   EXPECT_EQ(station->radioPortFileDescriptor(), -1);
 }
 
@@ -307,9 +320,11 @@ TEST_F(StationControlTest, SatelliteBelowThePreTuneElevationIsNotFollowed) {
 TEST_F(StationControlTest, SixteenConsecutiveRadioErrorsCloseThePort) {
   PtyDevice dev;
   ASSERT_TRUE(dev.ok());
+  dev.onRequest("TX;", "TX0;");  // the tuning that follows the opening goes through
   station->setRadioDriver(5);
   station->setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
   station->openCloseRadio(true);
+  switched();
   ASSERT_GE(station->radioPortFileDescriptor(), 0);
   int beeps = 0;
   station->views.beep = [&] { ++beeps; };
@@ -406,7 +421,8 @@ TEST_F(StationControlTest, SdrProgramGetsTheTuningAndSendsFineTuneAndSMeter) {
                                      [&](const QString&, const QString&, const QVariantMap& info) { posts.push_back(info); });
   station->setRadioDriver(kRadioDriverSdr);
   station->openCloseRadio(true);
-  ASSERT_EQ(station->radioPortFileDescriptor(), 100);
+  // The radio queue asks the bus, and this process answers for the stand-in on its event loop.
+  ASSERT_TRUE(waitFor([&] { return station->radioPortFileDescriptor() == 100; }));
 
   shell->hooks.updateVFO(*sat, true);
   ASSERT_TRUE(waitFor([&] { return posts.size() == 1; }));
@@ -467,6 +483,7 @@ TEST_F(StationControlTest, StopNowOnTheUdpRotorReportsStopAndDisconnects) {
   appDefaults().setValue(kReportPortKey, rx.port());
   station->setRotorDriver(kRotorDriverUdp, {});
   station->openCloseRotor(true);
+  shell->drainQueues();
   ASSERT_TRUE(shell->state.getSiteRec().rotor_enabled);
   station->stopNow();
   EXPECT_NE(rx.receive().find("Stop"), std::string::npos);

@@ -133,6 +133,8 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   EXPECT_FALSE(panel.parkBox()->isEnabled());
   EXPECT_FALSE(panel.parkMenuItem()->isEnabled());
   panel.rotorMenuItem()->trigger();
+  shell->drainQueues();  // the rotor opens on its queue and the panel shows it
+  mainQueue().pump();
   ASSERT_TRUE(site.rotor_enabled);
   EXPECT_TRUE(panel.connectBox()->isChecked());
   shell->hooks.updateRotorPanel(*sat);

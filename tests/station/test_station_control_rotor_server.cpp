@@ -69,6 +69,7 @@ TEST_F(StationRotorServerTest, MoonCommandReachesTheServerAndReadsBack) {
       20s)) << site.rotor_az_read << " " << site.rotor_el_read;
 
   station.openCloseRotor(false);
+  shell->drainQueues();
   EXPECT_FALSE(site.rotor_enabled);
 }
 

@@ -79,6 +79,7 @@ class VFOPanelControlTest : public ShellTest {
   }
   ~VFOPanelControlTest() override {
     if (shell->state.getSiteRec().vfo_enabled) station->openCloseRadio(false);
+    shell->drainQueues();
     settle();
     panel.reset();
     station.reset();
@@ -356,6 +357,7 @@ TEST_F(VFOPanelControlTest, UdpRadioIsRetunedByTheSlider) {
   appDefaults().setValue(kReportPortKey, rx.port());
   station->setRadioDriver(kRadioDriverUdp);
   station->openCloseRadio(true);
+  shell->drainQueues();
   shell->hooks.updateVFO(*sat, true);
   EXPECT_NE(rx.receive().find("Up MHz:435.25000"), std::string::npos);
   panel->vfoSlider()->setValue(VFOPanel::kSliderScale / 10);  // +1 kHz on the uplink
@@ -363,6 +365,7 @@ TEST_F(VFOPanelControlTest, UdpRadioIsRetunedByTheSlider) {
   EXPECT_NE(report.find("Up MHz:435.25100"), std::string::npos) << report;
   EXPECT_NE(report.find("Down Mhz:145.96000"), std::string::npos) << report;
   station->openCloseRadio(false);
+  shell->drainQueues();
   setBroadcastIp({});
 }
 

@@ -45,13 +45,21 @@ class StationFaultTest : public ::testing::Test {
     ui::setAlertResponder(nullptr);
     if (site().vfo_enabled) station().openCloseRadio(false);
     if (site().rotor_enabled) station().openCloseRotor(false);
-    shell().app.queue(AppController::Queue::moveRotors).drain();
+    switched();
     program.shutDown();
   }
   StationController& station() { return program.station(); }
   AppShell& shell() { return program.shell(); }
   SiteRec& site() { return shell().state.getSiteRec(); }
   void drainRadio() { shell().app.queue(AppController::Queue::tuneRadio).drain(); }
+  // A switch's opening or closing has run on its queue, the panel shows the outcome and the first
+  // tuning that follows an opening has run too.
+  void switched() {
+    drainRadio();
+    shell().app.queue(AppController::Queue::moveRotors).drain();
+    mainQueue().pump();
+    drainRadio();
+  }
 
   // An FT-991 on the emulator, switched on.
   void openRadio(PtyDevice& dev) {
@@ -59,8 +67,8 @@ class StationFaultTest : public ::testing::Test {
     station().setRadioDriver(5);
     station().setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
     station().openCloseRadio(true);
+    switched();
     ASSERT_GE(station().radioPortFileDescriptor(), 0);
-    drainRadio();
   }
 
   TempHome home;
@@ -100,6 +108,7 @@ TEST_F(StationFaultTest, RadioPortsMissingOrUnopenableAreReportedAndStayOff) {
   LogCapture log;
   station().setRadioPort(QString(), 38400, false, false);
   station().openCloseRadio(true);
+  switched();
   EXPECT_TRUE(log.contains("openCloseRadio:No Radio serial port found."));
   EXPECT_EQ(beeps, 1);
   EXPECT_TRUE(alerts.isEmpty());
@@ -111,6 +120,7 @@ TEST_F(StationFaultTest, RadioPortsMissingOrUnopenableAreReportedAndStayOff) {
     alerts.clear();
     station().setRadioPort(c.port, 38400, false, false);
     station().openCloseRadio(true);
+    switched();
     ASSERT_EQ(alerts.size(), 1) << c.port.toStdString();
     EXPECT_EQ(alerts[0], QString("Unable to Open Radio Port.|FT-991 on port %1\n%2 - %3")
                              .arg(c.port)
@@ -141,6 +151,7 @@ TEST_F(StationFaultTest, RotorPortsMissingOrUnopenableAreReportedAndNothingStays
   station().setRotorDriver(16, {});
   station().setRotorPorts(QString::fromStdString(azimuth.slavePath()), {}, 9600);
   station().openCloseRotor(true);
+  switched();
   EXPECT_TRUE(log.contains("openCloseRotor:No Rotor serial port 2 found"));
   EXPECT_FALSE(site().rotor_enabled);
   EXPECT_EQ(station().rotorPortFileDescriptor(), -1);
@@ -148,6 +159,7 @@ TEST_F(StationFaultTest, RotorPortsMissingOrUnopenableAreReportedAndNothingStays
   // Its second port cannot be opened.
   station().setRotorPorts(QString::fromStdString(azimuth.slavePath()), missing, 9600);
   station().openCloseRotor(true);
+  switched();
   ASSERT_TRUE(waitFor([&] { return alerts.size() == 2; }));
   EXPECT_EQ(alerts[1], "Unable to Open Rotor Port 2.|" + alertText.arg("Green Heron RT-21 (two ports)", missing));
   EXPECT_FALSE(site().rotor_enabled);
@@ -158,6 +170,7 @@ TEST_F(StationFaultTest, RotorPortsMissingOrUnopenableAreReportedAndNothingStays
 TEST_F(StationFaultTest, TheSdrProgramNotRunningLeavesTheRadioOff) {
   station().setRadioDriver(kRadioDriverSdr);
   station().openCloseRadio(true);
+  switched();
   EXPECT_EQ(notifications, QStringList{"Kestrix is not running"});
   EXPECT_FALSE(site().vfo_enabled);
   EXPECT_EQ(station().radioPortFileDescriptor(), -1);

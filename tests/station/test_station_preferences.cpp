@@ -52,6 +52,13 @@ class StationPreferencesTest : public ShellTest {
     station.views.beep = [this] { ++beeps; };
   }
   StationPreferencePages attach() { return attachStationPreferences(station, window); }
+  // A switch's opening or closing has run on its queue, the panel shows the outcome and the first
+  // tuning that follows an opening has run too.
+  void switched() {
+    shell->drainQueues();
+    mainQueue().pump();
+    shell->drainQueues();
+  }
 
   StationController station;
   PreferencesWindow window;
@@ -226,6 +233,7 @@ TEST_F(StationPreferencesTest, ChangesThatTouchTheOpenRadioCloseIt) {
   SiteRec& site = shell->state.getSiteRec();
   choose(radio.radioPopUp(), radioModelTitle(kRadioDriverUdp));
   station.openCloseRadio(true);
+  switched();
   ASSERT_TRUE(site.vfo_enabled);
   ASSERT_EQ(station.radioPortFileDescriptor(), 9932);
 
@@ -242,6 +250,7 @@ TEST_F(StationPreferencesTest, ChangesThatTouchTheOpenRadioCloseIt) {
   LogCapture log;
   shell->state.mVFO().squelched = false;
   type(radio.icomAddress(), "7C");
+  switched();
   EXPECT_FALSE(site.vfo_enabled);
   EXPECT_EQ(station.radioPortFileDescriptor(), -1);
   EXPECT_EQ(beeps, 1);
@@ -252,9 +261,11 @@ TEST_F(StationPreferencesTest, ChangesThatTouchTheOpenRadioCloseIt) {
 
   // Another model closes the open radio.
   station.openCloseRadio(true);
+  switched();
   ASSERT_TRUE(site.vfo_enabled);
   log.clear();
   choose(radio.radioPopUp(), radioModelTitle(3));
+  switched();
   EXPECT_FALSE(site.vfo_enabled);
   EXPECT_TRUE(log.contains("radioDriverChanged: closing radio port:"));
   EXPECT_EQ(station.radioDriver(), 3);
@@ -270,8 +281,8 @@ TEST_F(StationPreferencesTest, ANewModelClosesTheOpenRadioWithItsOwnClosingComma
   defaults->setValue("radio_name", radioModelTitle(19));  // TS-790: "SP0;" on closing
   const StationPreferencePages pages = attach();
   station.openCloseRadio(true);
+  switched();
   ASSERT_GE(station.radioPortFileDescriptor(), 0);
-  shell->drainQueues();
 
   // The handshake lines follow the boxes while the port is open.
   LogCapture log;
@@ -280,6 +291,7 @@ TEST_F(StationPreferencesTest, ANewModelClosesTheOpenRadioWithItsOwnClosingComma
 
   dev.clearWritten();
   choose(pages.radio->radioPopUp(), radioModelTitle(0));  // FT-736: a binary frame on closing
+  switched();
   EXPECT_EQ(station.radioPortFileDescriptor(), -1);
   EXPECT_FALSE(shell->state.getSiteRec().vfo_enabled);
   ASSERT_TRUE(dev.waitForBytes(4, std::chrono::milliseconds(2000)));
@@ -354,6 +366,7 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
   EXPECT_EQ(defaults->stringForKey("rotctl_url"), "127.0.0.1:4533");
   choose(rotor.rotorPopUp(), rotorDriverTitle(kRotorDriverUdp));
   station.openCloseRotor(true);
+  switched();
   ASSERT_TRUE(site.rotor_enabled);
 
   type(rotor.rotctlUrlTextField(), "127.0.0.1:4533");
@@ -366,14 +379,17 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
 
   LogCapture log;
   type(rotor.rotctlUrlTextField(), "127.0.0.1:4534");
+  switched();
   EXPECT_FALSE(site.rotor_enabled);
   EXPECT_EQ(beeps, 1);
   EXPECT_TRUE(log.contains("rotorPrefsChanged: closing rotor port:[19]"));
   EXPECT_EQ(defaults->stringForKey("rotctl_url"), "127.0.0.1:4534");
 
   station.openCloseRotor(true);
+  switched();
   ASSERT_TRUE(site.rotor_enabled);
   choose(rotor.rotorBaudPopUp(), "4800");
+  switched();
   EXPECT_FALSE(site.rotor_enabled);
   EXPECT_EQ(beeps, 2);
 }

@@ -114,6 +114,9 @@ class StationProgramTest : public ::testing::Test {
     station().setRadioDriver(5);
     station().setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
     station().openCloseRadio(true);
+    shell().app.queue(AppController::Queue::tuneRadio).drain();
+    mainQueue().pump();  // the first tuning follows the opening
+    shell().app.queue(AppController::Queue::tuneRadio).drain();
     ASSERT_GE(station().radioPortFileDescriptor(), 0);
   }
 
