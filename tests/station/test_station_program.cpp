@@ -319,7 +319,7 @@ TEST_F(StationProgramTest, RotorDialsPointWhereTheOperatorClicksAndTheWheelGoesR
   station().setRotorDriver(kRotorDriverUdp, "UDP Rotor");
   RotorPanel& panel = *program.rotorPanel();
   panel.connectBox()->click();
-  ASSERT_TRUE(site.rotor_enabled);
+  ASSERT_TRUE(waitFor([&] { return site.rotor_enabled && panel.connectBox()->isChecked(); }));
   if (!panel.manualBox()->isChecked()) panel.manualBox()->click();
   ASSERT_TRUE(site.rotor_manual);
   mainQueue().pump();
