@@ -48,6 +48,9 @@ function(zm_test_folder label)
   set(target zm_tests_${label})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE zm_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
+  # The test files themselves need no full optimisation (nothing in them is timed) and are more than
+  # half of the build; the code under test keeps the build type's flags.
+  target_compile_options(${target} PRIVATE -O1)
   target_compile_definitions(${target} PRIVATE
     ZM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZM_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
