@@ -52,8 +52,7 @@ size_t MainQueue::pendingCount() const {
   return tasks_.size();
 }
 
-int MainQueue::pump() {
-  if (!isMainThread()) return 0;
+int MainQueue::runTasks(const std::optional<std::chrono::steady_clock::time_point>& end) {
   int ran = 0;
   for (;;) {
     Task task;
@@ -65,8 +64,14 @@ int MainQueue::pump() {
     }
     if (task) task();
     ++ran;
+    if (end && std::chrono::steady_clock::now() >= *end) break;
   }
   return ran;
+}
+
+int MainQueue::pump() {
+  if (!isMainThread()) return 0;
+  return runTasks(std::nullopt);
 }
 
 int MainQueue::pumpSlice(double sliceSeconds) {
@@ -75,20 +80,8 @@ int MainQueue::pumpSlice(double sliceSeconds) {
     std::lock_guard<std::mutex> lock(mutex_);
     wakeRequested_ = false;  // posts from here on ask for the next turn
   }
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(sliceSeconds);
-  int ran = 0;
-  for (;;) {
-    Task task;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (tasks_.empty()) break;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    if (task) task();
-    ++ran;
-    if (std::chrono::steady_clock::now() >= end) break;
-  }
+  const int ran = runTasks(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                   std::chrono::duration<double>(sliceSeconds)));
   std::function<void()> waker;
   {
     std::lock_guard<std::mutex> lock(mutex_);

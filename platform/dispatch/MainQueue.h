@@ -4,7 +4,9 @@
 
 #include "platform/dispatch/Executor.h"
 
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +42,9 @@ class MainQueue final : public Executor {
   void setWaker(std::function<void()> waker);
 
  private:
+  // Runs queued tasks in order until none is left or, with an end, that time has passed.
+  int runTasks(const std::optional<std::chrono::steady_clock::time_point>& end);
+
   mutable std::mutex mutex_;
   std::deque<Task> tasks_;
   std::function<void()> waker_;
