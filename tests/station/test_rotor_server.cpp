@@ -36,6 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using test::freeLoopbackPort;
+using test::listenOnLoopback;
 using test::RotctldProcess;
 
 QStringList fixtureLines() {
@@ -304,14 +305,8 @@ TEST(RotorServerLive, RealRotctldMovesAndReadsBackThroughTheDummyLimits) {
 class FloodingServer {
  public:
   FloodingServer() : port_(freeLoopbackPort()) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok_ = ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listen_, 1) == 0;
+    listen_ = listenOnLoopback(port_, 1);
+    ok_ = listen_ >= 0;
     if (ok_) thread_ = std::thread([this] { serve(); });
   }
   ~FloodingServer() {

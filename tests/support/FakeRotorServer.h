@@ -21,14 +21,8 @@ class FakeRotorServer {
   static constexpr const char* kGoodPosition = "get_pos:\nAzimuth: 10.000000\nElevation: 20.000000\nRPRT 0\n";
 
   FakeRotorServer() : port_(freeLoopbackPort()) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok_ = ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listen_, 4) == 0;
+    listen_ = listenOnLoopback(port_, 4);
+    ok_ = listen_ >= 0;
     if (ok_) thread_ = std::thread([this] { serve(); });
   }
   ~FakeRotorServer() {

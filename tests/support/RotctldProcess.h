@@ -29,6 +29,23 @@ inline int freeLoopbackPort() {
   return ntohs(a.sin_port);
 }
 
+// A listening TCP socket on 127.0.0.1:port (address reuse on), or -1.
+inline int listenOnLoopback(int port, int backlog) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  int on = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, backlog) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
 inline bool canConnect(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
