@@ -16,10 +16,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStatusBar>
 
 #include <optional>
 
@@ -85,7 +87,11 @@ void Composition::openWindows() {
   trackList_ = attachTrackList(shell_, window);
   orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);
   connectTrackList(*orbitTools_, *trackList_);
-  elementCommands_ = attachElementCommands(shell_, window, downloads_);
+  // The element commands follow the tool windows in the Satellite menu; their date field goes to the
+  // status bar.
+  elementCommands_ = attachElementCommands(shell_, &window, downloads_);
+  window.satelliteMenu()->addActions(elementCommands_->menuActions());
+  window.statusBar()->addPermanentWidget(elementCommands_->keps_date());
   maps_ = attachMaps(shell_, window);
   maps_->controller->setLocations(&services_.locations);
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {

@@ -215,6 +215,15 @@ void MainWindow::attach() {
   });
 }
 
+QMenu* MainWindow::topMenu(const QString& title) {
+  const QString plain = QString(title).remove('&');
+  for (QAction* action : menuBar()->actions())
+    if (action->menu() && action->text().remove('&') == plain) return action->menu();
+  return menuBar()->addMenu(title);
+}
+
+ui::PreferencesHost* MainWindow::preferencesHost() { return prefs_; }
+
 void MainWindow::tabSelected(QTabWidget* tabs, int index) {
   if (index < 0) return;
   const QString label = tabs->tabText(index);

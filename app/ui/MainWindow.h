@@ -2,7 +2,9 @@
 // The main program's window: the main satellite's name and channel pop-up, the clock line, the
 // version line, the map's status text, the Track List switch and the time slider. It fills the
 // shell's window slots; the rest of the window comes with the maps, the Track List and the radio
-// panel.
+// panel, which it places or lets the subsystems place through its window host.
+
+#include "foundation/ui/WindowHost.h"
 
 #include <QMainWindow>
 
@@ -26,7 +28,7 @@ class AppShell;
 class PreferencesWindow;
 class SatelliteObject;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ui::WindowHost {
   Q_OBJECT
  public:
   explicit MainWindow(AppShell* shell = nullptr, QWidget* parent = nullptr);
@@ -44,9 +46,12 @@ class MainWindow : public QMainWindow {
   PreferencesWindow* preferences() const { return prefs_; }
   // "map2D_3D": tab 0 the 2D map, tab 1 the globe. "trackList_Horizon": tab 0 the Track List, tab 1
   // the pass chart. Empty until the maps and the Track List attach.
-  QCheckBox* trackListCheckBox() const { return trackList_; }
-  QTabWidget* mapTabs() const { return mapTabs_; }
-  QTabWidget* trackListHorizonTabs() const { return trackListHorizon_; }
+  QCheckBox* trackListCheckBox() const override { return trackList_; }
+  QTabWidget* mapTabs() const override { return mapTabs_; }
+  QTabWidget* trackListHorizonTabs() const override { return trackListHorizon_; }
+  QWidget* hostWindow() override { return this; }
+  QMenu* topMenu(const QString& title) override;
+  ui::PreferencesHost* preferencesHost() override;
   // Selects the tabs saved at the last quit; call once the subsystems have filled the tab views.
   void restoreSelectedTabs();
   // toggleFullScreen: the main window into or out of full screen ("Enter Full Screen" / "Exit Full

@@ -150,6 +150,14 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
   showControls();
 }
 
+void PreferencesWindow::addPreferencesPage(QWidget* page, const QString& title) { tabs_->addTab(page, title); }
+
+void PreferencesWindow::showPreferencesPage(QWidget* page) {
+  if (page && tabs_->indexOf(page) >= 0) tabs_->setCurrentWidget(page);
+  show();
+  raise();
+}
+
 PreferencesWindow::~PreferencesWindow() {
   settings_.controlsChanged = nullptr;
   settings_.applyFloating = nullptr;

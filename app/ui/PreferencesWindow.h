@@ -1,7 +1,9 @@
 #pragma once
 // The preferences window: the site and the shell's switches. Its controls show the settings' working
 // copy; every edit goes back into it and runs the matching preference action. Later subsystems add
-// their own tabs.
+// their own tabs through its page host.
+
+#include "foundation/ui/WindowHost.h"
 
 #include <QDialog>
 
@@ -16,11 +18,14 @@ namespace zm {
 
 class Settings;
 
-class PreferencesWindow : public QDialog {
+class PreferencesWindow : public QDialog, public ui::PreferencesHost {
   Q_OBJECT
  public:
   explicit PreferencesWindow(Settings& settings, QWidget* parent = nullptr);
   ~PreferencesWindow() override;
+
+  void addPreferencesPage(QWidget* page, const QString& title) override;
+  void showPreferencesPage(QWidget* page) override;
 
   // Shows the working copy in the controls.
   void showControls();

@@ -1,8 +1,7 @@
 #include "maps/ui/MapsAttach.h"
 
 #include "shell/AppShell.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/PreferencesWindow.h"
+#include "foundation/ui/WindowHost.h"
 #include "maps/globe/GlobeModels.h"
 #include "maps/ui/Quesa3DView.h"
 #include "maps/ui/ViewImages.h"
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -98,7 +96,7 @@ QString numberText(double v) { return QString::number(v, 'g', 10); }
 
 }  // namespace
 
-MapsSubsystem::MapsSubsystem(AppShell& s, MainWindow& window)
+MapsSubsystem::MapsSubsystem(AppShell& s, ui::WindowHost& window)
     : shell(s), controller(std::make_unique<MapController>(s)), guard(std::make_shared<HookGuard>()) {
   MapController& ctl = *controller;
   ctl.loadMapPrefs();
@@ -275,7 +273,7 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
 }
 
 // Into the window. Tab 0 of the lower tabs is the Track List's, whenever it comes.
-void MapsSubsystem::placeInWindow(MainWindow& window, MapController& ctl) {
+void MapsSubsystem::placeInWindow(ui::WindowHost& window, MapController& ctl) {
   QTabWidget* mapTabs = window.mapTabs();
   mapTabs->insertTab(0, page2D, QObject::tr("2D Map"));
   mapTabs->insertTab(1, page3D, QObject::tr("3D Map"));
@@ -289,9 +287,9 @@ void MapsSubsystem::placeInWindow(MainWindow& window, MapController& ctl) {
 }
 
 // The Map menu.
-void MapsSubsystem::buildMapMenu(MainWindow& window) {
+void MapsSubsystem::buildMapMenu(ui::WindowHost& window) {
   QTabWidget* mapTabs = window.mapTabs();
-  mapMenu = window.menuBar()->addMenu(QObject::tr("&Map"));
+  mapMenu = window.topMenu(QObject::tr("&Map"));
   QMenu* menu = mapMenu;
   fullScreenAction = menu->addAction(QObject::tr("Full Screen Map"));
   fullScreenAction->setObjectName("mapFullScreen_menuItem");
@@ -304,7 +302,7 @@ void MapsSubsystem::buildMapMenu(MainWindow& window) {
   snapshot3DAction = menu->addAction(QObject::tr("3D Map Snapshot"));
   snapshot3DAction->setObjectName("snapShot3d_menuItem");
 
-  fullScreen = std::make_unique<FullScreenMap>(&window, mapTabs, FullScreenMap::MapPage{page2D, QPointer<QWidget>(mapScrollView.data())},
+  fullScreen = std::make_unique<FullScreenMap>(window.hostWindow(), mapTabs, FullScreenMap::MapPage{page2D, QPointer<QWidget>(mapScrollView.data())},
                                                FullScreenMap::MapPage{page3D, QPointer<QWidget>(globe.data())});
   fullScreen->setActions(fullScreenAction, normalScreenAction);
   fullScreen->mapTab = [this] { return static_cast<long>(shell.app._mapTab); };
@@ -312,8 +310,8 @@ void MapsSubsystem::buildMapMenu(MainWindow& window) {
 }
 
 // The follow view's preferences.
-void MapsSubsystem::buildFollowPrefs(MainWindow& window, MapController& ctl) {
-  if (PreferencesWindow* prefs = window.preferences()) {
+void MapsSubsystem::buildFollowPrefs(ui::WindowHost& window, MapController& ctl) {
+  if (ui::PreferencesHost* prefs = window.preferencesHost()) {
     followPrefs = new QWidget;
     followPrefs->setObjectName("followViewPrefs");
     auto* form = new QFormLayout(followPrefs);
@@ -335,12 +333,12 @@ void MapsSubsystem::buildFollowPrefs(MainWindow& window, MapController& ctl) {
     note->setWordWrap(true);
     note->setVisible(!ctl.runFollowScript);
     form->addRow(note);
-    prefs->tabs()->addTab(followPrefs, QObject::tr("Follow View"));
+    prefs->addPreferencesPage(followPrefs, QObject::tr("Follow View"));
   }
 }
 
 // Controls to actions.
-void MapsSubsystem::connectControls(MainWindow& window, MapController& ctl) {
+void MapsSubsystem::connectControls(ui::WindowHost& window, MapController& ctl) {
   QTabWidget* mapTabs = window.mapTabs();
   QSlider* distance = cameraZslider;
   QSlider* ambient = cameraAmbientSlider;
@@ -414,7 +412,7 @@ void MapsSubsystem::connectControls(MainWindow& window, MapController& ctl) {
 }
 
 // Controller hooks to the widgets.
-void MapsSubsystem::connectControllerHooks(MainWindow& window, MapController& ctl) {
+void MapsSubsystem::connectControllerHooks(ui::WindowHost& window, MapController& ctl) {
   QLabel* preCalc = preCalcLabel;
   ctl.zoomLimitsChanged = [this](bool in, bool out) {
     if (zoomInButton) zoomInButton->setEnabled(in);
@@ -433,12 +431,12 @@ void MapsSubsystem::connectControllerHooks(MainWindow& window, MapController& ct
     QScreen* screen = fullScreen ? fullScreen->mapScreen() : nullptr;
     return screen ? screen->devicePixelRatio() : 1.0;
   };
-  ctl.mainWindowVisible = [w = QPointer<MainWindow>(&window)] { return w && w->isVisible(); };
+  ctl.mainWindowVisible = [w = QPointer<QWidget>(window.hostWindow())] { return w && w->isVisible(); };
   ctl.checkZoomLimits();
 }
 
 // The shell's slots.
-void MapsSubsystem::fillShellSlots(MainWindow& window) {
+void MapsSubsystem::fillShellSlots(ui::WindowHost& window) {
   guard->maps = this;
   ShellHooks& h = shell.hooks;
   shell.loop.registerMapTask(guarded(guard, [](MapsSubsystem& m) { m.controller->mapTask(); }));
@@ -481,11 +479,11 @@ void MapsSubsystem::fillShellSlots(MainWindow& window) {
     if (prev) prev();
     guarded(g, [](MapsSubsystem& m) { m.controller->saveMapPrefs(); })();
   };
-  resizeWatcher = new ResizeWatcher(&window, [g = guard, app = &shell.app] {
+  resizeWatcher = new ResizeWatcher(window.hostWindow(), [g = guard, app = &shell.app] {
     // windowDidResize: the map task at once, on its own queue.
     app->queue(AppController::Queue::map).post(guarded(g, [](MapsSubsystem& m) { m.controller->mapTask(); }));
   });
-  window.installEventFilter(resizeWatcher);
+  window.hostWindow()->installEventFilter(resizeWatcher);
 }
 
 MapsSubsystem::~MapsSubsystem() {
@@ -558,7 +556,7 @@ QByteArray MapsSubsystem::gatewayPngData(double compression) {
   return answer.get();
 }
 
-std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, MainWindow& window) {
+std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, ui::WindowHost& window) {
   return std::make_unique<MapsSubsystem>(shell, window);
 }
 

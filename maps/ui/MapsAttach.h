@@ -1,8 +1,9 @@
 #pragma once
-// Plugs the maps into the main program: the map controller over the shell, the 2D map and the globe
-// in the map tabs, the pass chart beside the Track List, the map options under each map, the Map
-// menu (full screen, normal screen, snapshots), the follow view's preferences, and the shell's map
-// slots (the map task, time sliding, the pass chart and sun updates, the start-up steps).
+// Plugs the maps into the main program through the main window's host: the map controller over the
+// shell, the 2D map and the globe in the map tabs, the pass chart beside the Track List, the map
+// options under each map, the Map menu (full screen, normal screen, snapshots), the follow view's
+// preferences, and the shell's map slots (the map task, time sliding, the pass chart and sun
+// updates, the start-up steps).
 
 #include "maps/control/MapController.h"
 #include "maps/ui/FullScreenMap.h"
@@ -28,14 +29,17 @@ class QWidget;
 
 namespace zm {
 
+namespace ui {
+class WindowHost;
+}
+
 class AppShell;
-class MainWindow;
 class Quesa3DView;
 class horizon_view;
 class map_2D_view;
 
 struct MapsSubsystem {
-  MapsSubsystem(AppShell& shell, MainWindow& window);
+  MapsSubsystem(AppShell& shell, ui::WindowHost& window);
   ~MapsSubsystem();
   MapsSubsystem(const MapsSubsystem&) = delete;
   MapsSubsystem& operator=(const MapsSubsystem&) = delete;
@@ -57,12 +61,12 @@ struct MapsSubsystem {
   // The constructor's parts, by control group, in this order.
   void build2DTab(MapController& ctl);
   void build3DTab(MapController& ctl);
-  void placeInWindow(MainWindow& window, MapController& ctl);
-  void buildMapMenu(MainWindow& window);
-  void buildFollowPrefs(MainWindow& window, MapController& ctl);
-  void connectControls(MainWindow& window, MapController& ctl);
-  void connectControllerHooks(MainWindow& window, MapController& ctl);
-  void fillShellSlots(MainWindow& window);
+  void placeInWindow(ui::WindowHost& window, MapController& ctl);
+  void buildMapMenu(ui::WindowHost& window);
+  void buildFollowPrefs(ui::WindowHost& window, MapController& ctl);
+  void connectControls(ui::WindowHost& window, MapController& ctl);
+  void connectControllerHooks(ui::WindowHost& window, MapController& ctl);
+  void fillShellSlots(ui::WindowHost& window);
 
  public:
   std::unique_ptr<FullScreenMap> fullScreen;
@@ -100,6 +104,6 @@ struct MapsSubsystem {
 
 // Creates the map controller and the map widgets, fills the shell's map slots and puts the views
 // into the window. Call after the main window exists and before the start-up's second phase.
-std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, MainWindow& window);
+std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, ui::WindowHost& window);
 
 }  // namespace zm

@@ -1,7 +1,6 @@
 #include "orbit/ui/ElementCommands.h"
 
 #include "shell/AppShell.h"
-#include "app/ui/MainWindow.h"
 #include "orbit/control/ElementDownloadController.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/ui/FilePanels.h"
@@ -10,24 +9,20 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
-#include <QStatusBar>
 
 namespace zm {
 
-ElementCommands::ElementCommands(AppShell& shell, MainWindow& window, ElementDownloadController& downloads)
-    : shell_(shell), window_(window), downloads_(downloads) {
-  menu_ = window.satelliteMenu();
-  menu_->addSeparator();
+ElementCommands::ElementCommands(AppShell& shell, QWidget* dialogParent, ElementDownloadController& downloads)
+    : shell_(shell), dialogParent_(dialogParent), downloads_(downloads) {
+  addSeparator();
   importMerge_ = addAction(tr("Import Keps (Merge)…"), "importKepsMergeAction");
   connect(importMerge_, &QAction::triggered, this, [this] { importKeps(false); });
   importOverwrite_ = addAction(tr("Import Keps (Overwrite)…"), "importKepsOverwriteAction");
   connect(importOverwrite_, &QAction::triggered, this, [this] { importKeps(true); });
   exportKeps_ = addAction(tr("Export Keps…"), "exportKepsAction");
   connect(exportKeps_, &QAction::triggered, this, [this] { exportKeps(); });
-  menu_->addSeparator();
+  addSeparator();
   downloadAmsat_ = addAction(tr("Download Keps from AMSAT"), "downloadAmsatAction");
   downloadAmsat_->setData(3);
   connect(downloadAmsat_, &QAction::triggered, this, [this] { startDownloadingURL(downloadAmsat_->data().toInt()); });
@@ -41,7 +36,7 @@ ElementCommands::ElementCommands(AppShell& shell, MainWindow& window, ElementDow
   connect(autoUpdate_, &QAction::triggered, this, [this](bool on) { downloads_.autoUpdateKepsCheckBoxChanged(on); });
   chooseSource_ = addAction(tr("Keps Update Source…"), "chooseAutoUpdateKepsSourceAction");
   connect(chooseSource_, &QAction::triggered, this, [this] { downloads_.chooseAutoUpdateKepsSource(); });
-  menu_->addSeparator();
+  addSeparator();
   importModes_ = addAction(tr("Import Modes…"), "importModesAction");
   connect(importModes_, &QAction::triggered, this, [this] { importModes(); });
   exportModes_ = addAction(tr("Export Modes…"), "exportModesAction");
@@ -49,11 +44,10 @@ ElementCommands::ElementCommands(AppShell& shell, MainWindow& window, ElementDow
   defaultModes_ = addAction(tr("Restore Default Modes and Keps…"), "defaultModesAction");
   connect(defaultModes_, &QAction::triggered, this, [this] { defaultModes(); });
 
-  kepsDate_ = new QLabel(&window);
+  kepsDate_ = new QLabel(dialogParent);
   kepsDate_->setObjectName("keps_date");
   kepsDate_->setToolTip(tr("Where and when the elements came from"));
   kepsDate_->setText(shell.defaults.stringForKey("site_keps_date"));
-  window.statusBar()->addPermanentWidget(kepsDate_);
   QPointer<QLabel> field = kepsDate_;
   downloads.showKepsDate = [field](const QString& text) {
     if (field) field->setText(text);
@@ -63,16 +57,23 @@ ElementCommands::ElementCommands(AppShell& shell, MainWindow& window, ElementDow
 ElementCommands::~ElementCommands() { downloads_.showKepsDate = nullptr; }
 
 QAction* ElementCommands::addAction(const QString& title, const char* objectName) {
-  QAction* action = menu_->addAction(title);
+  auto* action = new QAction(title, this);
   action->setObjectName(objectName);
+  actions_.append(action);
   return action;
+}
+
+void ElementCommands::addSeparator() {
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  actions_.append(separator);
 }
 
 void ElementCommands::importKeps(bool overWrite) {
   ui::FilePanelRequest request;
   request.title = overWrite ? QStringLiteral("Zelmora Keps Import (Overwrite)") : QStringLiteral("Zelmora Keps Import (Merge)");
   request.button = overWrite ? QStringLiteral("Overwrite existing Keps") : QStringLiteral("Merge with existing Keps");
-  ui::openFilePanel(&window_, request, [this, overWrite](const QString& path) {
+  ui::openFilePanel(dialogParent_, request, [this, overWrite](const QString& path) {
     const int count = shell_.app.orbit().importKeps(path, overWrite);
     logLine(QStringLiteral("importKeps:%1 %2 element sets from %3")
                 .arg(overWrite ? QStringLiteral("overwrite") : QStringLiteral("merge"))
@@ -89,13 +90,13 @@ void ElementCommands::exportKeps() {
   request.nameLabel = QStringLiteral("Create Keps File:");
   request.button = QStringLiteral("Export");
   request.proposedName = QStringLiteral("Zelmora Kepler.dat");
-  ui::openFilePanel(&window_, request, [this](const QString& path) { shell_.app.orbit().exportKeps(path); });
+  ui::openFilePanel(dialogParent_, request, [this](const QString& path) { shell_.app.orbit().exportKeps(path); });
 }
 
 void ElementCommands::importModes() {
   ui::FilePanelRequest request;
   request.title = QStringLiteral("Zelmora Modes Import");
-  ui::openFilePanel(&window_, request, [this](const QString& path) {
+  ui::openFilePanel(dialogParent_, request, [this](const QString& path) {
     const int count = shell_.app.orbit().importModes(path);
     logLine(QStringLiteral("importModes:%1 mode blocks from %2").arg(count).arg(path));
   });
@@ -109,7 +110,7 @@ void ElementCommands::exportModes() {
   request.nameLabel = QStringLiteral("Create Mode File:");
   request.button = QStringLiteral("Export");
   request.proposedName = QStringLiteral("Zelmora Modes.txt");
-  ui::openFilePanel(&window_, request, [this](const QString& path) {
+  ui::openFilePanel(dialogParent_, request, [this](const QString& path) {
     if (!shell_.app.orbit().exportModes(path)) logLine(QStringLiteral("exportModes:nothing written to %1").arg(path));
   });
 }
@@ -118,9 +119,9 @@ void ElementCommands::defaultModes() { shell_.app.orbit().defaultModes(); }
 
 void ElementCommands::startDownloadingURL(int tag) { downloads_.startDownloadingURL(tag); }
 
-std::unique_ptr<ElementCommands> attachElementCommands(AppShell& shell, MainWindow& window,
+std::unique_ptr<ElementCommands> attachElementCommands(AppShell& shell, QWidget* dialogParent,
                                                        ElementDownloadController& downloads) {
-  return std::make_unique<ElementCommands>(shell, window, downloads);
+  return std::make_unique<ElementCommands>(shell, dialogParent, downloads);
 }
 
 }  // namespace zm

@@ -1,10 +1,11 @@
 #pragma once
-// The operator's element and modes commands in the main window's "Satellite" menu: element import
+// The operator's element and modes commands, for the main window's "Satellite" menu: element import
 // (merge or overwrite) and export, the download from either element source, the automatic-update
 // switch and its source, the modes import and export, and the restore of the shipped modes and
-// elements; and the element-date field (keps_date) in the main window's status bar. Panels and alerts
-// go through their scripted services.
+// elements; and the element-date field (keps_date) for the main window's status bar. The program
+// places the commands and the field; panels and alerts go through their scripted services.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,18 +13,18 @@
 
 class QAction;
 class QLabel;
-class QMenu;
+class QWidget;
 
 namespace zm {
 
 class AppShell;
 class ElementDownloadController;
-class MainWindow;
 
 class ElementCommands : public QObject {
   Q_OBJECT
  public:
-  ElementCommands(AppShell& shell, MainWindow& window, ElementDownloadController& downloads);
+  // dialogParent: the window the file panels belong to.
+  ElementCommands(AppShell& shell, QWidget* dialogParent, ElementDownloadController& downloads);
   ~ElementCommands() override;
 
   // importKepsMerge:, importKepsOverwrite: and importKeps: the open panel, then the load of a private
@@ -40,7 +41,8 @@ class ElementCommands : public QObject {
   // startDownloadingURL: by tag (3 AMSAT, 4 CelesTrak), shown in alerts.
   void startDownloadingURL(int tag);
 
-  QMenu* menu() const { return menu_; }
+  // The menu's items in their order, the separators between the groups included.
+  const QList<QAction*>& menuActions() const { return actions_; }
   QAction* importKepsMergeAction() const { return importMerge_; }
   QAction* importKepsOverwriteAction() const { return importOverwrite_; }
   QAction* exportKepsAction() const { return exportKeps_; }
@@ -55,11 +57,12 @@ class ElementCommands : public QObject {
 
  private:
   QAction* addAction(const QString& title, const char* objectName);
+  void addSeparator();
 
   AppShell& shell_;
-  MainWindow& window_;
+  QWidget* dialogParent_;
   ElementDownloadController& downloads_;
-  QMenu* menu_ = nullptr;
+  QList<QAction*> actions_;
   QAction* importMerge_ = nullptr;
   QAction* importOverwrite_ = nullptr;
   QAction* exportKeps_ = nullptr;
@@ -73,9 +76,9 @@ class ElementCommands : public QObject {
   QLabel* kepsDate_ = nullptr;
 };
 
-// Adds the commands to the "Satellite" menu (made when missing) and the element-date field to the
-// status bar, and shows the legend the downloads and imports set there.
-std::unique_ptr<ElementCommands> attachElementCommands(AppShell& shell, MainWindow& window,
+// Makes the commands and the element-date field, which shows the legend the downloads and imports
+// set.
+std::unique_ptr<ElementCommands> attachElementCommands(AppShell& shell, QWidget* dialogParent,
                                                        ElementDownloadController& downloads);
 
 }  // namespace zm

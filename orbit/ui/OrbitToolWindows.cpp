@@ -1,9 +1,8 @@
 #include "orbit/ui/OrbitToolWindows.h"
 
 #include "shell/AppShell.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/PreferencesWindow.h"
 #include "foundation/TimedLock.h"
+#include "foundation/ui/WindowHost.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/ui/ModesEditorView.h"
 #include "orbit/ui/PassPredictionsWindow.h"
@@ -15,13 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
-#include <QTabWidget>
 
 namespace zm {
 
-OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locations* locations)
+OrbitToolWindows::OrbitToolWindows(AppShell& s, ui::WindowHost& window, const Locations* locations)
     : shell(s), predictions(s), modesTable(s.app), window_(window) {
   auto beep = [] { QApplication::beep(); };
   modesTable.beep = beep;
@@ -32,14 +29,14 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, MainWindow& window, const Locati
   predictionsWindow = std::make_unique<PassPredictionsWindow>(shell, predictions);
   predictionsWindow->setLocations(locations);
 
-  if (PreferencesWindow* prefs = window.preferences()) {
-    modesEditor = new ModesEditorView(modesTable, prefs->tabs());
-    prefs->tabs()->addTab(modesEditor, QObject::tr("Modes"));
+  if (ui::PreferencesHost* prefs = window.preferencesHost()) {
+    modesEditor = new ModesEditorView(modesTable);
+    prefs->addPreferencesPage(modesEditor, QObject::tr("Modes"));
   } else {
     logLine("attachOrbitToolWindows:no preferences window for the modes editor");
   }
 
-  QMenu* menu = window.satelliteMenu();
+  QMenu* menu = window.topMenu(QObject::tr("&Satellite"));
   predictionsAction = menu->addAction(QObject::tr("Predictions…"));
   predictionsAction->setObjectName("predictionsAction");
   QObject::connect(predictionsAction, &QAction::triggered, predictionsWindow.get(), [this] { showPredictions(); });
@@ -66,11 +63,9 @@ OrbitToolWindows::~OrbitToolWindows() {
 void OrbitToolWindows::showPredictions() { predictionsWindow->predictWin_activate(); }
 
 void OrbitToolWindows::showModesEditor() {
-  PreferencesWindow* prefs = window_.preferences();
+  ui::PreferencesHost* prefs = window_.preferencesHost();
   if (!prefs || !modesEditor) return;
-  prefs->tabs()->setCurrentWidget(modesEditor);
-  prefs->show();
-  prefs->raise();
+  prefs->showPreferencesPage(modesEditor);
 }
 
 void OrbitToolWindows::selectSatelliteInModeTable(const QString& satelliteName) {
@@ -81,7 +76,7 @@ void OrbitToolWindows::selectSatelliteInModeTable(const QString& satelliteName) 
   });
 }
 
-std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,
+std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, ui::WindowHost& window,
                                                          const Locations* locations) {
   return std::make_unique<OrbitToolWindows>(shell, window, locations);
 }
@@ -92,6 +87,7 @@ void connectTrackList(OrbitToolWindows& tools, TrackListSubsystem& trackList) {
   tools.modesTable.deleteSatelliteMode = [&trackList](const QString& name) { trackList.deleteSatelliteMode(name); };
   // The Track List shows the preferences at the editor's tab itself, then asks for the row.
   QPointer<ModesEditorView> editor = tools.modesEditor;
+  trackList.modesEditorPage = editor.data();
   trackList.modesEditorSelect = [editor](const QString& name) {
     if (editor) editor->selectSatelliteInModeTable(name);
   };

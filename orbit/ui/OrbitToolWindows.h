@@ -1,6 +1,7 @@
 #pragma once
 // The orbit subsystem's tool windows attached to the shell: the pass-predictions window and the
-// modes editor (a tab of the preferences), reached from the main window's "Satellite" menu.
+// modes editor (a tab of the preferences), reached from the main window's "Satellite" menu; placed
+// through the main window's host.
 
 #include "orbit/control/ModesTableController.h"
 #include "orbit/control/PredictionsController.h"
@@ -16,15 +17,18 @@ class QAction;
 
 namespace zm {
 
+namespace ui {
+class WindowHost;
+}
+
 class AppShell;
 class Locations;
-class MainWindow;
 class PassPredictionsWindow;
 class TrackListSubsystem;
 
 class OrbitToolWindows {
  public:
-  OrbitToolWindows(AppShell& shell, MainWindow& window, const Locations* locations);
+  OrbitToolWindows(AppShell& shell, ui::WindowHost& window, const Locations* locations);
   ~OrbitToolWindows();
   OrbitToolWindows(const OrbitToolWindows&) = delete;
   OrbitToolWindows& operator=(const OrbitToolWindows&) = delete;
@@ -46,7 +50,7 @@ class OrbitToolWindows {
   QAction* modesEditorAction = nullptr;
 
  private:
-  MainWindow& window_;
+  ui::WindowHost& window_;
   TrackListSubsystem* trackList_ = nullptr;  // set by connectTrackList
   friend void connectTrackList(OrbitToolWindows&, TrackListSubsystem&);
 };
@@ -55,7 +59,7 @@ class OrbitToolWindows {
 // main window's "Satellite" menu (made when missing) and the editor as the "Modes" tab of the
 // preferences, and fills the catalogue's updateModeList hook and the start-up's second-observer step.
 // locations: the saved locations for the second station (none: no second station).
-std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, MainWindow& window,
+std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, ui::WindowHost& window,
                                                          const Locations* locations = nullptr);
 
 // Joins the modes editor and the Track List: the editor's edits and deletions go through the Track

@@ -1,9 +1,8 @@
 #include "orbit/ui/TrackListAttach.h"
 
 #include "shell/AppShell.h"
-#include "app/ui/MainWindow.h"
-#include "app/ui/PreferencesWindow.h"
 #include "foundation/TimedLock.h"
+#include "foundation/ui/WindowHost.h"
 #include "orbit/control/OrbitController.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
@@ -13,42 +12,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QMenuBar>
-#include <QTabWidget>
 
 namespace zm {
-namespace {
 
-// The preferences tab of the modes editor: the one titled for the modes, else the fourth.
-int modesTabIndex(QTabWidget* tabs) {
-  if (!tabs) return -1;
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i).remove('&').contains(QLatin1String("Modes"), Qt::CaseInsensitive)) return i;
-  return tabs->count() > 3 ? 3 : -1;
-}
-
-QMenu* viewMenu(MainWindow& window) {
-  for (QAction* action : window.menuBar()->actions()) {
-    QMenu* menu = action->menu();
-    if (menu && action->text().remove('&') == QLatin1String("View")) return menu;
-  }
-  QMenu* menu = window.menuBar()->addMenu(QObject::tr("&View"));
-  menu->setObjectName("viewMenu");
-  return menu;
-}
-
-}  // namespace
-
-TrackListSubsystem::TrackListSubsystem(AppShell& shell, MainWindow& window) : shell_(shell), window_(window) {
+TrackListSubsystem::TrackListSubsystem(AppShell& shell, ui::WindowHost& window) : shell_(shell), window_(window) {
   table_ = std::make_unique<SatelliteTableController>(shell, window.trackListHorizonTabs(), window.trackListCheckBox(),
-                                                      &window);
+                                                      window.hostWindow());
   SatelliteTableController* table = table_.get();
   OrbitController& orbit = shell.app.orbit();
   table->beep = [this] { doBeep(); };
   table->modesUpdated = [this] { modesUpdated(); };
   table->modeFileChanged = [&orbit] { orbit.modeFileChanged(); };
   table->openModesEditorFor = [this](const QString& name) { openModesEditorFor(name); };
-  viewMenu(window)->addAction(table->viewMenuDetachTrackListMenuItem());
+  window.topMenu(QObject::tr("&View"))->addAction(table->viewMenuDetachTrackListMenuItem());
 
   shell.hooks.updateTrackList = [table] { table->updateTrackList(); };
   // Start-up loads the rows after the catalogue, then rebuilds the tracked list itself.
@@ -135,13 +111,7 @@ void TrackListSubsystem::selectSatelliteInModeTable(const QString& name) {
 }
 
 void TrackListSubsystem::openModesEditorFor(const QString& name) {
-  PreferencesWindow* prefs = window_.preferences();
-  if (prefs) {
-    prefs->show();
-    prefs->raise();
-    const int tab = modesTabIndex(prefs->tabs());
-    if (tab >= 0) prefs->tabs()->setCurrentIndex(tab);
-  }
+  if (ui::PreferencesHost* prefs = window_.preferencesHost()) prefs->showPreferencesPage(modesEditorPage);
   std::weak_ptr<int> alive = alive_;
   mainQueue().post([this, alive, name] {
     if (alive.lock()) selectSatelliteInModeTable(name);
@@ -153,7 +123,7 @@ void TrackListSubsystem::doBeep() {
   else QApplication::beep();
 }
 
-std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, MainWindow& window) {
+std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, ui::WindowHost& window) {
   return std::make_unique<TrackListSubsystem>(shell, window);
 }
 

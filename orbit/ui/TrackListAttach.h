@@ -1,24 +1,29 @@
 #pragma once
-// Attaches the Track List to the shell and the main window: the table in tab 0 of the Track List /
+// Attaches the Track List to the shell and the main window's host: the table in tab 0 of the Track List /
 // pass chart tab view, the shell's Track List slots (the once-a-second refresh, the start-up load and
 // start, the rebuild after a catalogue or modes reload), the detach item of the View menu, and the
 // controller's operations on a satellite's modes that the modes editor calls.
 
 #include "orbit/ui/SatelliteTableController.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 namespace zm {
 
+namespace ui {
+class WindowHost;
+}
+
 class AppShell;
-class MainWindow;
 
 class TrackListSubsystem {
  public:
-  TrackListSubsystem(AppShell& shell, MainWindow& window);
+  TrackListSubsystem(AppShell& shell, ui::WindowHost& window);
   ~TrackListSubsystem();
   TrackListSubsystem(const TrackListSubsystem&) = delete;
   TrackListSubsystem& operator=(const TrackListSubsystem&) = delete;
@@ -41,6 +46,9 @@ class TrackListSubsystem {
 
   // Filled by the modes editor: its selectSatelliteInModeTable:. Until then a log line.
   std::function<void(const QString& name)> modesEditorSelect;
+  // The modes editor's preferences page, which the double click shows; until then the preferences as
+  // they were.
+  QPointer<QWidget> modesEditorPage;
   // The system beep (tests replace it).
   std::function<void()> beep;
 
@@ -49,13 +57,13 @@ class TrackListSubsystem {
   void doBeep();
 
   AppShell& shell_;
-  MainWindow& window_;
+  ui::WindowHost& window_;
   std::unique_ptr<SatelliteTableController> table_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Creates the Track List and fills the shell's Track List slots. Call after the main window exists
 // and before start-up's second phase.
-std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, MainWindow& window);
+std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, ui::WindowHost& window);
 
 }  // namespace zm

@@ -1,7 +1,7 @@
 #include "station/ui/StationPreferences.h"
 
 #include "shell/AppShell.h"
-#include "app/ui/PreferencesWindow.h"
+#include "foundation/ui/WindowHost.h"
 #include "platform/log.h"
 #include "station/control/StationController.h"
 #include "station/serial/SerialDiscovery.h"
@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTabWidget>
 
 #include <memory>
 
@@ -37,16 +36,16 @@ void restore(RadioPreferences* radio, RotorPreferences* rotor) {
 
 }  // namespace
 
-StationPreferencePages attachStationPreferences(StationController& station, PreferencesWindow& window) {
+StationPreferencePages attachStationPreferences(StationController& station, ui::PreferencesHost& preferences) {
   AppShell& shell = station.shell();
   if (!station.views.beep)
     station.views.beep = [] {
       if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
     };
-  auto* radio = new RadioPreferences(station, window.tabs());
-  auto* rotor = new RotorPreferences(station, window.tabs());
-  window.tabs()->addTab(radio, QObject::tr("Radio"));
-  window.tabs()->addTab(rotor, QObject::tr("Rotor"));
+  auto* radio = new RadioPreferences(station);
+  auto* rotor = new RotorPreferences(station);
+  preferences.addPreferencesPage(radio, QObject::tr("Radio"));
+  preferences.addPreferencesPage(rotor, QObject::tr("Rotor"));
   restore(radio, rotor);
 
   // Start-up applies the settings after the window may have been attached: take them again then.

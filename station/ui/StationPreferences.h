@@ -11,7 +11,9 @@
 
 namespace zm {
 
-class PreferencesWindow;
+namespace ui {
+class PreferencesHost;
+}
 class RadioPreferences;
 class RotorPreferences;
 class StationController;
@@ -24,6 +26,7 @@ struct StationPreferencePages {
   std::shared_ptr<std::function<QString()>> gatewayPortsChanged = std::make_shared<std::function<QString()>>();
 };
 
-StationPreferencePages attachStationPreferences(StationController& station, PreferencesWindow& window);
+// The pages become the "Radio" and "Rotor" tabs of the preferences.
+StationPreferencePages attachStationPreferences(StationController& station, ui::PreferencesHost& preferences);
 
 }  // namespace zm
