@@ -70,7 +70,32 @@ void Composition::attachSubsystems() {
 
 bool Composition::launch(const LaunchOptions& options) { return shell_.startUp.awakeFromNib(options); }
 
+std::vector<Composition::StartStep> Composition::startSteps(const LaunchOptions& options) {
+  std::vector<StartStep> steps;
+  steps.push_back({"launch", [this, options] { return launch(options); }});
+  for (StartStep& step : windowSteps()) steps.push_back(std::move(step));
+  return steps;
+}
+
+std::vector<Composition::StartStep> Composition::windowSteps() {
+  auto always = [this](void (Composition::*part)()) {
+    return [this, part] {
+      (this->*part)();
+      return true;
+    };
+  };
+  return {{"main window", always(&Composition::openMainWindow)},
+          {"orbit windows", always(&Composition::openOrbitWindows)},
+          {"maps", always(&Composition::openMaps)},
+          {"station panels", always(&Composition::openStationPanels)},
+          {"finish launching", always(&Composition::finishLaunching)}};
+}
+
 void Composition::openWindows() {
+  for (StartStep& step : windowSteps()) step.run();
+}
+
+void Composition::openMainWindow() {
   window_ = std::make_unique<MainWindow>(&shell_);
   MainWindow& window = *window_;
   stationPrefs_ = attachStationPreferences(station_, *window.preferences());
@@ -83,6 +108,10 @@ void Composition::openWindows() {
     return gateway->gatewayPortPopUp()->currentText();
   };
   attachShellMenus(services_, window);
+}
+
+void Composition::openOrbitWindows() {
+  MainWindow& window = *window_;
   // The Track List takes the first lower tab, the pass chart (with the maps) the second.
   trackList_ = attachTrackList(shell_, window);
   orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);
@@ -92,7 +121,10 @@ void Composition::openWindows() {
   elementCommands_ = attachElementCommands(shell_, &window, downloads_);
   window.satelliteMenu()->addActions(elementCommands_->menuActions());
   window.statusBar()->addPermanentWidget(elementCommands_->keps_date());
-  maps_ = attachMaps(shell_, window);
+}
+
+void Composition::openMaps() {
+  maps_ = attachMaps(shell_, *window_);
   maps_->controller->setLocations(&services_.locations);
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {
     return contacts_ && contacts_->dxcc ? contacts_->dxcc->countryArray() : nullptr;
@@ -110,6 +142,10 @@ void Composition::openWindows() {
     record.showCityOtherObserver = show;
     record.otherObserverIndex = index;
   };
+}
+
+void Composition::openStationPanels() {
+  MainWindow& window = *window_;
   vfoPanel_ = std::make_unique<VFOPanel>();
   rotorPanel_ = std::make_unique<RotorPanel>();
   attachVFOPanel(station_, *vfoPanel_);
@@ -130,8 +166,11 @@ void Composition::openWindows() {
   window.restoreSelectedTabs();
   restoreWindowFrame(window, shell_.defaults);
   logEmptySlots();
+}
+
+void Composition::finishLaunching() {
   shell_.startUp.applicationDidFinishLaunching();
-  window.show();
+  window_->show();
 }
 
 void Composition::addStationMenu() {

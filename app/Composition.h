@@ -17,6 +17,7 @@
 #include "station/ui/StationPreferences.h"
 #include "station/ui/VFOPanel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ class Composition {
   // The main window with its tabs, panels, menus and docks, then the end of the launch; the window
   // is shown.
   void openWindows();
+  // The launch and the window opening as steps, in order, for main to run one per turn of the event
+  // loop, so that the bus and a termination signal are served between them. A step that returns
+  // false ends the start (the launch option asked the program to quit).
+  struct StartStep {
+    const char* name;
+    std::function<bool()> run;
+  };
+  std::vector<StartStep> startSteps(const LaunchOptions& options);
   // After the event loop: the rotor, the exit channel and the devices shut down, the timers stop.
   // Safe to call more than once; the destructor calls it.
   void shutDown();
@@ -63,6 +72,12 @@ class Composition {
 
  private:
   void logEmptySlots();
+  std::vector<StartStep> windowSteps();
+  void openMainWindow();
+  void openOrbitWindows();
+  void openMaps();
+  void openStationPanels();
+  void finishLaunching();
   void attachSubsystems();
   void addStationMenu();
   void addDocks();

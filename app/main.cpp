@@ -7,6 +7,8 @@
 #include "platform/program.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QStringList>
 
 #include <fcntl.h>
@@ -14,7 +16,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,6 +44,38 @@ const char* const kUsage =
     "  --reset-settings    offer to remove every setting, then quit\n"
     "  --help              show these options and quit\n"
     "  --version           show the version and quit\n";
+
+// Runs the steps in order, one per turn of the event loop, and logs how long each took; `finished` gets
+// true after the last, false as soon as one ends the start. A loop that ends first runs no more: the run
+// lives only in the turn that waits for it.
+struct StartRun : std::enable_shared_from_this<StartRun> {
+  std::vector<zm::Composition::StartStep> steps;
+  std::function<void(bool)> finished;
+  std::size_t index = 0;
+
+  void nextTurn() {
+    QTimer::singleShot(0, [self = shared_from_this()] { self->runStep(); });
+  }
+  void runStep() {
+    const zm::Composition::StartStep& step = steps[index];
+    QElapsedTimer took;
+    took.start();
+    const bool goOn = step.run();
+    zm::logf("start-up: %s took %lld ms", step.name, static_cast<long long>(took.elapsed()));
+    if (!goOn || ++index == steps.size()) {
+      finished(goOn);
+      return;
+    }
+    nextTurn();
+  }
+};
+
+void runStartSteps(std::vector<zm::Composition::StartStep> steps, std::function<void(bool)> finished) {
+  auto run = std::make_shared<StartRun>();
+  run->steps = std::move(steps);
+  run->finished = std::move(finished);
+  run->nextTurn();
+}
 
 }  // namespace
 
@@ -86,16 +124,28 @@ int main(int argc, char* argv[]) {
   int rc = 0;
   {
     zm::Composition program;
-    if (!program.launch(options)) {
+    // The start runs from the event loop, one step a turn: the bus answers and a termination signal
+    // ends the program between the steps. A start-up alert closing before the main window shows is
+    // not the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    bool quitAfterLaunch = false;
+    runStartSteps(program.startSteps(options), [&program, &quitAfterLaunch](bool started) {
+      if (!started) {
+        quitAfterLaunch = true;
+        QApplication::quit();
+        return;
+      }
+      QApplication::setQuitOnLastWindowClosed(true);
+      if (program.shell().startUp.standardErrorRedirected())
+        consoleLine("debug log: " + program.shell().startUp.paths().debugLogFilePath.toStdString());
+      consoleLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
+    });
+    rc = zm::program::exec();
+    if (quitAfterLaunch) {
       consoleLine("zelmora: quit after the launch option");
       zm::bus::releaseProgramName("Zelmora");
       return 0;
     }
-    program.openWindows();
-    if (program.shell().startUp.standardErrorRedirected())
-      consoleLine("debug log: " + program.shell().startUp.paths().debugLogFilePath.toStdString());
-    consoleLine("zelmora: started, version " ZM_VERSION_SHORT ", window shown");
-    rc = zm::program::exec();
     program.shutDown();
   }
   zm::bus::releaseProgramName("Zelmora");

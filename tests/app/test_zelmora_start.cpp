@@ -3,9 +3,13 @@
 // reads back; a termination signal ends an open alert without taking an answer from it.
 
 #include "tests/support/Environment.h"
+#include "tests/support/SilentBusPeer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UdpReceiver.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -257,4 +263,86 @@ TEST(ZelmoraProgram, AFreshAccountGetsItsOwnElementFile) {
   QFile log(logs.filePath(files[0]));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_FALSE(log.readAll().contains("writeKepsFile: Error"));
+}
+
+TEST(ZelmoraProgram, TheBusAnswersWhileTheProgramStarts) {
+  // A first start with a stored screenshot password to move into a keyring that sits on its unlock
+  // prompt: the start goes on in steps from the event loop, and the program's bus interface answers
+  // between them, long before the window shows.
+  ZM_REQUIRE_SESSION_BUS();
+  zm::test::TempHome home;
+  zm::test::SilentBusPeer keyring("zm-test-start-keyring", "/org/freedesktop/secrets", "org.freedesktop.secrets");
+  if (!keyring.ok()) GTEST_SKIP() << "a Secret Service is already on this bus";
+  const QString config = home.path() + "/.config/brambleworks";
+  QDir().mkpath(config);
+  {
+    QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+    s.setValue("broadcast_ip_address", "127.255.255.255");
+    s.setValue("gateway_screenshot_password", "old-plain-pw");
+    s.setValue("gateway_screenshot_enabled", true);
+    s.setValue("check_for_updates", false);
+  }
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QProcess p;
+  ASSERT_TRUE(startZelmora(p, {}));
+  QElapsedTimer t;
+  t.start();
+  while (!bus.interface()->isServiceRegistered("com.brambleworks.Zelmora").value() && t.elapsed() < 15000)
+    QThread::msleep(2);
+  // One call after the other. The window line goes to standard error before the program serves the
+  // bus when the start holds the main thread, so an answer read with no such line behind it was given
+  // while the program was still starting.
+  QByteArray console;
+  int answeredWhileStarting = 0;
+  qint64 longest = 0;
+  while (!console.contains("window shown") && p.state() == QProcess::Running && t.elapsed() < 30000) {
+    QDBusMessage get = QDBusMessage::createMethodCall("com.brambleworks.Zelmora", "/com/brambleworks/App",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    get << QStringLiteral("com.brambleworks.App") << QStringLiteral("Version");
+    QElapsedTimer took;
+    took.start();
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 10000);
+    longest = std::max(longest, took.elapsed());
+    p.waitForReadyRead(0);
+    console.append(p.readAllStandardError());
+    if (reply.type() == QDBusMessage::ReplyMessage && !console.contains("window shown")) ++answeredWhileStarting;
+  }
+  // For the record only: how long the slowest answer took on this machine.
+  RecordProperty("longest_answer_ms", static_cast<int>(longest));
+  EXPECT_TRUE(console.contains("window shown")) << console.constData();
+  EXPECT_GT(answeredWhileStarting, 0);
+  // The password's move still waits on the keyring, and the bus goes on answering.
+  QDBusMessage get = QDBusMessage::createMethodCall("com.brambleworks.Zelmora", "/com/brambleworks/App",
+                                                    "org.freedesktop.DBus.Properties", "Get");
+  get << QStringLiteral("com.brambleworks.App") << QStringLiteral("Version");
+  EXPECT_EQ(bus.call(get, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+  const QByteArray log = debugLogText(home);
+  for (const char* step : {"launch", "main window", "orbit windows", "maps", "station panels", "finish launching"})
+    EXPECT_TRUE(log.contains(QByteArray("start-up: ") + step + " took ")) << step;
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  EXPECT_TRUE(p.waitForFinished(40000));
+  EXPECT_EQ(p.exitCode(), 0);
+  // The keyring never took it, so it stays where it was.
+  QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
+  EXPECT_EQ(s.value("gateway_screenshot_password").toString(), "old-plain-pw");
+}
+
+TEST(ZelmoraProgram, ATerminationSignalAtTheFirstStepEndsTheProgram) {
+  // The signal arrives while the start is still in its steps: the steps left are not run, and the
+  // program ends through its orderly exit.
+  ZM_REQUIRE_SESSION_BUS();
+  zm::test::TempHome home;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  QProcess p;
+  ASSERT_TRUE(startZelmora(p, {}));
+  QElapsedTimer t;
+  t.start();
+  while (!bus.interface()->isServiceRegistered("com.brambleworks.Zelmora").value() && t.elapsed() < 15000)
+    QThread::msleep(1);
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  const bool ended = p.waitForFinished(40000);
+  if (!ended) p.kill();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardError().contains("zelmora: quit"));
 }
