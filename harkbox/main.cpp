@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
   window.show();
   zm::logLine("harkbox: started, version " ZM_VERSION_SHORT ", window shown");
   window.startListeningForPacket();
-  const int rc = app.exec();
+  const int rc = zm::program::exec();
   window.stopListeningForPacket();
   zm::bus::releaseProgramName("harkbox");
   zm::logLine("harkbox: quit");

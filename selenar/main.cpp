@@ -27,7 +27,7 @@ int main(int argc, char* argv[]) {
     controller.applicationDidFinishLaunching();
     controller.window()->show();
     zm::logLine("selenar: started, version " ZM_VERSION_SHORT ", window shown");
-    rc = app.exec();
+    rc = zm::program::exec();
     controller.applicationWillTerminate();
   }
   zm::bus::releaseProgramName("Selenar");
