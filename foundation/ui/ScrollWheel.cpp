@@ -3,11 +3,14 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace zm::ui {
 
 double scrollLinesOfEvent(const QWheelEvent& event) {
-  return event.angleDelta().y() / 120.0;
+  // With Alt held X11 delivers the wheel's turn sideways; the larger axis is the turn.
+  const QPoint delta = event.angleDelta();
+  return (std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y()) / 120.0;
 }
 
 double scrollWheelStep(double scrollLines, double minValue, double maxValue, bool invertedFromDevice) {

@@ -5,7 +5,8 @@ class QWheelEvent;
 
 namespace zm::ui {
 
-// Vertical wheel lines of an event: one notch (120 eighths of a degree) is one line.
+// Wheel lines of an event: one notch (120 eighths of a degree) is one line. The larger axis counts, as
+// a wheel turned with Alt held arrives sideways.
 double scrollLinesOfEvent(const QWheelEvent& event);
 
 // The change of value for that many lines; its sign turns when the device reports its direction

@@ -217,14 +217,17 @@ TEST(ColorWell, ColourKeptInSettings) {
 }
 
 TEST(ScrollWheel, StepperMovesOneHundredthOfItsRangePerLine) {
-  for (const bool inverted : {false, true}) {
-    Stepper stepper;
-    stepper.setRange(0, 50);
-    stepper.setValue(10);
-    const auto actions = recordActions(&stepper);
-    test::scrollLines(&stepper, 2, inverted);
-    EXPECT_DOUBLE_EQ(stepper.value(), inverted ? 9.0 : 11.0);
-    EXPECT_EQ(*actions, std::vector<double>{stepper.value()});
+  // Alt held: the same turn arrives sideways and still steps.
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (const bool inverted : {false, true}) {
+      Stepper stepper;
+      stepper.setRange(0, 50);
+      stepper.setValue(10);
+      const auto actions = recordActions(&stepper);
+      test::scrollLines(&stepper, 2, inverted, modifiers);
+      EXPECT_DOUBLE_EQ(stepper.value(), inverted ? 9.0 : 11.0) << modifiers.toInt();
+      EXPECT_EQ(*actions, std::vector<double>{stepper.value()});
+    }
   }
 }
 

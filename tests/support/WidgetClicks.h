@@ -26,10 +26,14 @@ inline QPoint spinBoxArrowPoint(const QAbstractSpinBox& box, bool up) {
 
 // Wheel lines over the middle of a widget (one notch is 120 eighths of a degree); an inverted device
 // says so in the event.
-inline void scrollLines(QWidget* target, double lines, bool inverted = false) {
+// With Alt held the window system turns the wheel's turn sideways, as X11 does.
+inline void scrollLines(QWidget* target, double lines, bool inverted = false,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPointF at(target->width() / 2.0, target->height() / 2.0);
-  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, static_cast<int>(lines * 120)), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, inverted);
+  const int eighths = static_cast<int>(lines * 120);
+  const QPoint delta = modifiers & Qt::AltModifier ? QPoint(eighths, 0) : QPoint(0, eighths);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                    inverted);
   QCoreApplication::sendEvent(target, &wheel);
 }
 
