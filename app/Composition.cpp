@@ -28,7 +28,11 @@
 namespace zm {
 
 Composition::Composition(AppPaths paths)
-    : shell_(std::move(paths)), station_(shell_), services_(shell_), downloads_(shell_) {
+    : core_(std::move(paths)),
+      station_(core_),
+      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort()}),
+      services_(shell_),
+      downloads_(shell_) {
   attachSubsystems();
 }
 
@@ -98,7 +102,7 @@ void Composition::openWindows() {
 void Composition::openMainWindow() {
   window_ = std::make_unique<MainWindow>(&shell_);
   MainWindow& window = *window_;
-  stationPrefs_ = attachStationPreferences(station_, *window.preferences());
+  stationPrefs_ = attachStationPreferences(shell_, station_, *window.preferences());
   attachServicePreferences(services_, *window.preferences());
   // The gateway's port menu follows serial devices coming and going like the station's.
   *stationPrefs_.gatewayPortsChanged = [gateway = QPointer<GatewayPreferences>(
@@ -150,6 +154,13 @@ void Composition::openStationPanels() {
   rotorPanel_ = std::make_unique<RotorPanel>();
   attachVFOPanel(station_, *vfoPanel_);
   attachRotorPanel(station_, *rotorPanel_);
+  // The station's tabs show the main satellite's name after the main window.
+  shell_.hooks.displaySatName = [window = shell_.hooks.displaySatName, vfo = QPointer<VFOPanel>(vfoPanel_.get()),
+                                 rotor = QPointer<RotorPanel>(rotorPanel_.get())](SatelliteObject* sat) {
+    if (window) window(sat);
+    if (vfo) vfo->displaySatName(sat);
+    if (rotor) rotor->displaySatName(sat);
+  };
   addStationMenu();
   // The bearing window follows the rotor tab's updates.
   bearing_ = std::make_unique<BearingPanel>(shell_.defaults, &window);

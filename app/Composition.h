@@ -28,7 +28,8 @@ class MainWindow;
 
 class Composition {
  public:
-  // Builds the shell and attaches the subsystems' slots; nothing runs yet.
+  // Builds the shared core, the station on it, the shell with the station's ports, and attaches the
+  // subsystems' slots; nothing runs yet.
   explicit Composition(AppPaths paths = AppPaths::standard());
   ~Composition();
   Composition(const Composition&) = delete;
@@ -83,8 +84,10 @@ class Composition {
   void addDocks();
   void addLogMenu();
 
-  AppShell shell_;
+  // In the order they depend on each other; destroyed the other way round.
+  ShellCore core_;
   StationController station_;
+  AppShell shell_;
   ShellServices services_;
   ElementDownloadController downloads_;
   std::unique_ptr<ContactsSubsystem> contacts_;

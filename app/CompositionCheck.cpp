@@ -17,35 +17,9 @@ using Slots = std::vector<std::pair<const char*, bool>>;
 
 Slots shellSlots(const ShellHooks& h) {
   return {
-      {"updateVFO", !!h.updateVFO},
-      {"updateVFOPanel", !!h.updateVFOPanel},
-      {"radioPollingWork", !!h.radioPollingWork},
-      {"radioUpdateStats", !!h.radioUpdateStats},
-      {"calculateFrequencies", !!h.calculateFrequencies},
-      {"loadTweaksForSat", !!h.loadTweaksForSat},
-      {"saveTweaksForSat", !!h.saveTweaksForSat},
-      {"displaySatName", !!h.displaySatName},
-      {"resetVFOSlider", !!h.resetVFOSlider},
-      {"drainRadioSerialQueue", !!h.drainRadioSerialQueue},
-      {"showRadioErrors", !!h.showRadioErrors},
-      {"turnBeaconSwitchOff", !!h.turnBeaconSwitchOff},
-      {"betweenPassesEnabled", !!h.betweenPassesEnabled},
-      {"updateRotors", !!h.updateRotors},
-      {"updateRotorPanel", !!h.updateRotorPanel},
-      {"parkRotorTask", !!h.parkRotorTask},
-      {"radioPortFileDescriptor", !!h.radioPortFileDescriptor},
-      {"rotorPortFileDescriptor", !!h.rotorPortFileDescriptor},
-      {"bwsdrVFO", !!h.bwsdrVFO},
-      {"broadcastVFO", !!h.broadcastVFO},
-      {"radioError", !!h.radioError},
-      {"flashRadioBulbGreen", !!h.flashRadioBulbGreen},
-      {"stopRadioDriver", !!h.stopRadioDriver},
-      {"closeRotorPorts", !!h.closeRotorPorts},
-      {"rotorDriver", !!h.rotorDriver},
       {"fullScreenGlobeVisible", !!h.fullScreenGlobeVisible},
       {"wantsNormalScreen", !!h.wantsNormalScreen},
       {"speaking", !!h.speaking},
-      {"stopSerialNotifications", !!h.stopSerialNotifications},
       {"visibleWarning", !!h.visibleWarning},
       {"overheadWarning", !!h.overheadWarning},
       {"minuteWarnings", !!h.minuteWarnings},
@@ -67,6 +41,7 @@ Slots shellSlots(const ShellHooks& h) {
       {"showAutoUpdateText", !!h.showAutoUpdateText},
       {"fillChannelPopup", !!h.fillChannelPopup},
       {"displayStatus", !!h.displayStatus},
+      {"displaySatName", !!h.displaySatName},
       {"debugSwitchesOff", !!h.debugSwitchesOff},
       {"leftMouseButtonDown", !!h.leftMouseButtonDown},
       {"notify", !!h.notify}};
@@ -157,6 +132,7 @@ Slots controllerSlots(AppShell& shell, StationController& station, ElementDownlo
           {"downloads.storeAutoUpdateKeps", !!downloads.storeAutoUpdateKeps},
           {"station.betweenPassesChannel", !!station.betweenPassesChannel},
           {"station.queueAnnouncement", !!station.queueAnnouncement},
+          {"station.notify", !!station.notify},
           {"station.views.radioLight", !!v.radioLight},
           {"station.views.rotorLight", !!v.rotorLight},
           {"station.views.sMeter", !!v.sMeter},
@@ -166,7 +142,11 @@ Slots controllerSlots(AppShell& shell, StationController& station, ElementDownlo
           {"station.views.compass", !!v.compass},
           {"station.views.beep", !!v.beep},
           {"station.views.vfoPanel", !!v.vfoPanel},
-          {"station.views.rotorPanel", !!v.rotorPanel}};
+          {"station.views.rotorPanel", !!v.rotorPanel},
+          {"station.views.resetVFOSlider", !!v.resetVFOSlider},
+          {"station.views.showRadioErrors", !!v.showRadioErrors},
+          {"station.views.turnBeaconSwitchOff", !!v.turnBeaconSwitchOff},
+          {"station.views.stopSerialNotifications", !!v.stopSerialNotifications}};
 }
 
 }  // namespace

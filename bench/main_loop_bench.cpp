@@ -11,6 +11,7 @@
 #include "orbit/control/OrbitController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "tests/support/FakeShell.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,19 +102,9 @@ QString writeElements(const QString& folder) {
   return path;
 }
 
+// The radio and rotor are the quiet fake ports; the other slots are filled with nothing to do.
 void quietHooks(ShellHooks& h) {
-  h.updateVFO = [](SatelliteObject&, bool) {};
-  h.updateVFOPanel = [](SatelliteObject&) {};
-  h.radioPollingWork = [](bool, int, bool) {};
-  h.radioUpdateStats = [](bool) {};
-  h.calculateFrequencies = [](SatelliteObject&, VFORecord&) {};
-  h.loadTweaksForSat = h.saveTweaksForSat = h.updateRotorPanel = [](SatelliteObject&) {};
   h.displaySatName = [](SatelliteObject*) {};
-  h.resetVFOSlider = [] {};
-  h.showRadioErrors = [](int) {};
-  h.turnBeaconSwitchOff = [] {};
-  h.updateRotors = [](SatelliteObject&, bool) {};
-  h.parkRotorTask = [](bool) {};
   h.visibleWarning = h.overheadWarning = h.minuteWarnings = h.scheduleWarning = h.noLongerVisibleWarning =
       h.nextSatelliteAnnouncement = [](SatelliteObject&) {};
   h.dumpSpeechBuffer = [] {};
@@ -146,7 +137,8 @@ void BM_MainLoopOneHour(benchmark::State& state) {
     VirtualScheduler clock(kWallStart);
     setScheduler(&clock);
     {
-      AppShell shell;
+      test::FakeShell rig;
+      AppShell& shell = rig.shell;
       quietHooks(shell.hooks);
       ::dup2(logFd, STDERR_FILENO);
       shell.app.orbit().loadKeps(elements, true);

@@ -20,20 +20,21 @@ double steadyNow() {
 }
 }  // namespace
 
-AppShell::AppShell(AppPaths paths)
-    : app(std::move(paths)),
-      state(app),
-      defaults(app.defaults()),
-      tick(state, hooks, app.defaults()),
-      selection(state, hooks),
+AppShell::AppShell(ShellCore& core, ShellPorts ports)
+    : app(core.app),
+      state(core.state),
+      defaults(core.defaults),
+      ports(ports),
+      tick(state, hooks, ports.radio, ports.rotor, app.defaults()),
+      selection(state, hooks, ports.radio, ports.rotor),
       cycle(state, hooks, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
       settings(state, app.defaults()),
-      loop(state, hooks,
+      loop(state, hooks, ports.radio,
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
-      shutDown(state, hooks, settings, app.satelliteModes(),
+      startUp(state, hooks, ports.radio, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
+      shutDown(state, hooks, ports.radio, ports.rotor, settings, app.satelliteModes(),
                ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
       network(state, hooks) {
   shutDown.upTimeString = [this] { return upTimeString(); };
@@ -64,12 +65,11 @@ AppShell::AppShell(AppPaths paths)
     orbit.satelliteCalculations(sat, lookAhead, utc, site);
   };
   cycle.loadSunAndMoon = [&orbit] { orbit.loadSunAndMoon(); };
-  hooks.betweenPassesEnabled = [&orbit] { return orbit.betweenPassesEnabled(); };
   orbit.hooks.startNewSatCycle = [this](const SatellitePtr& sat) { tick.startNewSatCycle(sat); };
   orbit.hooks.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
   orbit.hooks.updateTrackedArray = [this] { selection.updateTrackedArray(); };
   orbit.hooks.saveTweaksForSat = [this](const SatellitePtr& sat) {
-    if (sat) hooks.call("saveTweaksForSat:", hooks.saveTweaksForSat, *sat);
+    if (sat) this->ports.radio.saveTweaksForSat(*sat);
   };
   orbit.hooks.announce = [this](const QString& text) { hooks.call("announce", hooks.announce, text); };
   orbit.hooks.notify = [this](const QString& title, const QString& text) {

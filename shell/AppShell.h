@@ -1,29 +1,29 @@
 #pragma once
-// The main program's shell: the application controller with the shell's view of it, the slots for
-// the subsystems attached later, the tracking tick, the selection of the main satellite, the
-// calculation cycle, the main loop, the settings and the start-up, wired together. Windows attach
-// to it; it runs without any.
+// The main program's shell, built on the shared core (the application controller with the shell's
+// view of it) and the ports of its providers: the tracking tick, the selection of the main satellite,
+// the calculation cycle, the main loop, the settings, the start-up and the shut-down, wired together,
+// with the slots for the subsystems no port carries yet. Windows attach to it; it runs without any.
 
-#include "shell/AppController.h"
 #include "shell/CalculationCycle.h"
-#include "shell/ControllerContext.h"
 #include "shell/MainLoop.h"
 #include "shell/NetworkStatus.h"
 #include "shell/SatelliteSelection.h"
 #include "shell/SleepWatch.h"
 #include "shell/Settings.h"
+#include "shell/ShellCore.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShutDown.h"
 #include "shell/StatusLine.h"
 #include "shell/SystemAppearance.h"
 #include "shell/StartUp.h"
 #include "shell/TrackingTick.h"
+#include "shell/ports/ShellPorts.h"
 
 namespace zm {
 
 class AppShell {
  public:
-  explicit AppShell(AppPaths paths = AppPaths::standard());
+  AppShell(ShellCore& core, ShellPorts ports);
   ~AppShell();
   AppShell(const AppShell&) = delete;
   AppShell& operator=(const AppShell&) = delete;
@@ -48,9 +48,11 @@ class AppShell {
   // The same within the exit bound; true when every queue drained, false when one was left behind.
   bool drainQueuesWithinExitBound();
 
-  AppController app;
-  ControllerContext state;
+  // The core's, under the names the shell's users have always reached them by.
+  AppController& app;
+  ControllerContext& state;
   Defaults& defaults;
+  const ShellPorts ports;
   ShellHooks hooks;
   TrackingTick tick;
   SatelliteSelection selection;

@@ -31,10 +31,11 @@ QDateTime wallDateTime() {
 }
 }  // namespace
 
-MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, LoopQueues queues, TrackingTick& tick,
+MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, LoopQueues queues, TrackingTick& tick,
                    SatelliteSelection& selection, CalculationCycle& cycle)
     : context_(context),
       hooks_(hooks),
+      radio_(radio),
       queues_(queues),
       tick_(tick),
       selection_(selection),
@@ -140,7 +141,7 @@ void MainLoop::stopTimers() {
 
 void MainLoop::mainTimerTasks() {
   ++heartBeats_;
-  postMain([this] { hooks_.call("resetVFOSlider", hooks_.resetVFOSlider); });
+  postMain([this] { radio_.resetVFOSlider(); });
 
   const bool complete = context_.startUpComplete();
   if (complete) {
@@ -272,7 +273,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
     hooks_.call("timeSlidingDone", hooks_.timeSlidingDone);
     const SatellitePtr main = context_.mainSatObj();
     tick_.handleNewSatellite(main);
-    if (main) hooks_.call("updateVFOPanel:", hooks_.updateVFOPanel, *main);
+    if (main) radio_.updateVFOPanel(*main);
   };
 
   if (event == SlideEvent::MouseDown) {
@@ -311,7 +312,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
     cycle_.sunCalcTask(true);
     mainTimerTasks();
     const SatellitePtr main = context_.mainSatObj();
-    if (main) hooks_.call("updateVFOPanel:", hooks_.updateVFOPanel, *main);
+    if (main) radio_.updateVFOPanel(*main);
     hooks_.call("mapTask", hooks_.mapTask);
     hooks_.call("ZMFC_UPDATE_HORIZON_VIEW", hooks_.updateHorizonView);
   });

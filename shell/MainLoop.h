@@ -9,6 +9,7 @@
 #include "shell/SatelliteSelection.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/RadioPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/RepeatingTimer.h"
@@ -31,7 +32,7 @@ struct LoopQueues {
 
 class MainLoop {
  public:
-  MainLoop(ShellContext& context, ShellHooks& hooks, LoopQueues queues, TrackingTick& tick,
+  MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, LoopQueues queues, TrackingTick& tick,
            SatelliteSelection& selection, CalculationCycle& cycle);
   ~MainLoop();
 
@@ -92,6 +93,7 @@ class MainLoop {
 
   ShellContext& context_;
   ShellHooks& hooks_;
+  RadioPort& radio_;
   LoopQueues queues_;
   TrackingTick& tick_;
   SatelliteSelection& selection_;

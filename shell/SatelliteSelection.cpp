@@ -11,7 +11,8 @@ namespace {
 constexpr double kBestTimeStart = 345600.0;  // four days: above any seconds to AOS
 }
 
-SatelliteSelection::SatelliteSelection(ShellContext& context, ShellHooks& hooks) : context_(context), hooks_(hooks) {}
+SatelliteSelection::SatelliteSelection(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor)
+    : context_(context), hooks_(hooks), radio_(radio), rotor_(rotor) {}
 
 double SatelliteSelection::parkDelaySeconds(bool useTrackList, double overHorizonDegrees) {
   return useTrackList ? 5.0 : std::fabs(overHorizonDegrees) * 26.0 + 5.0;
@@ -20,7 +21,7 @@ double SatelliteSelection::parkDelaySeconds(bool useTrackList, double overHorizo
 void SatelliteSelection::makeMain(const SatellitePtr& sat) {
   const SatellitePtr old = context_.mainSatObj();
   if (old) {
-    hooks_.call("saveTweaksForSat:", hooks_.saveTweaksForSat, *old);
+    radio_.saveTweaksForSat(*old);
     old->mainSatellite = false;
   }
   sat->mainSatellite = true;
@@ -68,15 +69,15 @@ bool SatelliteSelection::findNextSatInList() {
 
 void SatelliteSelection::endSat(const SatellitePtr& ended, const SatellitePtr& next, bool byTrackList) {
   if (ended) hooks_.call("noLongerVisibleWarning:", hooks_.noLongerVisibleWarning, *ended);
-  hooks_.call("radioUpdateStats:", hooks_.radioUpdateStats, true);
+  radio_.radioUpdateStats(true);
 
   SiteRec& site = context_.getSiteRec();
   if (!site.park || site.rotorParkSent) return;
   if (byTrackList && next && next->elevationDegs > 0.0) return;  // the next pass is already up
   site.rotorParkSent = true;
   const double delay = parkDelaySeconds(context_.useTrackList(), site.overHorizonDegrees);
-  ShellHooks* hooks = &hooks_;
-  mainQueue().postAfter(delay, [hooks] { hooks->call("parkRotorTask:", hooks->parkRotorTask, false); });
+  RotorPort* rotor = &rotor_;
+  mainQueue().postAfter(delay, [rotor] { rotor->parkRotorTask(false); });
 }
 
 void SatelliteSelection::updateTrackedArray() {

@@ -5,6 +5,8 @@
 
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/RadioPort.h"
+#include "shell/ports/RotorPort.h"
 
 #include <functional>
 
@@ -12,7 +14,7 @@ namespace zm {
 
 class SatelliteSelection {
  public:
-  SatelliteSelection(ShellContext& context, ShellHooks& hooks);
+  SatelliteSelection(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor);
 
   // findNextSatInList: true when it made another satellite the main one (the caller hands over).
   bool findNextSatInList();
@@ -36,6 +38,8 @@ class SatelliteSelection {
 
   ShellContext& context_;
   ShellHooks& hooks_;
+  RadioPort& radio_;
+  RotorPort& rotor_;
 };
 
 }  // namespace zm

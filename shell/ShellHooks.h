@@ -1,7 +1,8 @@
 #pragma once
-// The calls the shell makes into subsystems that plug in later (radio and rotor control, speech,
-// maps, the Track List window, the main window). Each is a slot that its subsystem fills; an empty
-// slot is a log line the first time it is needed, never a crash, and returns a neutral value.
+// The calls the shell makes into subsystems that plug in later and that no port carries yet (speech,
+// maps, the Track List window, the main window; the radio and the rotor are ports, shell/ports/).
+// Each is a slot that its subsystem fills; an empty slot is a log line the first time it is needed,
+// never a crash, and returns a neutral value.
 
 #include "orbit/model/SatelliteObject.h"
 
@@ -15,51 +16,13 @@
 
 namespace zm {
 
-struct VFORecord;
-
 class ShellHooks {
  public:
-  // Station control: radio.
-  std::function<void(SatelliteObject& sat, bool changed)> updateVFO;           // updateVFO:changed:
-  std::function<void(SatelliteObject& sat)> updateVFOPanel;                    // updateVFOPanel:
-  std::function<void(bool visible, int radioDriver, bool debug)> radioPollingWork;
-  std::function<void(bool reset)> radioUpdateStats;
-  std::function<void(SatelliteObject& sat, VFORecord& vfo)> calculateFrequencies;
-  std::function<void(SatelliteObject& sat)> loadTweaksForSat;
-  std::function<void(SatelliteObject& sat)> saveTweaksForSat;
-  std::function<void(SatelliteObject* sat)> displaySatName;                    // radio panel
-  std::function<void()> resetVFOSlider;                                        // spring-back slider to 0
-  std::function<void(bool on)> drainRadioSerialQueue;                          // radio commands held back
-  std::function<void(int errors)> showRadioErrors;                             // radio error-count field
-  std::function<void()> turnBeaconSwitchOff;                                   // beacon switch and its setting
-  std::function<bool()> betweenPassesEnabled;                                  // a "BetweenPasses" mode is on
-  // Station control: rotor.
-  std::function<void(SatelliteObject& sat, bool debug)> updateRotors;
-  std::function<void(SatelliteObject& sat)> updateRotorPanel;
-  std::function<void(bool parkNow)> parkRotorTask;
-
-  // Shut-down (the shut-down thread; each descriptor is -1 when closed, 9932 for a device reached
-  // over the network rather than a port).
-  std::function<int()> radioPortFileDescriptor;
-  std::function<int()> rotorPortFileDescriptor;                                // the first rotor port
-  // The SDR program's and the UDP radio's hand-over (up, down in MHz, mode kind, tone, ctone).
-  std::function<void(double up, double down, int mode, double tone, double ctone, bool changed)> bwsdrVFO;
-  std::function<void(double up, double down, int mode, double tone, double ctone)> broadcastVFO;
-  std::function<void(const QString& where)> radioError;                        // radioError:
-  std::function<void()> flashRadioBulbGreen;
-  // Run on the radio queue: the radio driver's stop commands and the port's close.
-  std::function<void(int radioDriver, bool debug)> stopRadioDriver;
-  // Run on the rotor queue: the rotor driver's stop, the read sources cancelled, the ports (both for
-  // the two-port driver) or the rotor-server connection closed, the descriptors -1.
-  std::function<void(int rotorDriver, bool debug)> closeRotorPorts;
-  std::function<int()> rotorDriver;
   // The full-screen globe window: whether it shows, and its return to the main window.
   std::function<bool()> fullScreenGlobeVisible;
   std::function<void()> wantsNormalScreen;
   // The speech synthesizer is speaking (the termination request waits for it).
   std::function<bool()> speaking;
-  // The serial-device hot-plug notifications stop (the last call before the process ends).
-  std::function<void()> stopSerialNotifications;
 
   // Speech and warnings.
   std::function<void(SatelliteObject& sat)> visibleWarning;
@@ -93,6 +56,8 @@ class ShellHooks {
   // The heartbeat's status refresh: clock line, version line and satellite name; prefsWork also
   // asks for the CPU load, up-time and midnight countdown.
   std::function<void(SatelliteObject* mainSat, bool prefsWork)> displayStatus;
+  // The main satellite's name (nullptr: none), in the main window and the station's tabs.
+  std::function<void(SatelliteObject* sat)> displaySatName;
   // The debug switches were turned off by the size check.
   std::function<void()> debugSwitchesOff;
   // Whether the left mouse button is held (the time slider's click-without-drag check).

@@ -26,9 +26,15 @@ double realNow() {
 }
 }  // namespace
 
-ShutDown::ShutDown(ShellContext& context, ShellHooks& hooks, Settings& settings, ModesCatalogue& modes,
-                   ShutDownQueues queues)
-    : context_(context), hooks_(hooks), settings_(settings), modes_(modes), queues_(queues) {
+ShutDown::ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, Settings& settings,
+                   ModesCatalogue& modes, ShutDownQueues queues)
+    : context_(context),
+      hooks_(hooks),
+      radio_(radio),
+      rotor_(rotor),
+      settings_(settings),
+      modes_(modes),
+      queues_(queues) {
   appIsRunning = [](const QString& name) { return bus::appIsRunning(name).running; };
   removeStableLinks = [] { cleanUpSymlinks(); };
 }
@@ -57,7 +63,7 @@ ShutDown::Reply ShutDown::applicationShouldTerminate(bool cancellable) {
   const ChannelPtr onExit = onExitChannel();
   const int radioDriver = context_.radioDriver();
   const bool radioDebug = context_.radioDebug();
-  const int rotorDriver = hooks_.callOr(0, "rotorDriver", hooks_.rotorDriver);
+  const int rotorDriver = rotor_.rotorDriver();
   const bool rotorDebug = context_.rotorDebug();
   queues_.shutdown.post([this, radioDriver, radioDebug, rotorDriver, rotorDebug, onExit] {
     shutDownThread(radioDriver, radioDebug, rotorDriver, rotorDebug, onExit);
@@ -121,12 +127,12 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
   if (site.park && site.rotor_enabled) {
     auto alive = alive_;
     mainQueue().post([this, alive] {
-      if (*alive) hooks_.call("parkRotorTask:", hooks_.parkRotorTask, true);
+      if (*alive) rotor_.parkRotorTask(true);
     });
   }
 
   // End-of-operation tuning.
-  const auto radioFd = [this] { return hooks_.callOr(-1, "radioPortFileDescriptor", hooks_.radioPortFileDescriptor); };
+  const auto radioFd = [this] { return radio_.radioPortFileDescriptor(); };
   const std::shared_ptr<Flags> flags = flags_;
   if (radioFd() != -1 && onExit && site.vfo_enabled && radioFd() != -1) {
     flags->pendingTune = true;
@@ -136,14 +142,10 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
                                 static_cast<double>(onExit->downlink)));
     const int kind = onExit->cModeInt();
     if (radioDriver == kRadioDriverSdr) {
-      hooks_.call("bwsdrVFO", hooks_.bwsdrVFO, static_cast<double>(onExit->uplink),
-                  static_cast<double>(onExit->downlink), kind, static_cast<double>(onExit->tone),
-                  static_cast<double>(onExit->cTone), true);
+      radio_.bwsdrVFO(onExit->uplink, onExit->downlink, kind, onExit->tone, onExit->cTone, true);
       flags->pendingTune = false;
     } else if (radioDriver == kRadioDriverUdp) {
-      hooks_.call("broadcastVFO", hooks_.broadcastVFO, static_cast<double>(onExit->uplink),
-                  static_cast<double>(onExit->downlink), kind, static_cast<double>(onExit->tone),
-                  static_cast<double>(onExit->cTone));
+      radio_.broadcastVFO(onExit->uplink, onExit->downlink, kind, onExit->tone, onExit->cTone);
       flags->pendingTune = false;
     } else {
       auto alive = alive_;
@@ -162,29 +164,21 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
   if (flags->pendingTune)
     logLine(QString::asprintf("shutDownThread:timed out [%d%d%d]", flags->pendingTune ? 1 : 0, 0, 0));
 
-  // The devices close in parallel, each on its own queue. The tasks own copies of their slots and
-  // the flags: a close that returns only after the exit bound finds nothing of ours freed.
+  // The devices close in parallel, each on its own queue. The tasks own the flags: a close that
+  // returns only after the exit bound finds nothing of the shut-down's freed.
   const int fd = radioFd();
   if (fd != -1 && fd != kNetworkMarker) {
     flags->radioClosing = true;
-    queues_.radio.post([flags, stop = hooks_.stopRadioDriver, radioDriver, radioDebug] {
-      if (stop) {
-        stop(radioDriver, radioDebug);
-      } else {
-        logLine("shutDownThread:nothing to stop the radio driver with");
-      }
+    queues_.radio.post([flags, radio = &radio_, radioDriver, radioDebug] {
+      radio->stopRadioDriver(radioDriver, radioDebug);
       flags->radioClosing = false;
     });
   }
-  const int rotorFd = hooks_.callOr(-1, "rotorPortFileDescriptor", hooks_.rotorPortFileDescriptor);
+  const int rotorFd = rotor_.rotorPortFileDescriptor();
   if (rotorFd != -1 && rotorFd != kNetworkMarker) {
     flags->rotorClosing = true;
-    queues_.rotor.post([flags, close = hooks_.closeRotorPorts, rotorDriver, rotorDebug] {
-      if (close) {
-        close(rotorDriver, rotorDebug);
-      } else {
-        logLine("shutDownThread:nothing to close the rotor ports with");
-      }
+    queues_.rotor.post([flags, rotor = &rotor_, rotorDriver, rotorDebug] {
+      rotor->closeRotorPorts(rotorDriver, rotorDebug);
       flags->rotorClosing = false;
     });
   }
@@ -201,7 +195,7 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
 }
 
 void ShutDown::tuneOnExitSerial(int radioDriver, bool radioDebug, const ChannelPtr& channel) {
-  const int fd = hooks_.callOr(-1, "radioPortFileDescriptor", hooks_.radioPortFileDescriptor);
+  const int fd = radio_.radioPortFileDescriptor();
   if (fd < 0 || fd == kNetworkMarker) return;
   const SiteRec& site = context_.getSiteRec();
   const QString model = radioModelTitle(radioDriver);
@@ -225,16 +219,16 @@ void ShutDown::tuneOnExitSerial(int radioDriver, bool radioDebug, const ChannelP
   SerialRadioLink link(fd, radioDebug);
   if (setRadioVFO(link, radioDriverState(), t)) {
     context_.setRadioErrors(0);
-    hooks_.call("flashRadioBulb:", hooks_.flashRadioBulbGreen);
+    radio_.flashRadioBulbGreen();
   } else {
-    hooks_.call("radioError:", hooks_.radioError, QStringLiteral("setRadioVFO:OnExit"));
+    radio_.radioError(QStringLiteral("setRadioVFO:OnExit"));
   }
 }
 
 void ShutDown::applicationWillTerminate() {
   logLine("applicationWillTerminate");
   logLine("cleanUpAndGo");
-  hooks_.call("stopSerialNotifications", hooks_.stopSerialNotifications);
+  radio_.stopSerialNotifications();
   logLine(QStringLiteral("Uptime: %1").arg(upTimeString ? upTimeString() : QString()));
 }
 

@@ -8,6 +8,8 @@
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/RadioPort.h"
+#include "shell/ports/RotorPort.h"
 #include "orbit/model/ChannelObject.h"
 #include "platform/dispatch/Executor.h"
 
@@ -32,7 +34,8 @@ class ShutDown {
   // The replies to the termination request.
   enum class Reply { Cancel, Now, Later };
 
-  ShutDown(ShellContext& context, ShellHooks& hooks, Settings& settings, ModesCatalogue& modes, ShutDownQueues queues);
+  ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, Settings& settings,
+           ModesCatalogue& modes, ShutDownQueues queues);
   ~ShutDown();
 
   // applicationShouldTerminate: (main thread). Later starts the shut-down thread and the safety reply;
@@ -83,6 +86,8 @@ class ShutDown {
 
   ShellContext& context_;
   ShellHooks& hooks_;
+  RadioPort& radio_;
+  RotorPort& rotor_;
   Settings& settings_;
   ModesCatalogue& modes_;
   ShutDownQueues queues_;

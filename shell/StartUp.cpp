@@ -39,10 +39,11 @@ void logOutput(const QByteArray& output) {
 }
 }  // namespace
 
-StartUp::StartUp(ShellContext& context, ShellHooks& hooks, Settings& settings, MainLoop& loop, TrackingTick& tick,
+StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, Settings& settings, MainLoop& loop, TrackingTick& tick,
                  SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue)
     : context_(context),
       hooks_(hooks),
+      radio_(radio),
       settings_(settings),
       loop_(loop),
       tick_(tick),
@@ -267,7 +268,7 @@ void StartUp::applicationDidFinishLaunching() {
   const double satInterval = std::min(drawInterval, 0.1);
   context_.setNewSatellite(true);
   if (site.check_for_updates) step("checkForUpdates", checkForUpdates);
-  hooks_.call("radioUpdateStats:", hooks_.radioUpdateStats, true);
+  radio_.radioUpdateStats(true);
   bool rateOk = false;
   const double rate = defaults_.stringForKey("radio_updates_per_second").toDouble(&rateOk);
   context_.setRadioUpdatesPerSecond(rateOk && rate > 0 && std::isfinite(rate) ? rate : 1.0);
@@ -296,7 +297,7 @@ void StartUp::applicationDidFinishLaunching() {
 
   if (main) {
     if (!context_.useTrackList()) {
-      hooks_.call("loadTweaksForSat:", hooks_.loadTweaksForSat, *main);
+      radio_.loadTweaksForSat(*main);
       selection_.selectSatelliteWithName(main->name());
     } else {
       tick_.handleNewSatellite(main);

@@ -10,6 +10,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/RadioPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
 
@@ -38,7 +39,7 @@ struct ShellPaths {
 
 class StartUp {
  public:
-  StartUp(ShellContext& context, ShellHooks& hooks, Settings& settings, MainLoop& loop, TrackingTick& tick,
+  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, Settings& settings, MainLoop& loop, TrackingTick& tick,
           SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
 
   // awakeFromNib: phase 1. False when the program is to quit at once (a launch flag was handled).
@@ -94,6 +95,7 @@ class StartUp {
 
   ShellContext& context_;
   ShellHooks& hooks_;
+  RadioPort& radio_;
   Settings& settings_;
   MainLoop& loop_;
   TrackingTick& tick_;

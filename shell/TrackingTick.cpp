@@ -16,8 +16,9 @@ constexpr double kSelenarPauseSeconds = 5.0;
 constexpr double kPreTuneBelowOverHorizon = 0.5;
 }  // namespace
 
-TrackingTick::TrackingTick(ShellContext& context, ShellHooks& hooks, Defaults& defaults)
-    : context_(context), hooks_(hooks), defaults_(defaults) {
+TrackingTick::TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor,
+                           Defaults& defaults)
+    : context_(context), hooks_(hooks), radio_(radio), rotor_(rotor), defaults_(defaults) {
   postSatChanged = [](const QString& satName, const QString& channelName) {
     bus::post(kSatChangedNotification, QStringLiteral("string object"),
               QVariantMap{{QStringLiteral("sat"), satName}, {QStringLiteral("channel"), channelName}});
@@ -48,7 +49,7 @@ void TrackingTick::storeDoppler(const ChannelObject* channel, double satVelocity
 
 void TrackingTick::checkVisibility(const SatellitePtr& sat) {
   if (!context_.programQuitting() && !context_.programReloading())
-    hooks_.call("showRadioErrors", hooks_.showRadioErrors, context_.radioErrors());
+    radio_.showRadioErrors(context_.radioErrors());
   if (!sat) return;
   const ChannelPtr channel = sat->selectedChannel();
   if (!channel) return;
@@ -63,15 +64,15 @@ void TrackingTick::checkVisibility(const SatellitePtr& sat) {
   // The tuning of this tick uses the shifts the previous tick stored; this tick's are stored after it.
   if (elevation >= 0.0) {
     if (inView) {
-      hooks_.call("updateVFO:changed:", hooks_.updateVFO, *sat, false);
-      hooks_.call("updateVFOPanel:", hooks_.updateVFOPanel, *sat);
-      hooks_.call("radioPollingWork:visible:radioDriver:debug:", hooks_.radioPollingWork, true, driver, radioDebug);
+      radio_.updateVFO(*sat, false);
+      radio_.updateVFOPanel(*sat);
+      radio_.radioPollingWork(true, driver, radioDebug);
     } else if (setAos(*sat, true)) {
       hooks_.call("visibleWarning:", hooks_.visibleWarning, *sat);
-      hooks_.call("updateVFO:changed:", hooks_.updateVFO, *sat, true);
+      radio_.updateVFO(*sat, true);
     }
     storeDoppler(channel.get(), sat->satVelocity);
-    hooks_.call("radioUpdateStats:", hooks_.radioUpdateStats, false);
+    radio_.radioUpdateStats(false);
     hooks_.call("overheadWarning:", hooks_.overheadWarning, *sat);
   } else {
     if (inView) {
@@ -81,23 +82,21 @@ void TrackingTick::checkVisibility(const SatellitePtr& sat) {
       }
     } else {
       if (elevation > overHorizon - kPreTuneBelowOverHorizon)
-        hooks_.call("updateVFO:changed:", hooks_.updateVFO, *sat, false);
-      const bool betweenPasses = hooks_.callOr(false, "betweenPassesEnabled", hooks_.betweenPassesEnabled);
-      hooks_.call("radioPollingWork:visible:radioDriver:debug:", hooks_.radioPollingWork, !betweenPasses, driver,
-                  radioDebug);
+        radio_.updateVFO(*sat, false);
+      radio_.radioPollingWork(!radio_.betweenPassesEnabled(), driver, radioDebug);
     }
     storeDoppler(elevation > overHorizon ? channel.get() : nullptr, sat->satVelocity);
     hooks_.call("minuteWarnings:", hooks_.minuteWarnings, *sat);
     hooks_.call("scheduleWarning:", hooks_.scheduleWarning, *sat);
-    hooks_.call("radioUpdateStats:", hooks_.radioUpdateStats, false);
+    radio_.radioUpdateStats(false);
   }
 
-  hooks_.call("updateVFOPanel:", hooks_.updateVFOPanel, *sat);
+  radio_.updateVFOPanel(*sat);
 
   // The rotor stays where the moon companion put it for a while after its last command.
   if (scheduler().wallNow() - context_.lastSelenarCommand() > kSelenarPauseSeconds) {
-    hooks_.call("updateRotors:debug:", hooks_.updateRotors, *sat, context_.rotorDebug());
-    hooks_.call("updateRotorPanel:", hooks_.updateRotorPanel, *sat);
+    rotor_.updateRotors(*sat, context_.rotorDebug());
+    rotor_.updateRotorPanel(*sat);
   }
 
   if (adjustTimer) adjustTimer(sat);
@@ -117,9 +116,9 @@ void TrackingTick::startNewSatCycle(const SatellitePtr& sat) {
   site.deadSpotCrossed = false;
   site.rotorPrepWarningGiven = false;
   site.rotorParkSent = false;
-  hooks_.call("calculateFrequencies::", hooks_.calculateFrequencies, *sat, context_.mVFO());
-  hooks_.call("updateVFO:changed:", hooks_.updateVFO, *sat, true);
-  hooks_.call("updateVFOPanel:", hooks_.updateVFOPanel, *sat);
+  radio_.calculateFrequencies(*sat, context_.mVFO());
+  radio_.updateVFO(*sat, true);
+  radio_.updateVFOPanel(*sat);
 }
 
 void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
@@ -134,8 +133,8 @@ void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
   context_.mVFO().squelched = true;  // closed until the next poll
   const int active = sat->numberOfActiveChannels;
   context_.setNewSatellite(true);
-  hooks_.call("loadTweaksForSat:", hooks_.loadTweaksForSat, *sat);
-  hooks_.call("resetVFOSlider", hooks_.resetVFOSlider);
+  radio_.loadTweaksForSat(*sat);
+  radio_.resetVFOSlider();
 
   // The channel pop-up.
   QStringList titles;
@@ -159,7 +158,7 @@ void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
   SiteRec& site = context_.getSiteRec();
   if (site.listenForBeacon && (!channel || channel->beacon == 0.0)) {
     logLine("handleNewSatellite:beacon requested with no beacon frequency");
-    hooks_.call("turnBeaconSwitchOff", hooks_.turnBeaconSwitchOff);
+    radio_.turnBeaconSwitchOff();
     site.listenForBeacon = false;
   }
 

@@ -6,6 +6,8 @@
 
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/RadioPort.h"
+#include "shell/ports/RotorPort.h"
 
 #include <functional>
 
@@ -19,7 +21,7 @@ inline constexpr const char* kSatChangedNotification = "com.brambleworks.satelli
 
 class TrackingTick {
  public:
-  TrackingTick(ShellContext& context, ShellHooks& hooks, Defaults& defaults);
+  TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, Defaults& defaults);
 
   // checkVisibility: the tick for the satellite (may be null).
   void checkVisibility(const SatellitePtr& sat);
@@ -41,6 +43,8 @@ class TrackingTick {
 
   ShellContext& context_;
   ShellHooks& hooks_;
+  RadioPort& radio_;
+  RotorPort& rotor_;
   Defaults& defaults_;
 };
 

@@ -209,7 +209,7 @@ void MainWindow::attach() {
   connect(prefs_, &QDialog::finished, this, [this] {
     if (shell_->state.programQuitting()) return;
     if (const SatellitePtr main = shell_->state.mainSatObj())
-      shell_->hooks.call("updateVFOPanel:", shell_->hooks.updateVFOPanel, *main);
+      shell_->ports.radio.updateVFOPanel(*main);
     shell_->settings.setVarsFromUI();
     shell_->settings.savePrefs();
   });
@@ -339,16 +339,16 @@ void MainWindow::modeChanged(int index) {
   if (filling_ || index < 0) return;
   const SatellitePtr main = shell_->state.mainSatObj();
   if (!main) return;
-  ShellHooks& h = shell_->hooks;
-  h.call("resetVFOSlider", h.resetVFOSlider);
+  RadioPort& radio = shell_->ports.radio;
+  radio.resetVFOSlider();
   main->selectedModeIndex = index;
   // The radio's queued commands for the old channel are dropped; the new one is tuned a second later.
-  h.call("drainRadioSerialQueue", h.drainRadioSerialQueue, true);
+  radio.drainRadioSerialQueue(true);
   mainQueue().postAfter(1.0, [shell = shell_, main, index] {
-    ShellHooks& hooks = shell->hooks;
-    hooks.call("drainRadioSerialQueue", hooks.drainRadioSerialQueue, false);
-    hooks.call("updateVFO:changed:", hooks.updateVFO, *main, true);
-    hooks.call("updateVFOPanel:", hooks.updateVFOPanel, *main);
+    RadioPort& radio = shell->ports.radio;
+    radio.drainRadioSerialQueue(false);
+    radio.updateVFO(*main, true);
+    radio.updateVFOPanel(*main);
     const ChannelPtr channel = main->selectedChannel();
     logLine(QStringLiteral("modeChanged:%1 switched to %2").arg(main->name(), channel ? channel->channelName.get() : QString()));
     if (main->numberOfActiveChannels >= 1) shell->defaults.setNamedValue(kSelectedChannelGroup, main->name(), index);

@@ -58,10 +58,14 @@ void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
       if (bus::appIsRunning("Kestrix").running) {
         site.vfo_enabled = true;
         radioFd_ = kSdrMarker;
-        show([this] { shell_.hooks.call("notify", shell_.hooks.notify, QString("Kestrix is connected"), QString()); });
+        show([this] {
+          if (notify) notify(QString("Kestrix is connected"), QString());
+        });
         logLine("Kestrix is running");
       } else {
-        show([this] { shell_.hooks.call("notify", shell_.hooks.notify, QString("Kestrix is not running"), QString()); });
+        show([this] {
+          if (notify) notify(QString("Kestrix is not running"), QString());
+        });
         logLine("Kestrix is not running");
         site.vfo_enabled = false;
       }
@@ -150,7 +154,7 @@ void StationController::openSerialRadioNow(const RadioChoice& c) {
   show([this] {
     if (SatellitePtr sat = shell_.state.mainSatObj()) {
       updateVFO(*sat, true);
-      shell_.hooks.call("updateVFOPanel:", shell_.hooks.updateVFOPanel, *sat);
+      updateVFOPanel(*sat);
     }
   });
 }

@@ -54,7 +54,7 @@ void StationController::flexFineTunedActiveVFO(bool /*active*/, double stepMHz) 
   const ChannelPtr ch = sat->selectedChannel();
   if (!ch || !std::isfinite(stepMHz)) return;
   if (std::fabs(stepMHz) < 1e-5 || std::fabs(stepMHz) >= 1.0) return;
-  if (!sat->aos && shell_.hooks.callOr(false, "betweenPassesEnabled", shell_.hooks.betweenPassesEnabled)) return;
+  if (!sat->aos && betweenPassesEnabled()) return;
   if (site.listenForBeacon) {
     ch->beOffset = ch->beOffset + stepMHz;
   } else {
@@ -63,7 +63,7 @@ void StationController::flexFineTunedActiveVFO(bool /*active*/, double stepMHz) 
   }
   show([this, sat] {
     updateVFO(*sat, false);
-    shell_.hooks.call("updateVFOPanel:", shell_.hooks.updateVFOPanel, *sat);
+    updateVFOPanel(*sat);
   });
 }
 

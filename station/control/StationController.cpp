@@ -1,5 +1,5 @@
 // The station controller's life: construction with the rotor server's hooks, its queues, the bus
-// observers and the shell's slots. The work itself is in control/, one file per concern.
+// observers, the tabs' refresh and its attach to the catalogue. The work itself is in control/, one file per concern.
 
 #include "station/control/StationController.h"
 
@@ -9,7 +9,7 @@ namespace zm {
 
 using namespace station_detail;
 
-StationController::StationController(AppShell& shell) : shell_(shell) {
+StationController::StationController(ShellCore& shell) : shell_(shell) {
   rotorCtx_.virtualVFO = &virtualVFO_;
   RotorServerClient::Hooks hooks;
   hooks.connected = [this](const QString&, int port) {
@@ -91,48 +91,27 @@ bool StationController::observeNotifications() {
   return observers_[0] && observers_[1] && observers_[2];
 }
 
+void StationController::updateVFOPanel(SatelliteObject& sat) {
+  if (views.vfoPanel) views.vfoPanel(sat);
+}
+
+void StationController::updateRotorPanel(SatelliteObject& sat) {
+  if (views.rotorPanel) views.rotorPanel(sat);
+}
+
+bool StationController::betweenPassesEnabled() const { return shell_.app.orbit().betweenPassesEnabled(); }
+
 void attachStationControl(AppShell& shell, StationController& station) {
-  ShellHooks& h = shell.hooks;
-  h.updateVFO = [&station](SatelliteObject& sat, bool changed) { station.updateVFO(sat, changed); };
   // Between passes the radio parks on the first channel of the "BetweenPasses" entry.
   station.betweenPassesChannel = [&shell] { return shell.app.orbit().bp_mode_rec(); };
-  h.radioPollingWork = [&shell, &station](bool visible, int driver, bool debug) {
-    station.radioPollingWork(shell.state.mainSatObj(), visible, driver, debug);
-  };
-  h.radioUpdateStats = [&station](bool reset) { station.radioUpdateStats(reset); };
-  h.calculateFrequencies = [&shell](SatelliteObject& sat, VFORecord& vfo) {
-    calculateFrequencies(sat, shell.state.getSiteRec(), vfo, nullptr);
-  };
-  h.loadTweaksForSat = [&shell](SatelliteObject& sat) { loadTweaksForSat(sat, shell.app.defaults()); };
-  h.saveTweaksForSat = [&shell](SatelliteObject& sat) { saveTweaksForSat(sat, shell.app.defaults()); };
   // Restoring the default modes clears every satellite's offsets.
   shell.app.orbit().hooks.zeroAndSaveTweaks = [&shell] {
     if (const auto all = shell.app.allSatellitesArray("zeroAndSaveTweaks"))
       zeroAndSaveTweaks(*all, shell.app.defaults());
   };
-  h.updateVFOPanel = [&station](SatelliteObject& sat) {
-    if (station.views.vfoPanel) station.views.vfoPanel(sat);
+  station.notify = [&shell](const QString& title, const QString& text) {
+    shell.hooks.call("notify", shell.hooks.notify, title, text);
   };
-  h.updateRotors = [&station](SatelliteObject& sat, bool debug) { station.updateRotors(sat, debug); };
-  h.updateRotorPanel = [&station](SatelliteObject& sat) {
-    if (station.views.rotorPanel) station.views.rotorPanel(sat);
-  };
-  h.parkRotorTask = [&station](bool evenIfVisible) { station.parkRotorTask(evenIfVisible); };
-  // The shut-down thread's calls.
-  h.drainRadioSerialQueue = [&station](bool on) { station.setDrainRadioSerialQueue(on); };
-  h.radioPortFileDescriptor = [&station] { return station.radioPortFileDescriptor(); };
-  h.rotorPortFileDescriptor = [&station] { return station.rotorPortFileDescriptor(); };
-  h.rotorDriver = [&station] { return station.rotorDriver(); };
-  h.bwsdrVFO = [&station](double up, double down, int mode, double tone, double ctone, bool changed) {
-    station.bwsdrVFO(up, down, mode, tone, ctone, changed);
-  };
-  h.broadcastVFO = [&station](double up, double down, int mode, double tone, double ctone) {
-    station.broadcastVFO(up, down, mode, tone, ctone);
-  };
-  h.radioError = [&station](const QString& where) { station.radioError(where, errno); };
-  h.flashRadioBulbGreen = [&station] { station.flashRadioBulb(StationLight::green); };
-  h.stopRadioDriver = [&station](int driver, bool debug) { station.stopRadioDriver(driver, debug); };
-  h.closeRotorPorts = [&station](int driver, bool debug) { station.closeRotorsForShutDown(driver, debug); };
   station.observeNotifications();
 }
 

@@ -9,6 +9,7 @@
 #include "orbit/model/SatelliteObject.h"
 #include "station/radio/RadioDriverState.h"
 #include "station/control/ActivityLight.h"
+#include "station/control/StationPorts.h"
 #include "station/rotor/RotorDriver.h"
 
 #include <QString>
@@ -23,6 +24,7 @@
 namespace zm {
 
 class AppShell;
+class ShellCore;
 class SerialQueue;
 class RepeatingTimer;
 
@@ -65,12 +67,15 @@ bool dialReadAllowedForKind(int kind);
 
 class StationController {
  public:
-  explicit StationController(AppShell& shell);
+  explicit StationController(ShellCore& shell);
   ~StationController();
   StationController(const StationController&) = delete;
   StationController& operator=(const StationController&) = delete;
 
-  AppShell& shell() { return shell_; }
+  ShellCore& shell() { return shell_; }
+  // The controller as the shell's radio and rotor ports.
+  RadioPort& radioPort() { return shellRadio_; }
+  RotorPort& rotorPort() { return shellRotor_; }
 
   // What the windows show; each may be left empty.
   struct Views {
@@ -84,6 +89,12 @@ class StationController {
     std::function<void()> beep;
     std::function<void(SatelliteObject& sat)> vfoPanel;   // updateVFOPanel:
     std::function<void(SatelliteObject& sat)> rotorPanel; // updateRotorPanel:
+    // The radio tab's controls the shell moves; each shows on the main queue, from any queue.
+    std::function<void()> resetVFOSlider;
+    std::function<void(int errors)> showRadioErrors;
+    std::function<void()> turnBeaconSwitchOff;
+    // The preferences' serial-device hot-plug watch stops (the quit's last call).
+    std::function<void()> stopSerialNotifications;
   };
   Views views;
 
@@ -93,15 +104,21 @@ class StationController {
   QString radioDriverString() const;
   void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
   QString radioPortName() const;
-  // The between-passes channel (first channel of the "BetweenPasses" modes entry); filled by
-  // attachStationControl.
+  // Whether a "BetweenPasses" modes entry is on (the catalogue's); the radio then parks on its
+  // channel (the first one), given by betweenPassesChannel, filled by attachStationControl.
+  bool betweenPassesEnabled() const;
   std::function<ChannelPtr()> betweenPassesChannel;
+  // A user notification (title, text); filled by attachStationControl from the shell's.
+  std::function<void(const QString& title, const QString& text)> notify;
   // Queues one announcement (text may be empty, sound as the announcement queue numbers them);
   // filled by the program's composition.
   std::function<void(const QString& text, int sound)> queueAnnouncement;
 
   // Tuning cycle.
   void updateVFO(SatelliteObject& sat, bool changed);
+  // The radio and rotor tabs show the satellite (nothing while no tab is attached).
+  void updateVFOPanel(SatelliteObject& sat);
+  void updateRotorPanel(SatelliteObject& sat);
   void updatePrimetecVirtualVFO(SatelliteObject& sat);
   void radioPollingWork(const SatellitePtr& sat, bool visible, int radioDriver, bool debug);
   bool checkTuningDialChanged(SatelliteObject* sat, double shouldBeMHz, int radioDriver, bool visible, bool debug);
@@ -207,7 +224,9 @@ class StationController {
   // The driver's start sequence on the rotor queue, with the settings it reports.
   bool startRotorDriverNow(int driver, int fd, bool debug);
 
-  AppShell& shell_;
+  ShellCore& shell_;
+  StationRadioPort shellRadio_{*this};
+  StationRotorPort shellRotor_{*this};
   std::atomic<int> radioDriver_{0};
   QString radioPort_;
   std::atomic<int> radioBaud_{9600};
@@ -240,7 +259,9 @@ class StationController {
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
-// Fills the shell's radio and rotor slots with the controller and starts its bus observers.
+// What the station takes of the shell once that is built: the catalogue's between-passes channel,
+// the catalogue's reset of every satellite's offsets, the user notifications; then its bus observers
+// start. Its radio and rotor ports were handed to the shell at the shell's construction.
 void attachStationControl(AppShell& shell, StationController& station);
 
 }  // namespace zm

@@ -25,8 +25,7 @@ void StationController::updateVFO(SatelliteObject& sat, bool changed) {
   if (!radioGatesOpen()) return;
 
   const int driver = radioDriver_;
-  const bool betweenPasses = !sat.aos && shell_.hooks.callOr(false, "betweenPassesEnabled",
-                                                             shell_.hooks.betweenPassesEnabled);
+  const bool betweenPasses = !sat.aos && betweenPassesEnabled();
   if (betweenPasses) {
     const ChannelPtr bp = betweenPassesChannel ? betweenPassesChannel() : nullptr;
     if (!bp) return;
@@ -105,8 +104,7 @@ void StationController::tuneSerial(const QString& satName, int modeInt, const QS
 void StationController::updatePrimetecVirtualVFO(SatelliteObject& sat) {
   SiteRec& site = shell_.state.getSiteRec();
   VFORecord& vfo = shell_.state.mVFO();
-  const bool betweenPasses =
-      !sat.aos && shell_.hooks.callOr(false, "betweenPassesEnabled", shell_.hooks.betweenPassesEnabled);
+  const bool betweenPasses = !sat.aos && betweenPassesEnabled();
   if (betweenPasses) {
     if (const ChannelPtr bp = betweenPassesChannel ? betweenPassesChannel() : nullptr)
       SetVirtualVFO(virtualVFO_, bp->cModeInt(), radioDriver_, site.icomAddress, radioBaud_, bp->uplink, bp->downlink);
@@ -135,7 +133,7 @@ void StationController::radioPollingWork(const SatellitePtr& sat, bool visible, 
       if (checkTuningDialChanged(sat.get(), radioDriverState().lastDownLinkSentMHz, radioDriver, visible, debug)) {
         show([this, sat] {
           updateVFO(*sat, false);
-          shell_.hooks.call("updateVFOPanel:", shell_.hooks.updateVFOPanel, *sat);
+          updateVFOPanel(*sat);
         });
         return;
       }

@@ -98,8 +98,8 @@ void fillPortPopUp(QComboBox* popUp, const std::vector<SerialPortItem>& items, c
   popUp->setCurrentIndex(chosen.isEmpty() ? -1 : popUp->findText(chosen));
 }
 
-RadioPreferences::RadioPreferences(StationController& station, QWidget* parent)
-    : QWidget(parent), station_(station) {
+RadioPreferences::RadioPreferences(StationController& station, AppShell& shell, QWidget* parent)
+    : QWidget(parent), station_(station), shell_(shell) {
   setObjectName("radioPreferences");
   auto* form = new QFormLayout(this);
   radioPopUp_ = popUp(this, "radioPopUp", radioModelTitles());
@@ -276,7 +276,7 @@ void RadioPreferences::radioDriverChanged() {
 
 void RadioPreferences::radioPrefsChanged(QObject* sender) {
   if (filling_) return;
-  AppShell& shell = station_.shell();
+  ShellCore& shell = station_.shell();
   SiteRec& site = shell.state.getSiteRec();
   if (sender == icomAddress_) {
     const auto address = hexAddress(icomAddress_->text());
@@ -287,13 +287,13 @@ void RadioPreferences::radioPrefsChanged(QObject* sender) {
     closeOpenRadio("radioPrefsChanged:");
   }
   setVarsFromUI();
-  shell.settings.savePrefs();
+  shell_.settings.savePrefs();
   shell.state.mVFO().squelched = true;
 }
 
 void RadioPreferences::radioPrefsSilentChange() {
   if (filling_) return;
-  AppShell& shell = station_.shell();
+  ShellCore& shell = station_.shell();
   SiteRec& site = shell.state.getSiteRec();
   site.s_meter_enabled = sMeterEnabled_->isChecked();
   site.dial_tracking_enabled = dialTrackingEnabled_->isChecked();
@@ -332,14 +332,14 @@ void RadioPreferences::uplinkFilterChanged() {
 
 void RadioPreferences::updatesPerSecondChanged() {
   if (filling_) return;
-  AppShell& shell = station_.shell();
+  ShellCore& shell = station_.shell();
   const QString title = updatesPerSecondPopUp_->currentText();
   bool ok = false;
   const double rate = title.toDouble(&ok);
   if (!ok || !(rate > 0)) return;
   shell.state.setRadioUpdatesPerSecond(rate);
   const SatellitePtr sat = shell.state.mainSatObj();
-  if (sat && sat->aos) shell.loop.adjustTimer(sat);
+  if (sat && sat->aos) shell_.loop.adjustTimer(sat);
   logf("updates_per_secondChanged:%f", rate);
   shell.app.defaults().setValue("radio_updates_per_second", title);
 }

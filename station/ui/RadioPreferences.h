@@ -17,6 +17,7 @@ class QLineEdit;
 
 namespace zm {
 
+class AppShell;
 class StationController;
 struct SerialPortItem;
 
@@ -35,7 +36,8 @@ QString chosenPortTitle(const QComboBox* popUp, const QString& storedTitle);
 
 class RadioPreferences : public QWidget {
  public:
-  explicit RadioPreferences(StationController& station, QWidget* parent = nullptr);
+  // The shell saves the settings after a change and sets the tuning rate.
+  RadioPreferences(StationController& station, AppShell& shell, QWidget* parent = nullptr);
 
   // The radio keys: defaults into the controls, and the running copies without a control here
   // ("vfo_locked", "beacon_enabled", "full_doppler_tuning") into the site record.
@@ -83,6 +85,7 @@ class RadioPreferences : public QWidget {
   bool radioIsOn() const;
 
   StationController& station_;
+  AppShell& shell_;
   bool filling_ = false;  // the controls are being filled: no action runs
   QComboBox* radioPopUp_;
   QComboBox* radioPortPopUp_;

@@ -235,7 +235,7 @@ void RotorPanel::displaySatName(SatelliteObject* sat) {
 
 void RotorPanel::rotorTask() {
   if (!station_) return;
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   if (shell.state.programQuitting() || shell.state.programReloading()) return;
   const SatellitePtr sat = shell.state.mainSatObj();
   const SiteRec& site = shell.state.getSiteRec();
@@ -265,7 +265,7 @@ void RotorPanel::az_el_Moved() {
 
 void RotorPanel::manualFlipChanged() {
   if (!station_) return;
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   shell.state.getSiteRec().flip_manual = flip_->isChecked();
   // Before the pass the rotor is pointed again for the chosen side.
   const SatellitePtr sat = shell.state.mainSatObj();
@@ -275,7 +275,7 @@ void RotorPanel::manualFlipChanged() {
 
 void RotorPanel::parkChanged() {
   if (!station_) return;
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   shell.state.getSiteRec().park = park_->isChecked();
   shell.app.defaults().setValue("park", park_->isChecked());
 }
@@ -297,7 +297,7 @@ void attachRotorPanel(StationController& station, RotorPanel& panel) {
   station.views.rotorLight = [&panel](StationLight l) { panel.setLight(l); };
   station.views.rotorSwitch = [&panel](bool on, const QString& tip) { panel.setConnected(on, tip); };
   station.views.rotorPanel = [&station, &panel](SatelliteObject& sat) {
-    AppShell& shell = station.shell();
+    ShellCore& shell = station.shell();
     panel.showState(rotorPanelState(sat.name(), shell.state.getSiteRec(), station.rotorsFlipped(),
                                     station.shouldDoReadBack()));
   };
@@ -317,13 +317,6 @@ void attachRotorPanel(StationController& station, RotorPanel& panel) {
   QObject::connect(panel.parkBox(), &QCheckBox::clicked, &panel, [&panel] { panel.parkChanged(); });
   QObject::connect(panel.taskTimer(), &QTimer::timeout, &panel, [&panel] { panel.rotorTask(); });
   panel.taskTimer()->start();
-  ShellHooks& h = station.shell().hooks;
-  QPointer<RotorPanel> p(&panel);
-  // The main window (and the radio panel) show the name too: the rotor panel's label follows.
-  h.displaySatName = [p, previous = h.displaySatName](SatelliteObject* sat) {
-    if (previous) previous(sat);
-    if (p) p->displaySatName(sat);
-  };
 }
 
 }  // namespace zm

@@ -117,8 +117,8 @@ class RotorPanel : public QWidget {
 };
 
 // Shows the station's rotor state on the panel, wires its controls (connect, manual switch and
-// sliders, manual flip, stop, park, park now) to the controller, starts the once-a-second texts and
-// adds the rotor panel's part of displaySatName after the main window's.
+// sliders, manual flip, stop, park, park now) to the controller and starts the once-a-second texts.
+// The satellite's name comes from the composition, after the main window's.
 void attachRotorPanel(StationController& station, RotorPanel& panel);
 
 }  // namespace zm

@@ -258,7 +258,7 @@ void RotorPreferences::portsChanged() {
 
 void RotorPreferences::rotorPrefsChanged(QObject* sender) {
   if (filling_) return;
-  AppShell& shell = station_.shell();
+  ShellCore& shell = station_.shell();
   Defaults& d = shell.app.defaults();
   if (sender == rotctlUrl_) {
     const QString url = rotctlUrl_->text();

@@ -36,13 +36,13 @@ void restore(RadioPreferences* radio, RotorPreferences* rotor) {
 
 }  // namespace
 
-StationPreferencePages attachStationPreferences(StationController& station, ui::PreferencesHost& preferences) {
-  AppShell& shell = station.shell();
+StationPreferencePages attachStationPreferences(AppShell& shell, StationController& station,
+                                                ui::PreferencesHost& preferences) {
   if (!station.views.beep)
     station.views.beep = [] {
       if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
     };
-  auto* radio = new RadioPreferences(station);
+  auto* radio = new RadioPreferences(station, shell);
   auto* rotor = new RotorPreferences(station);
   preferences.addPreferencesPage(radio, QObject::tr("Radio"));
   preferences.addPreferencesPage(rotor, QObject::tr("Rotor"));
@@ -79,7 +79,7 @@ StationPreferencePages attachStationPreferences(StationController& station, ui::
         if (*gateway) logLine(QString("portsChanged: Gateway Port: %1 selected").arg((*gateway)()));
       });
   // The shut-down's last step stops the hot-plug notifications.
-  shell.hooks.stopSerialNotifications = [w = QPointer<PortWatch>(watch)] {
+  station.views.stopSerialNotifications = [w = QPointer<PortWatch>(watch)] {
     if (w) w->notification.stopSerialDeviceNotification();
   };
   return pages;

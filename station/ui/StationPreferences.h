@@ -11,6 +11,7 @@
 
 namespace zm {
 
+class AppShell;
 namespace ui {
 class PreferencesHost;
 }
@@ -27,6 +28,7 @@ struct StationPreferencePages {
 };
 
 // The pages become the "Radio" and "Rotor" tabs of the preferences.
-StationPreferencePages attachStationPreferences(StationController& station, ui::PreferencesHost& preferences);
+StationPreferencePages attachStationPreferences(AppShell& shell, StationController& station,
+                                                ui::PreferencesHost& preferences);
 
 }  // namespace zm

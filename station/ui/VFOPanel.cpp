@@ -319,7 +319,7 @@ void VFOPanel::updateVFOPanel(SatelliteObject& sat) {
   if (!station_) return;
   const ChannelPtr ch = sat.selectedChannel();
   if (!ch) return;
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   VFORecord& vfo = shell.state.mVFO();
   SiteRec& site = shell.state.getSiteRec();
   if (vfo.squelched) setSMeter(0);
@@ -333,12 +333,11 @@ void VFOPanel::updateVFOPanel(SatelliteObject& sat) {
       fullDoppler_->setEnabled(false);
     }
   }
-  const bool betweenPasses =
-      !sat.aos && shell.hooks.callOr(false, "betweenPassesEnabled", shell.hooks.betweenPassesEnabled);
+  const bool betweenPasses = !sat.aos && station_->betweenPassesEnabled();
   const ChannelPtr bp = betweenPasses && station_->betweenPassesChannel ? station_->betweenPassesChannel() : nullptr;
   if (betweenPasses && (site.listenForBeacon || beacon_->isChecked())) {
     site.listenForBeacon = false;
-    shell.hooks.call("turnBeaconSwitchOff", shell.hooks.turnBeaconSwitchOff);
+    station_->radioPort().turnBeaconSwitchOff();
   }
   const VFOPanelTexts texts = vfoPanelTexts(*ch, vfo, site.listenForBeacon, bp.get());
   showTexts(texts);
@@ -381,11 +380,10 @@ bool VFOPanel::mainChannel(SatellitePtr* sat, ChannelPtr* ch) const {
 }
 
 void VFOPanel::afterOffsetChange(SatelliteObject& sat) {
-  AppShell& shell = station_->shell();
   station_->updateVFO(sat, false);
-  shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, sat);
+  station_->updateVFOPanel(sat);
   showFrequencies();
-  shell.hooks.call("saveTweaksForSat:", shell.hooks.saveTweaksForSat, sat);
+  station_->radioPort().saveTweaksForSat(sat);
 }
 
 void VFOPanel::flashTweaksText() {
@@ -413,7 +411,7 @@ void VFOPanel::flashTweaksText() {
 void VFOPanel::tweaksClicked() {
   if (!station_) return;
   flashTweaksText();
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   const SatellitePtr sat = shell.state.mainSatObj();
   if (!sat) {
     beep();
@@ -428,9 +426,9 @@ void VFOPanel::tweaksClicked() {
   }
   logLine(QString("tweaksClicked:zero tweaks for:%1").arg(sat->name()));
   zeroTweaks(*ch);
-  shell.hooks.call("saveTweaksForSat:", shell.hooks.saveTweaksForSat, *sat);
+  station_->radioPort().saveTweaksForSat(*sat);
   station_->updateVFO(*sat, true);
-  shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, *sat);
+  station_->updateVFOPanel(*sat);
 }
 
 void VFOPanel::vfoSliderMoved() {
@@ -501,7 +499,7 @@ void VFOPanel::uplinkClicked(double stepperValue) {
 
 void VFOPanel::beaconChanged() {
   if (!station_) return;
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   SiteRec& site = shell.state.getSiteRec();
   const bool on = beacon_->isChecked();
   site.listenForBeacon = on;
@@ -514,7 +512,7 @@ void VFOPanel::beaconChanged() {
   }
   if (sat) {
     station_->updateVFO(*sat, true);
-    shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, *sat);
+    station_->updateVFOPanel(*sat);
   }
   shell.app.defaults().setValue("beacon_enabled", on ? 1 : 0);
 }
@@ -537,13 +535,13 @@ void VFOPanel::vfoLockChanged(bool fromMenuItem) {
 
 void VFOPanel::fullDopplerTuningChanged() {
   if (!station_) return;
-  AppShell& shell = station_->shell();
+  ShellCore& shell = station_->shell();
   SiteRec& site = shell.state.getSiteRec();
   site.fullDopplerTuning = fullDoppler_->isChecked();
   logf("fullDopplerTuningChanged:%d", site.fullDopplerTuning ? 1 : 0);
   if (const SatellitePtr sat = shell.state.mainSatObj()) {
     station_->updateVFO(*sat, false);
-    shell.hooks.call("updateVFOPanel:", shell.hooks.updateVFOPanel, *sat);
+    station_->updateVFOPanel(*sat);
   }
   shell.app.defaults().setValue("full_doppler_tuning", site.fullDopplerTuning ? 1 : 0);
 }
@@ -616,20 +614,14 @@ void attachVFOPanel(StationController& station, VFOPanel& panel) {
   QObject::connect(panel.radioMenuItem(), &QAction::triggered, &panel, [p] {
     if (p) p->radioSwitch()->click();
   });
-  ShellHooks& h = station.shell().hooks;
-  h.resetVFOSlider = [p] {
+  station.views.resetVFOSlider = [p] {
     if (p) onMain(p, [p] { p->resetVFOSlider(); });
   };
-  h.showRadioErrors = [p](int errors) {
+  station.views.showRadioErrors = [p](int errors) {
     if (p) onMain(p, [p, errors] { p->showRadioErrors(errors); });
   };
-  h.turnBeaconSwitchOff = [p] {
+  station.views.turnBeaconSwitchOff = [p] {
     if (p) onMain(p, [p] { p->turnBeaconSwitchOff(); });
-  };
-  // The main window shows the name too: the panel's labels follow after it.
-  h.displaySatName = [p, previous = h.displaySatName](SatelliteObject* sat) {
-    if (previous) previous(sat);
-    if (p) p->displaySatName(sat);
   };
 }
 

@@ -163,8 +163,8 @@ class VFOPanel : public QWidget {
 };
 
 // Shows the station's radio state on the panel, wires its controls to the controller and fills the
-// shell's panel slots (resetVFOSlider, showRadioErrors, turnBeaconSwitchOff, and the radio panel's
-// part of displaySatName, chained after the main window's).
+// controller's views of the controls the shell moves (resetVFOSlider, showRadioErrors,
+// turnBeaconSwitchOff). The satellite's name comes from the composition, after the main window's.
 void attachVFOPanel(StationController& station, VFOPanel& panel);
 
 }  // namespace zm

@@ -1,70 +1,26 @@
 #pragma once
-// A shell without windows on virtual time: the shared state, the queues and every slot filled with
-// a recorder, so that a test sees which station, speech and view calls the shell makes and with what.
+// A shell without windows on virtual time: the shared state, the queues, fake radio and rotor ports
+// and every slot filled with a recorder, so that a test sees which station, speech and view calls the
+// shell makes and with what.
 
 #include "shell/AppShell.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "tests/support/FakeShell.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace zm::test {
 
-class CallLog {
- public:
-  void add(std::string call) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.push_back(std::move(call));
-  }
-  std::vector<std::string> calls() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return calls_;
-  }
-  int count(const std::string& call) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int n = 0;
-    for (const auto& c : calls_) n += c == call;
-    return n;
-  }
-  bool has(const std::string& call) const { return count(call) > 0; }
-  void clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    calls_.clear();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> calls_;
-};
-
-// Fills every slot of the station, speech and view groups with a recorder.
-inline void recordHooks(ShellHooks& h, CallLog& log, VFORecord* vfo = nullptr) {
-  h.updateVFO = [&log, vfo](SatelliteObject&, bool changed) {
-    // The shift in use when the radio is tuned, to show the order within a tick.
-    log.add(std::string("updateVFO:") + (changed ? "YES" : "NO"));
-    if (vfo) log.add("tunedWithRX:" + std::to_string(vfo->dopplerRX.load()));
-  };
-  h.updateVFOPanel = [&log](SatelliteObject&) { log.add("updateVFOPanel"); };
-  h.radioPollingWork = [&log](bool visible, int, bool) { log.add(std::string("radioPollingWork:") + (visible ? "YES" : "NO")); };
-  h.radioUpdateStats = [&log](bool reset) { log.add(std::string("radioUpdateStats:") + (reset ? "YES" : "NO")); };
-  h.calculateFrequencies = [&log](SatelliteObject&, VFORecord&) { log.add("calculateFrequencies"); };
-  h.loadTweaksForSat = [&log](SatelliteObject& s) { log.add("loadTweaksForSat:" + s.name().toStdString()); };
-  h.saveTweaksForSat = [&log](SatelliteObject& s) { log.add("saveTweaksForSat:" + s.name().toStdString()); };
+// Fills every slot of the speech and view groups with a recorder.
+inline void recordHooks(ShellHooks& h, CallLog& log) {
   h.displaySatName = [&log](SatelliteObject* s) { log.add("displaySatName:" + (s ? s->name().toStdString() : "")); };
-  h.resetVFOSlider = [&log] { log.add("resetVFOSlider"); };
-  h.showRadioErrors = [&log](int n) { log.add("showRadioErrors:" + std::to_string(n)); };
-  h.turnBeaconSwitchOff = [&log] { log.add("turnBeaconSwitchOff"); };
-  h.betweenPassesEnabled = [] { return false; };
-  h.updateRotors = [&log](SatelliteObject&, bool) { log.add("updateRotors"); };
-  h.updateRotorPanel = [&log](SatelliteObject&) { log.add("updateRotorPanel"); };
-  h.parkRotorTask = [&log](bool now) { log.add(std::string("parkRotorTask:") + (now ? "YES" : "NO")); };
   h.visibleWarning = [&log](SatelliteObject&) { log.add("visibleWarning"); };
   h.overheadWarning = [&log](SatelliteObject&) { log.add("overheadWarning"); };
   h.minuteWarnings = [&log](SatelliteObject&) { log.add("minuteWarnings"); };
@@ -109,12 +65,10 @@ class ShellTest : public ::testing::Test {
  protected:
   ShellTest() {
     setScheduler(&clock);
-    shell = std::make_unique<AppShell>();
-    defaults = &shell->app.defaults();
-    recordHooks(shell->hooks, calls, &shell->state.mVFO());
-    shell->tick.postSatChanged = [this](const QString& sat, const QString& channel) {
-      calls.add("satChanged:" + sat.toStdString() + ":" + channel.toStdString());
-    };
+    core = std::make_unique<ShellCore>();
+    defaults = &core->defaults;
+    fakeRadio.vfo = &core->state.mVFO();
+    useShell(ShellPorts{fakeRadio, fakeRotor});
   }
   ~ShellTest() override {
     shell->loop.stopTimers();
@@ -122,7 +76,21 @@ class ShellTest : public ::testing::Test {
     mainQueue().pump();
     shell.reset();
     mainQueue().pump();
+    core.reset();
     setScheduler(nullptr);
+  }
+
+  // Builds the shell again on the same core with other ports: a real station's, or a test's own.
+  void useShell(ShellPorts ports) {
+    if (shell) {
+      shell->drainQueues();
+      shell.reset();
+    }
+    shell = std::make_unique<AppShell>(*core, ports);
+    recordHooks(shell->hooks, calls);
+    shell->tick.postSatChanged = [this](const QString& sat, const QString& channel) {
+      calls.add("satChanged:" + sat.toStdString() + ":" + channel.toStdString());
+    };
   }
 
   // Runs the calculation queues and the main queue dry.
@@ -135,9 +103,12 @@ class ShellTest : public ::testing::Test {
 
   TempHome home;
   VirtualScheduler clock;
+  CallLog calls;
+  FakeRadioPort fakeRadio{&calls};
+  FakeRotorPort fakeRotor{&calls};
+  std::unique_ptr<ShellCore> core;
   std::unique_ptr<AppShell> shell;
   Defaults* defaults = nullptr;  // the controller's
-  CallLog calls;
 };
 
 }  // namespace zm::test

@@ -99,7 +99,8 @@ TEST_F(SettingsTest, WrittenAtQuitAndReadBackAtTheNextStart) {
   EXPECT_EQ(defaults->stringForKey("main_sat_name"), "AO-91");
 
   // A new start reads the file afresh.
-  AppShell next;
+  test::FakeShell rig;
+  AppShell& next = rig.shell;
   next.settings.setUIStateFromPrefs();
   next.settings.setVarsFromUI();
   const PrefsControls& r = next.settings.controls();

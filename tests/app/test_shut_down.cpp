@@ -45,27 +45,7 @@ class ShutDownTest : public ShellTest {
       return lorvexRunning;
     };
     s.removeStableLinks = [this] { calls.add("removeStableLinks"); };
-    ShellHooks& h = shell->hooks;
-    h.radioPortFileDescriptor = [this] { return radioFd.load(); };
-    h.rotorPortFileDescriptor = [this] { return rotorFd.load(); };
-    h.rotorDriver = [] { return 16; };
-    h.bwsdrVFO = [this](double up, double down, int, double, double, bool changed) {
-      calls.add("bwsdrVFO:" + std::to_string(up) + ":" + std::to_string(down) + (changed ? ":YES" : ":NO"));
-    };
-    h.broadcastVFO = [this](double up, double down, int, double, double) {
-      calls.add("broadcastVFO:" + std::to_string(up) + ":" + std::to_string(down));
-    };
-    h.radioError = [this](const QString& where) { calls.add("radioError:" + where.toStdString()); };
-    h.flashRadioBulbGreen = [this] { calls.add("flashRadioBulbGreen"); };
-    h.stopRadioDriver = [this](int driver, bool) {
-      calls.add("stopRadioDriver:" + std::to_string(driver));
-      radioFd = -1;
-    };
-    h.closeRotorPorts = [this](int driver, bool) {
-      calls.add("closeRotorPorts:" + std::to_string(driver));
-      rotorFd = -1;
-    };
-    h.stopSerialNotifications = [this] { calls.add("stopSerialNotifications"); };
+    fakeRotor.driver = 16;
     shell->state.setStartUpComplete(true);
   }
 
@@ -81,8 +61,8 @@ class ShutDownTest : public ShellTest {
     shell->app.satelliteModes().add(mode);
   }
 
-  // Busy tasks are let go and every queue run dry while the whole fixture is still here: the hooks
-  // above reach into it.
+  // Busy tasks are let go and every queue run dry while the whole fixture is still here: the ports
+  // and the hooks above reach into it.
   ~ShutDownTest() override {
     release = true;
     settle();
@@ -92,8 +72,9 @@ class ShutDownTest : public ShellTest {
   std::atomic<bool> release{false};
   LogCapture log;
   bool lorvexRunning = false;
-  std::atomic<int> radioFd{-1};
-  std::atomic<int> rotorFd{-1};
+  // The fake ports' descriptors; their close sets them to -1.
+  std::atomic<int>& radioFd = fakeRadio.fd;
+  std::atomic<int>& rotorFd = fakeRotor.fd;
 };
 
 TEST_F(ShutDownTest, BeforeStartUpCompleteTheRequestEndsAtOnceWithoutTheThread) {
@@ -140,7 +121,8 @@ TEST_F(ShutDownTest, TheRotorIsParkedOnlyWithParkingOnAndTheRotorEnabled) {
     bool park, rotorEnabled, parked;
   };
   for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
-    AppShell fresh;
+    FakeShell rig(&calls);
+    AppShell& fresh = rig.shell;
     recordHooks(fresh.hooks, calls);
     calls.clear();
     fresh.state.setStartUpComplete(true);
@@ -284,15 +266,15 @@ TEST_F(ShutDownTest, RotorPortsCloseOnTheRotorQueueUnlessTheRotorIsReachedOverTh
   EXPECT_TRUE(calls.has("closeRotorPorts:16"));
   EXPECT_FALSE(log.contains("ports timed out"));
 
-  AppShell udp;
+  FakeShell rig(&calls);
+  AppShell& udp = rig.shell;
   recordHooks(udp.hooks, calls);
   calls.clear();
-  udp.hooks.rotorPortFileDescriptor = [] { return 9932; };
-  udp.hooks.closeRotorPorts = [this](int, bool) { calls.add("closeRotorPorts"); };
+  rig.rotor.fd = 9932;
   udp.shutDown.removeStableLinks = [] {};
   udp.state.setStartUpComplete(true);
   EXPECT_TRUE(udp.quit());
-  EXPECT_FALSE(calls.has("closeRotorPorts"));
+  EXPECT_FALSE(calls.has("closeRotorPorts:0"));
 }
 
 TEST_F(ShutDownTest, StableLinksAreRemovedOnlyWhileTheSiblingLoggerIsNotRunning) {
@@ -301,7 +283,8 @@ TEST_F(ShutDownTest, StableLinksAreRemovedOnlyWhileTheSiblingLoggerIsNotRunning)
   EXPECT_TRUE(calls.has("appIsRunning:Lorvex"));
   EXPECT_FALSE(calls.has("removeStableLinks"));
 
-  AppShell other;
+  FakeShell rig;
+  AppShell& other = rig.shell;
   other.state.setStartUpComplete(true);
   bool removed = false;
   other.shutDown.appIsRunning = [](const QString&) { return false; };
@@ -311,11 +294,18 @@ TEST_F(ShutDownTest, StableLinksAreRemovedOnlyWhileTheSiblingLoggerIsNotRunning)
 }
 
 TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
+  // A radio whose stop does not come back before the test ends.
+  struct HungRadio : FakeRadioPort {
+    explicit HungRadio(const std::atomic<bool>& release) : release(release) {}
+    void stopRadioDriver(int, bool) override {
+      while (!release) std::this_thread::sleep_for(5ms);
+    }
+    const std::atomic<bool>& release;
+  } hung(release);
+  useShell(ShellPorts{hung, fakeRotor});
+  shell->state.setStartUpComplete(true);
   shell->shutDown.deviceBoundSeconds = 0.3;
-  radioFd = 5;
-  shell->hooks.stopRadioDriver = [this](int, bool) {
-    while (!release) std::this_thread::sleep_for(5ms);
-  };
+  hung.fd = 5;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(shell->quit());
   const double took = seconds(start);
@@ -323,7 +313,10 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
   EXPECT_LT(took, 3.0);
   EXPECT_TRUE(log.contains("shutDownThread:ports timed out radioOpen:1 rotorOpen:0"));
   EXPECT_FALSE(shell->state.programRunning());
+  // The hung radio ends with this test: its stop returns, and the shell goes back to the fixture's.
   release = true;
+  shell->drainQueues();
+  useShell(ShellPorts{fakeRadio, fakeRotor});
 }
 
 TEST_F(ShutDownTest, AHungOnExitTuningIsReportedAsTimedOut) {
@@ -378,7 +371,8 @@ TEST_F(ShutDownTest, TheSelectedTabsAreStoredAtQuit) {
   EXPECT_FALSE(defaults->contains("radio_rotor_tab"));  // no such tab view shown
 
   // The next start selects them again once the tabs are there.
-  AppShell next;
+  FakeShell rig;
+  AppShell& next = rig.shell;
   next.settings.setUIStateFromPrefs();
   MainWindow again(&next);
   again.mapTabs()->addTab(new QWidget, "2D Map");
@@ -396,10 +390,22 @@ TEST(ProgramExit, ARadioStopThatNeverReturnsDoesNotHoldTheExitPastItsBound) {
   AppShell& shell = program->shell();
   shell.shutDown.deviceBoundSeconds = 0.2;
   shell.shutDown.safetyReplySeconds = 1.0;  // the whole exit's bound, shortened
-  shell.hooks.radioPortFileDescriptor = [] { return 5; };
-  shell.hooks.stopRadioDriver = [](int, bool) {
+  // An FT-991 on the emulator, open; then a command on the radio queue that never returns holds
+  // the radio's stop behind it.
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  dev.onRequest("TX;", "TX0;");
+  StationController& station = program->station();
+  station.setRadioDriver(5);
+  station.setRadioPort(QString::fromStdString(dev.slavePath()), 38400, false, false);
+  station.openCloseRadio(true);
+  SerialQueue& radioQueue = shell.app.queue(AppController::Queue::tuneRadio);
+  radioQueue.drain();
+  const int fd = station.radioPortFileDescriptor();
+  ASSERT_GE(fd, 0);
+  radioQueue.post([] {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  };
+  });
   const auto start = std::chrono::steady_clock::now();
   program->shutDown();  // as main does once the event loop has ended
   program.reset();
@@ -411,6 +417,7 @@ TEST(ProgramExit, ARadioStopThatNeverReturnsDoesNotHoldTheExitPastItsBound) {
   EXPECT_FALSE(log.contains("zmfc_move_rotors_queue still busy"));  // idle queues are not left behind
   EXPECT_FALSE(log.contains("zm_heart_beat_queue still busy"));
   EXPECT_TRUE(log.contains("Uptime: "));
+  ::close(fd);  // the stop that would have closed it never ran
   // What the launch posted on the bus arrives now, not in a later test's observer.
   QElapsedTimer flush;
   flush.start();

@@ -47,17 +47,22 @@ TEST_F(WindowsTest, MainWindowShowsTheSatelliteItsChannelsAndTheClock) {
 
   // Choosing a channel selects it in the satellite at once; the radio's queue is drained for a
   // second, then the new channel is tuned and remembered under the satellite's name.
-  std::vector<std::string> calls;
-  shell->hooks.resetVFOSlider = [&] { calls.push_back("resetVFOSlider"); };
-  shell->hooks.drainRadioSerialQueue = [&](bool on) { calls.push_back(on ? "drain:YES" : "drain:NO"); };
-  shell->hooks.updateVFO = [&](SatelliteObject&, bool changed) { calls.push_back(changed ? "updateVFO:YES" : "updateVFO:NO"); };
+  const auto radioCalls = [this] {
+    std::vector<std::string> seen;
+    for (const std::string& c : calls.calls())
+      if (c == "resetVFOSlider" || c.rfind("drainRadioSerialQueue:", 0) == 0 || c.rfind("updateVFO:", 0) == 0)
+        seen.push_back(c);
+    return seen;
+  };
+  calls.clear();
   window->channelPopup()->setCurrentIndex(1);
   EXPECT_EQ(sat->selectedModeIndex, 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"resetVFOSlider", "drain:YES"}));
+  EXPECT_EQ(radioCalls(), (std::vector<std::string>{"resetVFOSlider", "drainRadioSerialQueue:YES"}));
   EXPECT_FALSE(defaults->namedValue(kSelectedChannelGroup, "AO-91").isValid());
   clock.advance(2.0);  // past the second's wait, and the virtual clock stays on an even second
   mainQueue().pump();
-  EXPECT_EQ(calls, (std::vector<std::string>{"resetVFOSlider", "drain:YES", "drain:NO", "updateVFO:YES"}));
+  EXPECT_EQ(radioCalls(), (std::vector<std::string>{"resetVFOSlider", "drainRadioSerialQueue:YES",
+                                                    "drainRadioSerialQueue:NO", "updateVFO:YES"}));
   EXPECT_EQ(defaults->namedValue(kSelectedChannelGroup, "AO-91").toInt(), 1);
 
   // The heartbeat's refresh: blinking clock, callsign and version.

@@ -73,7 +73,8 @@ class DownloadTest : public ::testing::Test {
       alerts << message + "|" + text;
       return 0;
     });
-    shell = std::make_unique<AppShell>(paths);
+    rig = std::make_unique<test::FakeShell>(&calls, paths);
+    shell = &rig->shell;
     test::recordHooks(shell->hooks, calls);
     shell->app.orbit().hooks.loadTableTracklist = [this] { calls.add("loadTableTracklist"); };
     downloads = std::make_unique<ElementDownloadController>(*shell);
@@ -86,7 +87,7 @@ class DownloadTest : public ::testing::Test {
     downloads.reset();
     shell->drainQueues();
     mainQueue().pump();
-    shell.reset();
+    rig.reset();
     ui::setAlertResponder(nullptr);
   }
 
@@ -113,7 +114,8 @@ class DownloadTest : public ::testing::Test {
 
   test::TempHome home;
   AppPaths paths;
-  std::unique_ptr<AppShell> shell;
+  std::unique_ptr<test::FakeShell> rig;
+  AppShell* shell = nullptr;  // the rig's
   std::unique_ptr<ElementDownloadController> downloads;
   std::unique_ptr<LoopbackServer> server = std::make_unique<LoopbackServer>(home.file("www"));
   test::CallLog calls;

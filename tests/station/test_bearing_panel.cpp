@@ -23,9 +23,9 @@ namespace {
 
 class BearingPanelTest : public ShellTest {
  protected:
-  BearingPanelTest() : station(*shell), prefs(shell->settings), panel(shell->defaults) {
+  BearingPanelTest() : station(*core), prefs(shell->settings), panel(shell->defaults) {
     attachStationControl(*shell, station);
-    pages = attachStationPreferences(station, prefs);
+    pages = attachStationPreferences(*shell, station, prefs);
     attachRotorPanel(station, rotorPanel);
     attachBearingPanel(station, panel, pages.rotor);
     panel.resize(300, 340);
@@ -50,7 +50,7 @@ TEST_F(BearingPanelTest, ShowsTheSatelliteTheMoonAndTheRotor) {
   sat->azimuthDegs = 123.4;
   sat->elevationDegs = 21.6;
   sat->satRange = 1500;
-  shell->hooks.updateRotorPanel(*sat);
+  station.rotorPort().updateRotorPanel(*sat);
   settle();
   EXPECT_EQ(panel.compass()->titleText(), "AO-7");
   EXPECT_TRUE(panel.compassText()->text().startsWith(QString::fromUtf8("123\u00B0/22\u00B0"))) << panel.compassText()->text().toStdString();

@@ -29,7 +29,9 @@ using namespace std::chrono_literals;
 class StationControlTest : public ShellTest {
  protected:
   StationControlTest() {
-    station = std::make_unique<StationController>(*shell);
+    station = std::make_unique<StationController>(*core);
+    // The shell's tick and shut-down reach this station.
+    useShell(ShellPorts{station->radioPort(), station->rotorPort()});
     attachStationControl(*shell, *station);
     sat = satWithChannel("AO-7", 145.96, 435.25);
     sat->aos = true;
@@ -113,14 +115,14 @@ TEST_F(StationControlTest, SerialRadioIsTunedOnlyWhenAWholeHertzChanges) {
   ChannelPtr ch = sat->selectedChannel();
   dev.clearWritten();
   ch->rxOffset = 0.3e-6;
-  shell->hooks.updateVFO(*sat, false);
+  station->radioPort().updateVFO(*sat, false);
   shell->drainQueues();
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(dev.writtenText(), "");
 
   // 1.3 Hz: the downlink moves by one hertz and is sent.
   ch->rxOffset = 1.3e-6;
-  shell->hooks.updateVFO(*sat, false);
+  station->radioPort().updateVFO(*sat, false);
   shell->drainQueues();
   EXPECT_EQ(frame(), "FA145960001;");
   EXPECT_TRUE(received(frame())) << dev.writtenText();
@@ -179,7 +181,7 @@ TEST_F(StationControlTest, RadioSwitchedOffSendsNothing) {
   EXPECT_EQ(station->radioPortFileDescriptor(), -1);
   EXPECT_FALSE(shell->state.getSiteRec().vfo_enabled);
   dev.clearWritten();
-  shell->hooks.updateVFO(*sat, true);
+  station->radioPort().updateVFO(*sat, true);
   shell->drainQueues();
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(dev.writtenText(), "");
@@ -195,7 +197,7 @@ TEST_F(StationControlTest, UdpRadioBroadcastsTheSatRadioReportOnWholeHertzChange
   shell->drainQueues();
   ASSERT_EQ(station->radioPortFileDescriptor(), 9932);
   // Opening the UDP radio does not tune by itself: the tick does.
-  shell->hooks.updateVFO(*sat, true);
+  station->radioPort().updateVFO(*sat, true);
   const std::string report = rx.receive();
   EXPECT_NE(report.find("Sat Radio Report:Down Mhz:"), std::string::npos) << report;
   EXPECT_NE(report.find("SatName:AO-7"), std::string::npos) << report;
@@ -203,11 +205,11 @@ TEST_F(StationControlTest, UdpRadioBroadcastsTheSatRadioReportOnWholeHertzChange
   // 0.4 Hz later on both sides: the same whole hertz, no report even with changed set.
   sat->selectedChannel()->rxOffset = 0.4e-6;
   sat->selectedChannel()->txOffset = 0.4e-6;
-  shell->hooks.updateVFO(*sat, true);
+  station->radioPort().updateVFO(*sat, true);
   EXPECT_EQ(rx.receive(300), "");
 
   sat->selectedChannel()->rxOffset = 2e-6;
-  shell->hooks.updateVFO(*sat, false);
+  station->radioPort().updateVFO(*sat, false);
   EXPECT_NE(rx.receive().find("Sat Radio Report"), std::string::npos);
   station->openCloseRadio(false);
   shell->drainQueues();
@@ -424,7 +426,7 @@ TEST_F(StationControlTest, SdrProgramGetsTheTuningAndSendsFineTuneAndSMeter) {
   // The radio queue asks the bus, and this process answers for the stand-in on its event loop.
   ASSERT_TRUE(waitFor([&] { return station->radioPortFileDescriptor() == 100; }));
 
-  shell->hooks.updateVFO(*sat, true);
+  station->radioPort().updateVFO(*sat, true);
   ASSERT_TRUE(waitFor([&] { return posts.size() == 1; }));
   EXPECT_EQ(posts[0].value("name").toString(), "AO-7");
   EXPECT_DOUBLE_EQ(posts[0].value("down").toDouble(), shell->state.mVFO().down);
@@ -432,7 +434,7 @@ TEST_F(StationControlTest, SdrProgramGetsTheTuningAndSendsFineTuneAndSMeter) {
   EXPECT_TRUE(posts[0].value("changed").toBool());
   // 0.4 Hz later: the same whole hertz, nothing posted even with changed set.
   sat->selectedChannel()->rxOffset = 0.4e-6;
-  shell->hooks.updateVFO(*sat, true);
+  station->radioPort().updateVFO(*sat, true);
   waitFor([&] { return posts.size() > 1; }, 300ms);
   EXPECT_EQ(posts.size(), 1u);
 

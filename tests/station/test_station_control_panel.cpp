@@ -59,15 +59,15 @@ TEST(VFOPanelTexts, NominalLabelsFollowTheOffsetsAndTheBeacon) {
 class VFOPanelTest : public ShellTest {};
 
 TEST_F(VFOPanelTest, PanelShowsTheTuningAndTheRadioViews) {
-  StationController station(*shell);
+  StationController station(*core);
   attachStationControl(*shell, station);
   VFOPanel panel;
   attachVFOPanel(station, panel);
   SatellitePtr sat = satWithChannel("AO-7", 145.96, 435.25);
   sat->aos = true;
   shell->state.setMainSatObj(sat);
-  shell->hooks.calculateFrequencies(*sat, shell->state.mVFO());
-  shell->hooks.updateVFOPanel(*sat);
+  station.radioPort().calculateFrequencies(*sat, shell->state.mVFO());
+  station.radioPort().updateVFOPanel(*sat);
   EXPECT_EQ(panel.downlinkField()->text(), "145.960.00");
   EXPECT_EQ(panel.uplinkField()->text(), "435.250.00");
   EXPECT_EQ(panel.description()->text(), "Non-Inverting Transponder");
@@ -80,7 +80,7 @@ TEST_F(VFOPanelTest, PanelShowsTheTuningAndTheRadioViews) {
 
   // A closed squelch shows 0 at the next refresh.
   shell->state.mVFO().squelched = true;
-  shell->hooks.updateVFOPanel(*sat);
+  station.radioPort().updateVFOPanel(*sat);
   EXPECT_EQ(panel.sMeter()->value(), 0);
 }
 

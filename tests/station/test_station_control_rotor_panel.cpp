@@ -29,7 +29,7 @@ void dragDial(ui::DoubleSlider* dial, double value) {
 }
 
 TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
-  StationController station(*shell);
+  StationController station(*core);
   attachStationControl(*shell, station);
   RotorPanel panel;
   attachRotorPanel(station, panel);
@@ -42,7 +42,7 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   for (const auto& c : cases) {
     site.rotor_az = 123.456;
     site.rotor_el = c.el;
-    shell->hooks.updateRotorPanel(*sat);
+    station.rotorPort().updateRotorPanel(*sat);
     EXPECT_EQ(panel.elevationSlider()->value(), c.slider) << c.el;
   }
   EXPECT_EQ(panel.azimuthCalculated()->text(), "123.46");
@@ -63,7 +63,7 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   EXPECT_EQ(beeps, 1);
   // In manual mode the sliders stay where the operator put them.
   site.rotor_el = 60;
-  shell->hooks.updateRotorPanel(*sat);
+  station.rotorPort().updateRotorPanel(*sat);
   EXPECT_EQ(panel.elevationSlider()->value(), 270);
 }
 
@@ -114,7 +114,7 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   setBroadcastIp("127.255.255.255");  // the UDP rotor's reports stay on this machine
   UdpReceiver reports;                 // on a free port of this test's
   appDefaults().setValue(kReportPortKey, reports.port());
-  StationController station(*shell);
+  StationController station(*core);
   attachStationControl(*shell, station);
   RotorPanel panel;
   attachRotorPanel(station, panel);
@@ -129,7 +129,7 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   station.setRotorDriver(kRotorDriverUdp, "UDP Rotor");
 
   // The park controls wait for a connection; the menu command clicks the switch.
-  shell->hooks.updateRotorPanel(*sat);
+  station.rotorPort().updateRotorPanel(*sat);
   EXPECT_FALSE(panel.parkBox()->isEnabled());
   EXPECT_FALSE(panel.parkMenuItem()->isEnabled());
   panel.rotorMenuItem()->trigger();
@@ -137,7 +137,7 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   mainQueue().pump();
   ASSERT_TRUE(site.rotor_enabled);
   EXPECT_TRUE(panel.connectBox()->isChecked());
-  shell->hooks.updateRotorPanel(*sat);
+  station.rotorPort().updateRotorPanel(*sat);
   EXPECT_TRUE(panel.parkBox()->isEnabled());
   EXPECT_TRUE(panel.parkMenuItem()->isEnabled());
   panel.parkBox()->click();

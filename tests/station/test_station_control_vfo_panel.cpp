@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +67,7 @@ TEST(VFOPanelRules, OffsetChangesFollowTheBeaconTheLockAndTheTransponder) {
 class VFOPanelControlTest : public ShellTest {
  protected:
   VFOPanelControlTest() {
-    station = std::make_unique<StationController>(*shell);
+    station = std::make_unique<StationController>(*core);
     attachStationControl(*shell, *station);
     panel = std::make_unique<VFOPanel>();
     attachVFOPanel(*station, *panel);
@@ -110,7 +111,7 @@ TEST_F(VFOPanelControlTest, SliderMovesTheOffsetFromItsLastPositionAndTheMainLoo
   EXPECT_NEAR(ch->txOffset, 0.0075, 1e-12);
 
   // The main loop's return to 0 comes from its own thread: applied on the main queue, offsets kept.
-  std::thread([this] { shell->hooks.resetVFOSlider(); }).join();
+  std::thread([this] { station->radioPort().resetVFOSlider(); }).join();
   EXPECT_EQ(panel->vfoSlider()->value(), VFOPanel::kSliderScale * 3 / 4);
   mainQueue().pump();
   EXPECT_EQ(panel->vfoSlider()->value(), 0);
@@ -130,8 +131,8 @@ TEST_F(VFOPanelControlTest, SliderMovesTheOffsetFromItsLastPositionAndTheMainLoo
 TEST_F(VFOPanelControlTest, SteppersMoveByTheModifierStepAndTheLockCarriesItOver) {
   ch->cMode = "JA_SSB";  // inverting
   VFORecord& vfo = shell->state.mVFO();
-  shell->hooks.updateVFO(*sat, false);
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFO(*sat, false);
+  station->radioPort().updateVFOPanel(*sat);
   EXPECT_EQ(panel->description()->text(), "Inverting Transponder");
   panel->vfoLocked()->click();
   step = 1000;  // Control held
@@ -152,7 +153,7 @@ TEST_F(VFOPanelControlTest, SteppersMoveByTheModifierStepAndTheLockCarriesItOver
 
   // Listening to the beacon the uplink stepper only beeps.
   ch->beacon = 145.95;
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFOPanel(*sat);
   panel->beaconEnabled()->click();
   ASSERT_TRUE(shell->state.getSiteRec().listenForBeacon);
   EXPECT_TRUE(panel->uplinkStepper()->isHidden());
@@ -179,14 +180,14 @@ TEST_F(VFOPanelControlTest, CheckBoxesSetTheRecordAndTheirSettings) {
   // With a beacon: the beacon rule tunes and the uplink side hides.
   EXPECT_FALSE(panel->beaconEnabled()->isEnabled());  // the channel has none
   ch->beacon = 145.95;
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFOPanel(*sat);
   ASSERT_TRUE(panel->beaconEnabled()->isEnabled());
   panel->beaconEnabled()->click();
   EXPECT_EQ(defaults->integerForKey("beacon_enabled"), 1);
   EXPECT_DOUBLE_EQ(shell->state.mVFO().down, 145.95);
   EXPECT_TRUE(panel->uplinkField()->isHidden());
   // The shell's switch-off (a new satellite without a beacon), also from another thread.
-  std::thread([this] { shell->hooks.turnBeaconSwitchOff(); }).join();
+  std::thread([this] { station->radioPort().turnBeaconSwitchOff(); }).join();
   mainQueue().pump();
   EXPECT_FALSE(panel->beaconEnabled()->isChecked());
   EXPECT_FALSE(site.listenForBeacon);
@@ -204,12 +205,12 @@ TEST_F(VFOPanelControlTest, CheckBoxesSetTheRecordAndTheirSettings) {
   EXPECT_TRUE(log.contains("vfoLockChanged:menuitem:0"));
 
   // Full Doppler: usable on an inverting transponder only; on a linear one it reads checked.
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFOPanel(*sat);
   EXPECT_FALSE(panel->fullDopplerTuning()->isEnabled());
   EXPECT_TRUE(panel->fullDopplerTuning()->isChecked());
   ch->cMode = "JA_SSB";
-  shell->hooks.updateVFO(*sat, false);
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFO(*sat, false);
+  station->radioPort().updateVFOPanel(*sat);
   ASSERT_TRUE(panel->fullDopplerTuning()->isEnabled());
   EXPECT_FALSE(panel->fullDopplerTuning()->isChecked());
   panel->fullDopplerTuning()->click();
@@ -219,7 +220,7 @@ TEST_F(VFOPanelControlTest, CheckBoxesSetTheRecordAndTheirSettings) {
 
   // Show Hz: the frequency fields gain the hertz digit.
   ch->rxOffset = 0.000123;
-  shell->hooks.updateVFO(*sat, false);
+  station->radioPort().updateVFO(*sat, false);
   panel->showHzCB()->click();
   EXPECT_TRUE(defaults->boolForKey("show_hertz"));
   EXPECT_EQ(panel->downlinkField()->text(), "145.960.123");
@@ -275,7 +276,7 @@ TEST_F(VFOPanelControlTest, ZeroTweaksTurnsGreenWhileTheDialIsReadBack) {
   SiteRec& site = shell->state.getSiteRec();
   site.dial_tracking_enabled = true;
   const auto green = [this] {
-    shell->hooks.updateVFOPanel(*sat);
+    station->radioPort().updateVFOPanel(*sat);
     return panel->clearTweaks()->property("dialTracking").toBool();
   };
   ch->cMode = "JA_SSB";
@@ -293,16 +294,22 @@ TEST_F(VFOPanelControlTest, ZeroTweaksTurnsGreenWhileTheDialIsReadBack) {
 TEST_F(VFOPanelControlTest, BetweenPassesTheBeaconIsOffAndTheFieldsShowTheParkingChannel) {
   SiteRec& site = shell->state.getSiteRec();
   ch->beacon = 145.95;
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFOPanel(*sat);
   panel->beaconEnabled()->click();
   ASSERT_TRUE(site.listenForBeacon);
   sat->aos = false;
-  shell->hooks.betweenPassesEnabled = [] { return true; };
+  // The catalogue's "BetweenPasses" entry is on.
+  QFile modes(shell->app.paths().userModesPath);
+  ASSERT_TRUE(modes.open(QIODevice::WriteOnly));
+  modes.write("Satellite:\tBetweenPasses\nChannel: \nEnabled:\t1\nPriority:\t5\n\n");
+  modes.close();
+  shell->app.orbit().readAllModes();
+  ASSERT_TRUE(station->betweenPassesEnabled());
   auto park = std::make_shared<ChannelObject>("Park");
   park->downlink = 145.8;
   park->uplink = 435.0;
   station->betweenPassesChannel = [park] { return park; };
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFOPanel(*sat);
   EXPECT_FALSE(site.listenForBeacon);
   EXPECT_FALSE(panel->beaconEnabled()->isChecked());
   EXPECT_FALSE(panel->beaconEnabled()->isEnabled());
@@ -331,22 +338,23 @@ TEST_F(VFOPanelControlTest, RestoringDefaultModesZeroesEveryCataloguedSatellites
 TEST_F(VFOPanelControlTest, ShellSlotsShowErrorsAndNamesOnBothPanels) {
   RotorPanel rotor;
   attachRotorPanel(*station, rotor);
-  std::thread([this] { shell->hooks.showRadioErrors(7); }).join();
+  std::thread([this] { station->radioPort().showRadioErrors(7); }).join();
   mainQueue().pump();
   EXPECT_EQ(panel->radioErrors()->text(), "7");
 
-  shell->hooks.displaySatName(sat.get());
-  EXPECT_TRUE(calls.has("displaySatName:AO-7"));  // the earlier holder of the slot still runs
+  // The composition hands both tabs the name after the main window (tests/station/test_station_program).
+  panel->displaySatName(sat.get());
+  rotor.displaySatName(sat.get());
   EXPECT_EQ(panel->satName()->text(), "AO-7");
   EXPECT_EQ(rotor.satName()->text(), "AO-7");
   EXPECT_TRUE(panel->satName()->styleSheet().contains("color"));
   sat->aos = false;
-  shell->hooks.displaySatName(sat.get());
+  rotor.displaySatName(sat.get());
   EXPECT_TRUE(rotor.satName()->styleSheet().isEmpty());
-  shell->hooks.displaySatName(nullptr);
+  panel->displaySatName(nullptr);
   EXPECT_EQ(panel->satName()->text(), "Sat?");
 
-  shell->hooks.updateVFOPanel(*sat);
+  station->radioPort().updateVFOPanel(*sat);
   EXPECT_EQ(panel->modeName()->text(), "FM");
 }
 
@@ -358,7 +366,7 @@ TEST_F(VFOPanelControlTest, UdpRadioIsRetunedByTheSlider) {
   station->setRadioDriver(kRadioDriverUdp);
   station->openCloseRadio(true);
   shell->drainQueues();
-  shell->hooks.updateVFO(*sat, true);
+  station->radioPort().updateVFO(*sat, true);
   EXPECT_NE(rx.receive().find("Up MHz:435.25000"), std::string::npos);
   panel->vfoSlider()->setValue(VFOPanel::kSliderScale / 10);  // +1 kHz on the uplink
   const std::string report = rx.receive();

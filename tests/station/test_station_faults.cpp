@@ -185,13 +185,13 @@ TEST_F(StationFaultTest, ARadioThatHangsUpIsClosedAtTheSixteenthError) {
   LogCapture log;
   // Each tick retunes from scratch; every attempt fails on the dead line.
   for (int tick = 1; tick <= 15; ++tick) {
-    shell().hooks.updateVFO(*sat, true);
+    shell().ports.radio.updateVFO(*sat, true);
     drainRadio();
     ASSERT_EQ(shell().state.radioErrors(), tick);
   }
   EXPECT_GE(station().radioPortFileDescriptor(), 0);
   EXPECT_TRUE(log.contains("Radio Error 03:"));
-  shell().hooks.updateVFO(*sat, true);
+  shell().ports.radio.updateVFO(*sat, true);
   drainRadio();
   EXPECT_TRUE(log.contains("Closing Radio Port."));
   ASSERT_TRUE(waitFor([&] {

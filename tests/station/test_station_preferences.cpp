@@ -48,10 +48,10 @@ QStringList titlesOf(const QComboBox* menu) {
 
 class StationPreferencesTest : public ShellTest {
  protected:
-  StationPreferencesTest() : station(*shell), window(shell->settings) {
+  StationPreferencesTest() : station(*core), window(shell->settings) {
     station.views.beep = [this] { ++beeps; };
   }
-  StationPreferencePages attach() { return attachStationPreferences(station, window); }
+  StationPreferencePages attach() { return attachStationPreferences(*shell, station, window); }
   // A switch's opening or closing has run on its queue, the panel shows the outcome and the first
   // tuning that follows an opening has run too.
   void switched() {
@@ -400,10 +400,10 @@ TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWri
   defaults->setValue("radio_name", radioModelTitle(14));
   defaults->setValue("rotor_name", rotorDriverTitle(17));
   defaults->setValue("site_rotor_filter", "3.0");
-  StationController station(*shell);
+  StationController station(*core);
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
-  const StationPreferencePages pages = attachStationPreferences(station, *window.preferences());
+  const StationPreferencePages pages = attachStationPreferences(*shell, station, *window.preferences());
   EXPECT_EQ(window.preferences()->tabs()->tabText(window.preferences()->tabs()->indexOf(pages.radio)), "Radio");
   EXPECT_EQ(window.preferences()->tabs()->tabText(window.preferences()->tabs()->indexOf(pages.rotor)), "Rotor");
   // A setting written after the window was attached is taken when start-up applies the settings.

@@ -1,9 +1,10 @@
 // Station control as the program builds it: the between-passes channel reaching the radio and the
-// panel, the park announcement, a rotor server that refuses or goes away, and the rotor dials and
+// panel, the satellite's name on both tabs, the park announcement, a rotor server that refuses or goes away, and the rotor dials and
 // frequency steppers under the operator's mouse, keys and wheel.
 
 #include "shell/Announcements.h"
 #include "app/Composition.h"
+#include "app/ui/MainWindow.h"
 #include "foundation/ui/CircularDial.h"
 #include "foundation/ui/DoubleSlider.h"
 #include "foundation/ui/Stepper.h"
@@ -145,7 +146,7 @@ TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
 
   // The tick's call with changed NO still parks with every command sent (changed YES).
   dev.clearWritten();
-  shell().hooks.updateVFO(*sat, false);
+  shell().ports.radio.updateVFO(*sat, false);
   shell().app.queue(AppController::Queue::tuneRadio).drain();
   ASSERT_TRUE(dev.waitForBytes(1, 2000ms));
   std::this_thread::sleep_for(100ms);
@@ -154,7 +155,7 @@ TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
   EXPECT_NE(sent.find("FB435500000;"), std::string::npos) << sent;
   EXPECT_NE(sent.find("MD0"), std::string::npos) << "the mode goes out too: " << sent;
   // The radio tab shows the parking channel.
-  shell().hooks.updateVFOPanel(*sat);
+  shell().ports.radio.updateVFOPanel(*sat);
   EXPECT_EQ(program.vfoPanel()->downlinkField()->text(), "145.500.00");
   EXPECT_EQ(program.vfoPanel()->uplinkField()->text(), "435.500.00");
 
@@ -167,11 +168,25 @@ TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
   ASSERT_TRUE(orbit.betweenPassesEnabled());
   ASSERT_EQ(orbit.bp_mode_rec(), nullptr);
   dev.clearWritten();
-  shell().hooks.updateVFO(*sat, true);
+  shell().ports.radio.updateVFO(*sat, true);
   shell().app.queue(AppController::Queue::tuneRadio).drain();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(dev.writtenText(), "");
   station().openCloseRadio(false);
+}
+
+TEST_F(StationProgramTest, TheRadioAndRotorTabsShowTheMainSatellitesNameAfterTheMainWindow) {
+  const SatellitePtr sat = passSatellite();
+  sat->aos = true;
+  shell().hooks.displaySatName(sat.get());
+  EXPECT_EQ(program.window()->windowTitle(), "Zelmora: TESTSAT");
+  EXPECT_EQ(program.vfoPanel()->satName()->text(), "TESTSAT");
+  EXPECT_EQ(program.rotorPanel()->satName()->text(), "TESTSAT");
+  EXPECT_TRUE(program.rotorPanel()->satName()->styleSheet().contains("color"));  // in a pass
+  shell().hooks.displaySatName(nullptr);
+  EXPECT_EQ(program.window()->windowTitle(), "Zelmora: Sat?");
+  EXPECT_EQ(program.vfoPanel()->satName()->text(), "Sat?");
+  EXPECT_EQ(program.rotorPanel()->satName()->text(), "Sat?");
 }
 
 TEST_F(StationProgramTest, ParkingRingsTheParkSoundWithOrWithoutSpeech) {

@@ -1,0 +1,116 @@
+#pragma once
+// One recorder per shell port, shared by the tests: each call is written into a CallLog (when one is
+// given) as the test reads it back ("updateVFO:YES", "parkRotorTask:NO", ...), and the few answers a
+// port gives are plain fields a test sets. Without a log the fakes are quiet (benchmarks).
+
+#include "shell/ports/RadioPort.h"
+#include "shell/ports/RotorPort.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zm::test {
+
+class CallLog {
+ public:
+  void add(std::string call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  std::vector<std::string> calls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calls_;
+  }
+  int count(const std::string& call) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (const auto& c : calls_) n += c == call;
+    return n;
+  }
+  bool has(const std::string& call) const { return count(call) > 0; }
+  void clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+inline std::string recordedYesNo(bool on) { return on ? "YES" : "NO"; }
+
+class FakeRadioPort : public RadioPort {
+ public:
+  explicit FakeRadioPort(CallLog* log = nullptr) : log_(log) {}
+
+  // When set, each tuning also logs the downlink shift then in use ("tunedWithRX:..."), to show the
+  // order within a tick.
+  VFORecord* vfo = nullptr;
+  std::atomic<bool> betweenPasses{false};
+  std::atomic<int> fd{-1};  // radioPortFileDescriptor; stopRadioDriver closes it
+
+  void calculateFrequencies(SatelliteObject&, VFORecord&) override { add("calculateFrequencies"); }
+  void updateVFO(SatelliteObject&, bool changed) override {
+    add("updateVFO:" + recordedYesNo(changed));
+    if (vfo) add("tunedWithRX:" + std::to_string(vfo->dopplerRX.load()));
+  }
+  void updateVFOPanel(SatelliteObject&) override { add("updateVFOPanel"); }
+  void radioPollingWork(bool visible, int, bool) override { add("radioPollingWork:" + recordedYesNo(visible)); }
+  void radioUpdateStats(bool reset) override { add("radioUpdateStats:" + recordedYesNo(reset)); }
+  void drainRadioSerialQueue(bool on) override { add("drainRadioSerialQueue:" + recordedYesNo(on)); }
+  bool betweenPassesEnabled() override { return betweenPasses; }
+  void loadTweaksForSat(SatelliteObject& sat) override { add("loadTweaksForSat:" + sat.name().toStdString()); }
+  void saveTweaksForSat(SatelliteObject& sat) override { add("saveTweaksForSat:" + sat.name().toStdString()); }
+  void resetVFOSlider() override { add("resetVFOSlider"); }
+  void showRadioErrors(int errors) override { add("showRadioErrors:" + std::to_string(errors)); }
+  void turnBeaconSwitchOff() override { add("turnBeaconSwitchOff"); }
+  int radioPortFileDescriptor() override { return fd; }
+  void bwsdrVFO(double up, double down, int, double, double, bool changed) override {
+    add("bwsdrVFO:" + std::to_string(up) + ":" + std::to_string(down) + ":" + recordedYesNo(changed));
+  }
+  void broadcastVFO(double up, double down, int, double, double) override {
+    add("broadcastVFO:" + std::to_string(up) + ":" + std::to_string(down));
+  }
+  void radioError(const QString& where) override { add("radioError:" + where.toStdString()); }
+  void flashRadioBulbGreen() override { add("flashRadioBulbGreen"); }
+  void stopRadioDriver(int radioDriver, bool) override {
+    add("stopRadioDriver:" + std::to_string(radioDriver));
+    fd = -1;
+  }
+  void stopSerialNotifications() override { add("stopSerialNotifications"); }
+
+ private:
+  void add(std::string call) {
+    if (log_) log_->add(std::move(call));
+  }
+  CallLog* log_;
+};
+
+class FakeRotorPort : public RotorPort {
+ public:
+  explicit FakeRotorPort(CallLog* log = nullptr) : log_(log) {}
+
+  std::atomic<int> driver{0};  // rotorDriver
+  std::atomic<int> fd{-1};     // rotorPortFileDescriptor; closeRotorPorts closes it
+
+  void updateRotors(SatelliteObject&, bool) override { add("updateRotors"); }
+  void updateRotorPanel(SatelliteObject&) override { add("updateRotorPanel"); }
+  void parkRotorTask(bool evenIfSatIsVisible) override { add("parkRotorTask:" + recordedYesNo(evenIfSatIsVisible)); }
+  int rotorDriver() override { return driver; }
+  int rotorPortFileDescriptor() override { return fd; }
+  void closeRotorPorts(int rotorDriver, bool) override {
+    add("closeRotorPorts:" + std::to_string(rotorDriver));
+    fd = -1;
+  }
+
+ private:
+  void add(std::string call) {
+    if (log_) log_->add(std::move(call));
+  }
+  CallLog* log_;
+};
+
+}  // namespace zm::test
