@@ -155,9 +155,9 @@ void Composition::openStationPanels() {
   attachVFOPanel(station_, *vfoPanel_);
   attachRotorPanel(station_, *rotorPanel_);
   // The station's tabs show the main satellite's name after the main window.
-  shell_.hooks.displaySatName = [window = shell_.hooks.displaySatName, vfo = QPointer<VFOPanel>(vfoPanel_.get()),
+  shell_.hooks.displaySatName = [mainWindow = shell_.hooks.displaySatName, vfo = QPointer<VFOPanel>(vfoPanel_.get()),
                                  rotor = QPointer<RotorPanel>(rotorPanel_.get())](SatelliteObject* sat) {
-    if (window) window(sat);
+    if (mainWindow) mainWindow(sat);
     if (vfo) vfo->displaySatName(sat);
     if (rotor) rotor->displaySatName(sat);
   };
