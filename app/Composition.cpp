@@ -6,6 +6,7 @@
 #include "app/ui/ServicePreferences.h"
 #include "app/ui/ShellMenus.h"
 #include "app/ui/WindowFrame.h"
+#include "orbit/control/OrbitController.h"
 #include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/ui/OrbitWindows.h"
@@ -30,7 +31,7 @@ namespace zm {
 Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
       station_(core_),
-      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort()}),
+      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), core_.app.orbit().cataloguePort()}),
       services_(shell_),
       downloads_(shell_) {
   attachSubsystems();

@@ -49,12 +49,6 @@ Slots shellSlots(const ShellHooks& h) {
 
 Slots startUpSlots(const StartUp& s) {
   return {
-      {"chooseElementFile", !!s.chooseElementFile},
-      {"loadKeps", !!s.loadKeps},
-      {"removeDuplicateSatellites", !!s.removeDuplicateSatellites},
-      {"readAllModes", !!s.readAllModes},
-      {"sortModes", !!s.sortModes},
-      {"loadSatelliteNameTranslations", !!s.loadSatelliteNameTranslations},
       {"loadTrackList", !!s.loadTrackList},
       {"loadRejectedPrefixes", !!s.loadRejectedPrefixes},
       {"loadLocations", !!s.loadLocations},

@@ -27,13 +27,14 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
       ports(ports),
       tick(state, hooks, ports.radio, ports.rotor, app.defaults()),
       selection(state, hooks, ports.radio, ports.rotor),
-      cycle(state, hooks, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
+      cycle(state, hooks, ports.catalogue, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
       settings(state, app.defaults()),
       loop(state, hooks, ports.radio,
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, ports.radio, settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
+      startUp(state, hooks, ports.radio, ports.catalogue, settings, loop, tick, selection, app.defaults(),
+              app.queue(Q::maintenance)),
       shutDown(state, hooks, ports.radio, ports.rotor, settings, app.satelliteModes(),
                ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
       network(state, hooks) {
@@ -61,10 +62,6 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
 
   // The catalogue controller.
   OrbitController& orbit = app.orbit();
-  cycle.satelliteCalculations = [&orbit](SatelliteObject& sat, double lookAhead, double utc, SiteRec& site) {
-    orbit.satelliteCalculations(sat, lookAhead, utc, site);
-  };
-  cycle.loadSunAndMoon = [&orbit] { orbit.loadSunAndMoon(); };
   orbit.hooks.startNewSatCycle = [this](const SatellitePtr& sat) { tick.startNewSatCycle(sat); };
   orbit.hooks.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
   orbit.hooks.updateTrackedArray = [this] { selection.updateTrackedArray(); };
@@ -77,15 +74,6 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
   };
   orbit.hooks.dumpSpeechBuffer = [this] { hooks.call("dumpSpeechBuffer", hooks.dumpSpeechBuffer); };
 
-  startUp.chooseElementFile = [&orbit] { return orbit.chooseKepsFile(); };
-  startUp.loadKeps = [&orbit](const QString& path) { return orbit.loadKeps(path, true) > 0; };
-  startUp.removeDuplicateSatellites = [&orbit] { orbit.removeDuplicateSatellites(); };
-  startUp.readAllModes = [&orbit] { orbit.readAllModes(); };
-  startUp.sortModes = [this] { app.satelliteModes().sort(); };
-  startUp.loadSatelliteNameTranslations = [&orbit] {
-    orbit.loadLotwSatNameTranslations();
-    orbit.loadAllLotwSatNames();
-  };
   startUp.siteCalculations = [this] { app.siteCalculations(); };
   app.setVersionString(startUp.versionString());
 }

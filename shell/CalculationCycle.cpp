@@ -19,9 +19,13 @@ bool isSunOrMoon(const QString& name) {
 }
 }  // namespace
 
-CalculationCycle::CalculationCycle(ShellContext& context, ShellHooks& hooks, Executor& satCalculationsQueue,
-                                   Executor& sunCalculationsQueue)
-    : context_(context), hooks_(hooks), satQueue_(satCalculationsQueue), sunQueue_(sunCalculationsQueue) {}
+CalculationCycle::CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue,
+                                   Executor& satCalculationsQueue, Executor& sunCalculationsQueue)
+    : context_(context),
+      hooks_(hooks),
+      catalogue_(catalogue),
+      satQueue_(satCalculationsQueue),
+      sunQueue_(sunCalculationsQueue) {}
 
 void CalculationCycle::satCalcTask(bool throttle) {
   if (context_.programQuitting() || context_.programReloading()) return;
@@ -43,7 +47,7 @@ void CalculationCycle::satelliteCycle() {
   SiteRec& site = context_.getSiteRec();
 
   const SatellitePtr main = context_.mainSatObj();
-  if (main && satelliteCalculations) satelliteCalculations(*main, kMainLookAheadDays, timeBaseSecs, site);
+  if (main) catalogue_.satelliteCalculations(*main, kMainLookAheadDays, timeBaseSecs, site);
 
   const double now = scheduler().wallNow();
   const bool forced = forceRefresh_.exchange(false);
@@ -53,8 +57,7 @@ void CalculationCycle::satelliteCycle() {
   }
 
   const SatellitePtr other = getNextCycleSat();
-  if (other && satelliteCalculations)
-    satelliteCalculations(*other, kCycledLookAheadDays, timeBase() + context_.virtualTimeOffsetSeconds(), site);
+  if (other) catalogue_.satelliteCalculations(*other, kCycledLookAheadDays, timeBase() + context_.virtualTimeOffsetSeconds(), site);
 }
 
 QString CalculationCycle::statusText(const SatelliteObject* sat, double overHorizonDegrees) {
@@ -119,20 +122,20 @@ void CalculationCycle::sunCycle() {
   const bool withMoon = moonWanted_.exchange(false);
   SatellitePtr sun = context_.findSatellite("Sun");
   SatellitePtr moon = context_.findSatellite("Moon");
-  if (!sun && !moon && loadSunAndMoon) {
-    loadSunAndMoon();
+  if (!sun && !moon) {
+    catalogue_.loadSunAndMoon();
     sun = context_.findSatellite("Sun");
     moon = context_.findSatellite("Moon");
   }
   SiteRec& site = context_.getSiteRec();
   const double utc = context_.timeBaseSecs();
-  if (sun && satelliteCalculations) {
-    satelliteCalculations(*sun, sun->tracked ? kSunMoonTrackedLookAheadDays : kSunMoonLookAheadDays, utc, site);
+  if (sun) {
+    catalogue_.satelliteCalculations(*sun, sun->tracked ? kSunMoonTrackedLookAheadDays : kSunMoonLookAheadDays, utc, site);
     ShellHooks* hooks = &hooks_;
     mainQueue().post([hooks] { hooks->call("ZMFC_SUN_CALCULATED", hooks->sunCalculated); });
   }
-  if (withMoon && moon && satelliteCalculations)
-    satelliteCalculations(*moon, moon->tracked ? kSunMoonTrackedLookAheadDays : kSunMoonLookAheadDays, utc, site);
+  if (withMoon && moon)
+    catalogue_.satelliteCalculations(*moon, moon->tracked ? kSunMoonTrackedLookAheadDays : kSunMoonLookAheadDays, utc, site);
 }
 
 }  // namespace zm

@@ -7,16 +7,13 @@
 
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/CataloguePort.h"
 #include "platform/dispatch/Executor.h"
 
 #include <atomic>
 #include <functional>
 
 namespace zm {
-
-// satelliteCalculations:lookAhead:utc:site: the pass search of one satellite (look-ahead in days,
-// utc in program seconds); it writes the satellite under its lock.
-using PassSearch = std::function<void(SatelliteObject& sat, double lookAheadDays, double utc, SiteRec& site)>;
 
 inline constexpr double kMainLookAheadDays = 1.6666666666666667;
 inline constexpr double kCycledLookAheadDays = 1.0;
@@ -25,12 +22,8 @@ inline constexpr double kSunMoonLookAheadDays = 0.25;
 
 class CalculationCycle {
  public:
-  CalculationCycle(ShellContext& context, ShellHooks& hooks, Executor& satCalculationsQueue,
+  CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue, Executor& satCalculationsQueue,
                    Executor& sunCalculationsQueue);
-
-  // Filled by the owner: the pass search, and the loader of the Sun and Moon pseudo-satellites.
-  PassSearch satelliteCalculations;
-  std::function<void()> loadSunAndMoon;
 
   // satCalcTask: throttle YES from the satellite timer, NO from the time slider.
   void satCalcTask(bool throttle);
@@ -53,6 +46,7 @@ class CalculationCycle {
 
   ShellContext& context_;
   ShellHooks& hooks_;
+  CataloguePort& catalogue_;
   Executor& satQueue_;
   Executor& sunQueue_;
 

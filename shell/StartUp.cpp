@@ -39,11 +39,13 @@ void logOutput(const QByteArray& output) {
 }
 }  // namespace
 
-StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, Settings& settings, MainLoop& loop, TrackingTick& tick,
-                 SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue)
+StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, Settings& settings,
+                 MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults,
+                 Executor& reportQueue)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
+      catalogue_(catalogue),
       settings_(settings),
       loop_(loop),
       tick_(tick),
@@ -165,7 +167,7 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   step("setupSpeechAndSounds", setupSpeechAndSounds);
   step("registerDistributedNotifications", registerDistributedNotifications);
   buildADIFModeTables();
-  step("readAllModes", readAllModes);
+  catalogue_.readAllModes();
   logLine(QStringLiteral("awakeFromNib:getOSVersion:%1 %2.%3.%4")
               .arg(QSysInfo::prettyProductName())
               .arg(static_cast<long long>(site.majorVersion))
@@ -232,17 +234,13 @@ void StartUp::applicationDidFinishLaunching() {
   step("startReferenceData", startReferenceData);
 
   // The catalogue.
-  const QString kepsFile = chooseElementFile ? chooseElementFile() : paths_.userKepsPath;
+  const QString kepsFile = catalogue_.chooseElementFile();
   logLine("applicationDidFinishLaunching:load the LoTW satellite name translations");
-  step("loadSatelliteNameTranslations", loadSatelliteNameTranslations);
+  catalogue_.loadSatelliteNameTranslations();
   logLine("applicationDidFinishLaunching:load existing keps");
-  if (loadKeps) {
-    loadKeps(kepsFile);
-  } else {
-    hooks_.missing("loadKeps");
-  }
-  step("removeDuplicateSatellites", removeDuplicateSatellites);
-  step("sortModes", sortModes);
+  catalogue_.loadKeps(kepsFile);
+  catalogue_.removeDuplicateSatellites();
+  catalogue_.sortModes();
   step("loadTrackList", loadTrackList);
   selection_.updateTrackedArray();
 

@@ -10,6 +10,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/CataloguePort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
@@ -39,8 +40,8 @@ struct ShellPaths {
 
 class StartUp {
  public:
-  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, Settings& settings, MainLoop& loop, TrackingTick& tick,
-          SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
+  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, Settings& settings,
+          MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
 
   // awakeFromNib: phase 1. False when the program is to quit at once (a launch flag was handled).
   bool awakeFromNib(const LaunchOptions& options = {});
@@ -56,12 +57,6 @@ class StartUp {
   bool standardErrorRedirected() const { return redirected_; }
 
   // Steps of subsystems attached later.
-  std::function<QString()> chooseElementFile;               // user copy, data folder, resources
-  std::function<bool(const QString& path)> loadKeps;        // load the element file with overwrite
-  std::function<void()> removeDuplicateSatellites;
-  std::function<void()> readAllModes;
-  std::function<void()> sortModes;
-  std::function<void()> loadSatelliteNameTranslations;
   std::function<void()> loadTrackList;                      // the saved Track List into the catalogue
   std::function<void()> loadRejectedPrefixes;
   std::function<void()> loadLocations;
@@ -96,6 +91,7 @@ class StartUp {
   ShellContext& context_;
   ShellHooks& hooks_;
   RadioPort& radio_;
+  CataloguePort& catalogue_;
   Settings& settings_;
   MainLoop& loop_;
   TrackingTick& tick_;

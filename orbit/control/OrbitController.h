@@ -5,6 +5,7 @@
 // It reaches the shared state through the AppController's accessors.
 
 #include "orbit/catalogue/ElementFileReader.h"
+#include "orbit/control/OrbitCataloguePort.h"
 #include "orbit/catalogue/ModesFile.h"
 #include "orbit/model/SatelliteObject.h"
 #include "orbit/model/SiteRec.h"
@@ -53,6 +54,9 @@ class OrbitController {
   OrbitController& operator=(const OrbitController&) = delete;
 
   OrbitHooks hooks;
+
+  // The catalogue as the shell calls it.
+  CataloguePort& cataloguePort() { return shellCatalogue_; }
 
   // Element catalogue.
   // How a load tells the operator which element sets it refused: an alert after the operator's own
@@ -140,6 +144,7 @@ class OrbitController {
   }
 
   AppController& app_;
+  OrbitCataloguePort shellCatalogue_{*this, app_};
   mutable std::mutex popUpMutex_;
   QStringList popUpItems_;
   QString popUpTitle_;

@@ -12,6 +12,7 @@
 // constructor (tests/app/ShellFixture.h). Then delete the ShellHooks members it replaces, their
 // recordHooks lines and their entries in app/CompositionCheck.cpp.
 
+#include "shell/ports/CataloguePort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
 
@@ -20,6 +21,7 @@ namespace zm {
 struct ShellPorts {
   RadioPort& radio;
   RotorPort& rotor;
+  CataloguePort& catalogue;
 };
 
 }  // namespace zm

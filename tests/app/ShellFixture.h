@@ -4,6 +4,7 @@
 // shell makes and with what.
 
 #include "shell/AppShell.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
@@ -68,7 +69,8 @@ class ShellTest : public ::testing::Test {
     core = std::make_unique<ShellCore>();
     defaults = &core->defaults;
     fakeRadio.vfo = &core->state.mVFO();
-    useShell(ShellPorts{fakeRadio, fakeRotor});
+    fakeCatalogue.real = &core->app.orbit().cataloguePort();
+    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue});
   }
   ~ShellTest() override {
     shell->loop.stopTimers();
@@ -106,6 +108,7 @@ class ShellTest : public ::testing::Test {
   CallLog calls;
   FakeRadioPort fakeRadio{&calls};
   FakeRotorPort fakeRotor{&calls};
+  FakeCataloguePort fakeCatalogue;  // the real catalogue's, unless a test replaces its pass search
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<AppShell> shell;
   Defaults* defaults = nullptr;  // the controller's

@@ -14,7 +14,7 @@ namespace {
 class CalculationCycleTest : public test::ShellTest {
  protected:
   void SetUp() override {
-    shell->cycle.satelliteCalculations = [this](SatelliteObject& sat, double lookAhead, double, SiteRec&) {
+    fakeCatalogue.passSearch = [this](SatelliteObject& sat, double lookAhead, double, SiteRec&) {
       calls.add("calc:" + sat.name().toStdString() + ":" + std::to_string(lookAhead));
     };
   }
@@ -128,7 +128,7 @@ TEST_F(CalculationCycleTest, SunFirstAloneThenWithTheMoon) {
 
 TEST_F(CalculationCycleTest, MissingSunAndMoonAreLoadedOnce) {
   int loads = 0;
-  shell->cycle.loadSunAndMoon = [&] {
+  fakeCatalogue.sunAndMoonLoader = [&] {
     ++loads;
     shell->state.setCatalogue({satWithChannel("Sun"), satWithChannel("Moon")});
   };

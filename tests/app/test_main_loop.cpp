@@ -15,7 +15,7 @@ namespace {
 class MainLoopTest : public test::ShellTest {
  protected:
   void SetUp() override {
-    shell->cycle.satelliteCalculations = [](SatelliteObject&, double, double, SiteRec&) {};
+    fakeCatalogue.passSearch = [](SatelliteObject&, double, double, SiteRec&) {};
     main = satWithChannel("ISS");
     main->mainSatellite = true;
     shell->state.setMainSatObj(main);
@@ -100,7 +100,7 @@ TEST_F(MainLoopTest, TrackListMovesToTheNextRisingSatelliteEveryTwoSeconds) {
 
 TEST_F(MainLoopTest, SunRunsFirstAfterTwoSecondsThenEveryFive) {
   int sunRuns = 0;
-  shell->cycle.satelliteCalculations = [&](SatelliteObject& sat, double, double, SiteRec&) {
+  fakeCatalogue.passSearch = [&](SatelliteObject& sat, double, double, SiteRec&) {
     if (sat.name() == "Sun") ++sunRuns;
   };
   ASSERT_TRUE(shell->state.setCatalogue({satWithChannel("Sun"), satWithChannel("Moon")}));

@@ -302,7 +302,7 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
     }
     const std::atomic<bool>& release;
   } hung(release);
-  useShell(ShellPorts{hung, fakeRotor});
+  useShell(ShellPorts{hung, fakeRotor, fakeCatalogue});
   shell->state.setStartUpComplete(true);
   shell->shutDown.deviceBoundSeconds = 0.3;
   hung.fd = 5;
@@ -316,7 +316,7 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
   // The hung radio ends with this test: its stop returns, and the shell goes back to the fixture's.
   release = true;
   shell->drainQueues();
-  useShell(ShellPorts{fakeRadio, fakeRotor});
+  useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue});
 }
 
 TEST_F(ShutDownTest, AHungOnExitTuningIsReportedAsTimedOut) {

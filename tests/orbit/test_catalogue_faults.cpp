@@ -137,7 +137,7 @@ TEST_F(UserElementFile, SunTaskLeavesBindingToTheMainThread) {
   // An empty catalogue: the sun task finds both pseudo-satellites missing.
   shell->state.setCatalogue({});
   ASSERT_FALSE(shell->state.findSatellite("Moon"));
-  shell->cycle.satelliteCalculations = [](SatelliteObject&, double, double, SiteRec&) {};
+  fakeCatalogue.passSearch = [](SatelliteObject&, double, double, SiteRec&) {};
   shell->cycle.sunCalcTask(true);
   shell->drainQueues();
   EXPECT_FALSE(shell->state.findSatellite("Sun")) << "nothing was bound on the sun queue";

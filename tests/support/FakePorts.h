@@ -3,10 +3,12 @@
 // given) as the test reads it back ("updateVFO:YES", "parkRotorTask:NO", ...), and the few answers a
 // port gives are plain fields a test sets. Without a log the fakes are quiet (benchmarks).
 
+#include "shell/ports/CataloguePort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -111,6 +113,46 @@ class FakeRotorPort : public RotorPort {
     if (log_) log_->add(std::move(call));
   }
   CallLog* log_;
+};
+
+// The catalogue: every call goes to the real one (the orbit controller's) unless the test replaces the
+// pass search or the Sun-and-Moon loader; without a real one the calls do nothing.
+class FakeCataloguePort : public CataloguePort {
+ public:
+  explicit FakeCataloguePort(CataloguePort* real = nullptr) : real(real) {}
+
+  CataloguePort* real;
+  std::function<void(SatelliteObject& sat, double lookAheadDays, double utc, SiteRec& site)> passSearch;
+  std::function<void()> sunAndMoonLoader;
+
+  void satelliteCalculations(SatelliteObject& sat, double lookAheadDays, double utc, SiteRec& site) override {
+    if (passSearch) {
+      passSearch(sat, lookAheadDays, utc, site);
+    } else if (real) {
+      real->satelliteCalculations(sat, lookAheadDays, utc, site);
+    }
+  }
+  void loadSunAndMoon() override {
+    if (sunAndMoonLoader) {
+      sunAndMoonLoader();
+    } else if (real) {
+      real->loadSunAndMoon();
+    }
+  }
+  QString chooseElementFile() override { return real ? real->chooseElementFile() : QString(); }
+  bool loadKeps(const QString& path) override { return real && real->loadKeps(path); }
+  void removeDuplicateSatellites() override {
+    if (real) real->removeDuplicateSatellites();
+  }
+  void readAllModes() override {
+    if (real) real->readAllModes();
+  }
+  void sortModes() override {
+    if (real) real->sortModes();
+  }
+  void loadSatelliteNameTranslations() override {
+    if (real) real->loadSatelliteNameTranslations();
+  }
 };
 
 }  // namespace zm::test

@@ -3,17 +3,23 @@
 // first, then the ports, then the shell. Its calls into the ports go to the log when one is given.
 
 #include "shell/AppShell.h"
+#include "orbit/control/OrbitController.h"
 #include "tests/support/FakePorts.h"
 
 namespace zm::test {
 
 struct FakeShell {
   explicit FakeShell(CallLog* log = nullptr, AppPaths paths = AppPaths::standard())
-      : core(std::move(paths)), radio(log), rotor(log), shell(core, ShellPorts{radio, rotor}) {}
+      : core(std::move(paths)),
+        radio(log),
+        rotor(log),
+        catalogue(&core.app.orbit().cataloguePort()),
+        shell(core, ShellPorts{radio, rotor, catalogue}) {}
 
   ShellCore core;
   FakeRadioPort radio;
   FakeRotorPort rotor;
+  FakeCataloguePort catalogue;  // the real catalogue's
   AppShell shell;
 };
 
