@@ -6,9 +6,9 @@
 #include "app/ui/ServicePreferences.h"
 #include "app/ui/ShellMenus.h"
 #include "app/ui/WindowFrame.h"
-#include "orbit/control/OrbitController.h"
 #include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
+#include "orbit/control/OrbitAttach.h"
 #include "orbit/ui/OrbitWindows.h"
 #include "platform/log.h"
 #include "station/serial/SerialDiscovery.h"
@@ -30,10 +30,11 @@ namespace zm {
 
 Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
-      station_(core_),
-      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), core_.app.orbit().cataloguePort()}),
+      orbit_(core_.app),
+      station_(core_, orbit_),
+      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort()}),
       services_(shell_),
-      downloads_(shell_) {
+      downloads_(shell_, orbit_) {
   attachSubsystems();
 }
 
@@ -44,6 +45,7 @@ void Composition::attachSubsystems() {
     return ui::runAlert(message, informative, buttons);
   };
   // The subsystems attach to the shell's slots before start-up runs.
+  attachOrbitToShell(orbit_, shell_);
   attachStationControl(shell_, station_);
   attachShellServices(shell_, services_);
   attachOrbitWindows(shell_, downloads_);
@@ -118,8 +120,8 @@ void Composition::openMainWindow() {
 void Composition::openOrbitWindows() {
   MainWindow& window = *window_;
   // The Track List takes the first lower tab, the pass chart (with the maps) the second.
-  trackList_ = attachTrackList(shell_, window);
-  orbitTools_ = attachOrbitToolWindows(shell_, window, &services_.locations);
+  trackList_ = attachTrackList(shell_, orbit_, window);
+  orbitTools_ = attachOrbitToolWindows(shell_, orbit_, window, &services_.locations);
   connectTrackList(*orbitTools_, *trackList_);
   // The element commands follow the tool windows in the Satellite menu; their date field goes to the
   // status bar.

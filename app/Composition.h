@@ -8,6 +8,7 @@
 #include "contacts/ui/ContactsAttach.h"
 #include "maps/ui/MapsAttach.h"
 #include "orbit/control/ElementDownloadController.h"
+#include "orbit/control/OrbitController.h"
 #include "orbit/ui/ElementCommands.h"
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/TrackListAttach.h"
@@ -28,8 +29,8 @@ class MainWindow;
 
 class Composition {
  public:
-  // Builds the shared core, the station on it, the shell with the station's ports, and attaches the
-  // subsystems' slots; nothing runs yet.
+  // Builds the shared core, the catalogue and the station on it, the shell with their ports, and
+  // attaches the subsystems' slots; nothing runs yet.
   explicit Composition(AppPaths paths = AppPaths::standard());
   ~Composition();
   Composition(const Composition&) = delete;
@@ -57,6 +58,7 @@ class Composition {
   std::vector<std::string> emptySlots();
 
   AppShell& shell() { return shell_; }
+  OrbitController& orbit() { return orbit_; }
   StationController& station() { return station_; }
   ShellServices& services() { return services_; }
   ElementDownloadController& downloads() { return downloads_; }
@@ -86,6 +88,7 @@ class Composition {
 
   // In the order they depend on each other; destroyed the other way round.
   ShellCore core_;
+  OrbitController orbit_;
   StationController station_;
   AppShell shell_;
   ShellServices services_;

@@ -105,8 +105,8 @@ Slots serviceSlots(ShellServices& s) {
           {"versionCheck.openUrl", !!s.versionCheck.openUrl}};
 }
 
-Slots controllerSlots(AppShell& shell, StationController& station, ElementDownloadController& downloads) {
-  const OrbitHooks& o = shell.app.orbit().hooks;
+Slots controllerSlots(OrbitController& orbit, StationController& station, ElementDownloadController& downloads) {
+  const OrbitHooks& o = orbit.hooks;
   const StationController::Views& v = station.views;
   return {{"orbit.announce", !!o.announce},
           {"orbit.dumpSpeechBuffer", !!o.dumpSpeechBuffer},
@@ -148,7 +148,7 @@ Slots controllerSlots(AppShell& shell, StationController& station, ElementDownlo
 std::vector<std::string> Composition::emptySlots() {
   std::vector<std::string> empty;
   for (const Slots& list : {shellSlots(shell_.hooks), startUpSlots(shell_.startUp), serviceSlots(services_),
-                            controllerSlots(shell_, station_, downloads_)})
+                            controllerSlots(orbit_, station_, downloads_)})
     for (const auto& [name, filled] : list)
       if (!filled) empty.emplace_back(name);
   return empty;

@@ -141,7 +141,7 @@ void BM_MainLoopOneHour(benchmark::State& state) {
       AppShell& shell = rig.shell;
       quietHooks(shell.hooks);
       ::dup2(logFd, STDERR_FILENO);
-      shell.app.orbit().loadKeps(elements, true);
+      rig.orbit.loadKeps(elements, true);
       const auto all = shell.state.allSatellitesArray("bench");
       int tracked = 0;
       for (const SatellitePtr& sat : all ? *all : std::vector<SatellitePtr>{}) {

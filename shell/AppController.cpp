@@ -1,6 +1,5 @@
 #include "shell/AppController.h"
 
-#include "orbit/control/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/Squint.h"
 #include "platform/dispatch/Scheduler.h"
@@ -53,14 +52,12 @@ AppController::AppController(AppPaths paths)
   setProgramTimeFromClock();
   mProgramStartSecs = static_cast<unsigned>(static_cast<double>(mTimeBaseSecs));
   _satelliteModes.setUserModesPath(paths_.userModesPath);
-  orbit_ = std::make_unique<OrbitController>(*this);
 }
 
 AppController::~AppController() {
   // The queues finish what they hold before the state they use goes (a queue left behind at the exit
   // bound is not waited for); delayed tasks still armed for them are dropped when they fall due.
   for (auto& q : queues_) q.reset();
-  orbit_.reset();
 }
 
 double AppController::timeBase() const { return zm::timeBase(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The hub of the main program: it owns the shared state (the satellite catalogue with its locks,
 // the tracked list, the modes, the site record, program time, the life-cycle flags), the serial
-// queues and the named locks, and the subsystem controllers that reach that state through its
-// accessors. It needs no window: windows attach to it, and tests build it alone.
+// queues and the named locks; the subsystem controllers are built on it and reach that state
+// through its accessors. It needs no window: windows attach to it, and tests build it alone.
 
 #include "shell/SiteRec.h"
 #include "foundation/TimedLock.h"
@@ -24,8 +24,6 @@
 #include <vector>
 
 namespace zm {
-
-class OrbitController;
 
 // The folders and files the controller works with. Start-up fills them from the platform's table;
 // tests point them at temporary folders.
@@ -137,8 +135,6 @@ class AppController {
   SerialQueue& zmfc_download_queue() { return queue(Queue::download); }
   static const char* queueLabel(Queue q);
 
-  OrbitController& orbit() { return *orbit_; }
-
   // What the shell and the orbit code need of the maps and contacts until those are attached.
   // siteCalculations: the site's point on the unit globe, for the squint.
   void siteCalculations();
@@ -166,7 +162,6 @@ class AppController {
   SatNameTranslator _satNameTranslator;
 
   std::array<std::unique_ptr<SerialQueue>, static_cast<size_t>(Queue::count)> queues_;
-  std::unique_ptr<OrbitController> orbit_;
 };
 
 }  // namespace zm

@@ -1,6 +1,5 @@
 #include "shell/AppShell.h"
 
-#include "orbit/control/OrbitController.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
@@ -59,20 +58,6 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
     settings.debugPrefsChanged();
     if (settings.controlsChanged) settings.controlsChanged();
   };
-
-  // The catalogue controller.
-  OrbitController& orbit = app.orbit();
-  orbit.hooks.startNewSatCycle = [this](const SatellitePtr& sat) { tick.startNewSatCycle(sat); };
-  orbit.hooks.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
-  orbit.hooks.updateTrackedArray = [this] { selection.updateTrackedArray(); };
-  orbit.hooks.saveTweaksForSat = [this](const SatellitePtr& sat) {
-    if (sat) this->ports.radio.saveTweaksForSat(*sat);
-  };
-  orbit.hooks.announce = [this](const QString& text) { hooks.call("announce", hooks.announce, text); };
-  orbit.hooks.notify = [this](const QString& title, const QString& text) {
-    hooks.call("notify", hooks.notify, title, text);
-  };
-  orbit.hooks.dumpSpeechBuffer = [this] { hooks.call("dumpSpeechBuffer", hooks.dumpSpeechBuffer); };
 
   startUp.siteCalculations = [this] { app.siteCalculations(); };
   app.setVersionString(startUp.versionString());

@@ -25,8 +25,8 @@ constexpr const char* kAutoUpdateKepSource = "auto_update_kep_source";
 
 }  // namespace
 
-ElementDownloadController::ElementDownloadController(AppShell& shell)
-    : beep([] { QApplication::beep(); }), shell_(shell), alive_(std::make_shared<bool>(true)) {}
+ElementDownloadController::ElementDownloadController(AppShell& shell, OrbitController& orbit)
+    : beep([] { QApplication::beep(); }), shell_(shell), orbit_(orbit), alive_(std::make_shared<bool>(true)) {}
 
 ElementDownloadController::~ElementDownloadController() { *alive_ = false; }
 
@@ -152,7 +152,7 @@ void ElementDownloadController::finish(int index, bool display, const QString& n
 }
 
 void ElementDownloadController::reloadCatalogue(bool display) {
-  OrbitController& orbit = shell_.app.orbit();
+  OrbitController& orbit = orbit_;
   orbit.loadKeps(shell_.app.paths().userKepsPath, true,
                  display ? OrbitController::Tell::byAlert : OrbitController::Tell::byNotification);
   orbit.removeDuplicateSatellites();

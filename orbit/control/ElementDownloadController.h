@@ -16,11 +16,14 @@
 namespace zm {
 
 class AppShell;
+class OrbitController;
 
 class ElementDownloadController {
  public:
-  explicit ElementDownloadController(AppShell& shell);
+  ElementDownloadController(AppShell& shell, OrbitController& orbit);
   ~ElementDownloadController();
+
+  OrbitController& orbit() { return orbit_; }
 
   // kepSourceToURL:kepSourceName:
   QString kepSourceToURL(int index, QString& name) const;
@@ -70,6 +73,7 @@ class ElementDownloadController {
   void announce(const QString& text);
 
   AppShell& shell_;
+  OrbitController& orbit_;
   std::atomic<bool> downloading_{false};
   std::shared_ptr<bool> alive_;
 };

@@ -74,7 +74,7 @@ void ElementCommands::importKeps(bool overWrite) {
   request.title = overWrite ? QStringLiteral("Zelmora Keps Import (Overwrite)") : QStringLiteral("Zelmora Keps Import (Merge)");
   request.button = overWrite ? QStringLiteral("Overwrite existing Keps") : QStringLiteral("Merge with existing Keps");
   ui::openFilePanel(dialogParent_, request, [this, overWrite](const QString& path) {
-    const int count = shell_.app.orbit().importKeps(path, overWrite);
+    const int count = downloads_.orbit().importKeps(path, overWrite);
     logLine(QStringLiteral("importKeps:%1 %2 element sets from %3")
                 .arg(overWrite ? QStringLiteral("overwrite") : QStringLiteral("merge"))
                 .arg(count)
@@ -90,14 +90,14 @@ void ElementCommands::exportKeps() {
   request.nameLabel = QStringLiteral("Create Keps File:");
   request.button = QStringLiteral("Export");
   request.proposedName = QStringLiteral("Zelmora Kepler.dat");
-  ui::openFilePanel(dialogParent_, request, [this](const QString& path) { shell_.app.orbit().exportKeps(path); });
+  ui::openFilePanel(dialogParent_, request, [this](const QString& path) { downloads_.orbit().exportKeps(path); });
 }
 
 void ElementCommands::importModes() {
   ui::FilePanelRequest request;
   request.title = QStringLiteral("Zelmora Modes Import");
   ui::openFilePanel(dialogParent_, request, [this](const QString& path) {
-    const int count = shell_.app.orbit().importModes(path);
+    const int count = downloads_.orbit().importModes(path);
     logLine(QStringLiteral("importModes:%1 mode blocks from %2").arg(count).arg(path));
   });
 }
@@ -111,11 +111,11 @@ void ElementCommands::exportModes() {
   request.button = QStringLiteral("Export");
   request.proposedName = QStringLiteral("Zelmora Modes.txt");
   ui::openFilePanel(dialogParent_, request, [this](const QString& path) {
-    if (!shell_.app.orbit().exportModes(path)) logLine(QStringLiteral("exportModes:nothing written to %1").arg(path));
+    if (!downloads_.orbit().exportModes(path)) logLine(QStringLiteral("exportModes:nothing written to %1").arg(path));
   });
 }
 
-void ElementCommands::defaultModes() { shell_.app.orbit().defaultModes(); }
+void ElementCommands::defaultModes() { downloads_.orbit().defaultModes(); }
 
 void ElementCommands::startDownloadingURL(int tag) { downloads_.startDownloadingURL(tag); }
 

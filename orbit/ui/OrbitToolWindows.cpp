@@ -18,8 +18,8 @@
 
 namespace zm {
 
-OrbitToolWindows::OrbitToolWindows(AppShell& s, ui::WindowHost& window, const Locations* locations)
-    : shell(s), predictions(s), modesTable(s.app), window_(window) {
+OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHost& window, const Locations* locations)
+    : shell(s), orbit(o), predictions(s), modesTable(s.app), window_(window) {
   auto beep = [] { QApplication::beep(); };
   modesTable.beep = beep;
   // The Track List's operations (updateSatelliteRecord:, deleteSatelliteMode:) fill the editor's
@@ -44,7 +44,7 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, ui::WindowHost& window, const Lo
   modesEditorAction->setObjectName("modesEditorAction");
   QObject::connect(modesEditorAction, &QAction::triggered, predictionsWindow.get(), [this] { showModesEditor(); });
 
-  shell.app.orbit().hooks.updateModeList = [this] { modesTable.updateModeList(); };
+  orbit.hooks.updateModeList = [this] { modesTable.updateModeList(); };
   shell.startUp.setupSecondObserver = [this] { predictions.setUpSecondaryObserver(); };
   // The modes may already be loaded.
   modesTable.updateModeList();
@@ -52,7 +52,7 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, ui::WindowHost& window, const Lo
 
 OrbitToolWindows::~OrbitToolWindows() {
   if (trackList_) trackList_->modesEditorSelect = nullptr;
-  shell.app.orbit().hooks.updateModeList = nullptr;
+  orbit.hooks.updateModeList = nullptr;
   shell.startUp.setupSecondObserver = nullptr;
   predictions.stop(false);
   predictions.clockShown = nullptr;
@@ -76,9 +76,9 @@ void OrbitToolWindows::selectSatelliteInModeTable(const QString& satelliteName) 
   });
 }
 
-std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, ui::WindowHost& window,
+std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window,
                                                          const Locations* locations) {
-  return std::make_unique<OrbitToolWindows>(shell, window, locations);
+  return std::make_unique<OrbitToolWindows>(shell, orbit, window, locations);
 }
 
 void connectTrackList(OrbitToolWindows& tools, TrackListSubsystem& trackList) {

@@ -22,13 +22,14 @@ class WindowHost;
 }
 
 class AppShell;
+class OrbitController;
 class Locations;
 class PassPredictionsWindow;
 class TrackListSubsystem;
 
 class OrbitToolWindows {
  public:
-  OrbitToolWindows(AppShell& shell, ui::WindowHost& window, const Locations* locations);
+  OrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window, const Locations* locations);
   ~OrbitToolWindows();
   OrbitToolWindows(const OrbitToolWindows&) = delete;
   OrbitToolWindows& operator=(const OrbitToolWindows&) = delete;
@@ -42,6 +43,7 @@ class OrbitToolWindows {
   void showPredictions();
 
   AppShell& shell;
+  OrbitController& orbit;
   PredictionsController predictions;
   ModesTableController modesTable;
   std::unique_ptr<PassPredictionsWindow> predictionsWindow;
@@ -59,7 +61,7 @@ class OrbitToolWindows {
 // main window's "Satellite" menu (made when missing) and the editor as the "Modes" tab of the
 // preferences, and fills the catalogue's updateModeList hook and the start-up's second-observer step.
 // locations: the saved locations for the second station (none: no second station).
-std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, ui::WindowHost& window,
+std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window,
                                                          const Locations* locations = nullptr);
 
 // Joins the modes editor and the Track List: the editor's edits and deletions go through the Track

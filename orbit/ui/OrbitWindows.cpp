@@ -17,7 +17,7 @@ void attachOrbitWindows(AppShell& shell, ElementDownloadController& downloads) {
     return false;
   };
   shell.hooks.downloadKeps = [d] { d->downloadKepsFromKepSource(d->autoUpdateKepSource(), false); };
-  shell.app.orbit().hooks.setKepsLegend = [d](const QString& legend, const QString& stamp) {
+  d->orbit().hooks.setKepsLegend = [d](const QString& legend, const QString& stamp) {
     d->setKepsLegend(legend, stamp);
   };
   // The switch is one of the settings: savePrefs stores it with the others.
@@ -28,7 +28,7 @@ void attachOrbitWindows(AppShell& shell, ElementDownloadController& downloads) {
   };
   MainLoop* loop = &shell.loop;
   d->scheduleMidnightAction = [loop] { loop->scheduleMidnightAction(); };
-  OrbitController* orbit = &shell.app.orbit();
+  OrbitController* orbit = &d->orbit();
   shell.settings.modeFileChanged = [orbit] { orbit->modeFileChanged(); };
   orbit->scheduleMoonMonthCheck();
 }

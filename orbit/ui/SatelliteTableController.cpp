@@ -89,9 +89,9 @@ bool isEditedColumn(const QString& key) { return key == QLatin1String("checkbox"
 
 }  // namespace
 
-SatelliteTableController::SatelliteTableController(AppShell& shell, QTabWidget* tabs, QCheckBox* tracklistCB,
-                                                   QWidget* windowParent)
-    : QObject(nullptr), shell_(shell), tabs_(tabs), tracklistCB_(tracklistCB) {
+SatelliteTableController::SatelliteTableController(AppShell& shell, OrbitController& orbit, QTabWidget* tabs,
+                                                   QCheckBox* tracklistCB, QWidget* windowParent)
+    : QObject(nullptr), shell_(shell), orbit_(orbit), tabs_(tabs), tracklistCB_(tracklistCB) {
   model_ = new SatelliteTableModel(this);
   model_->cellEdited = [this](int row, const QString& key, const QVariant& value) { setObjectValue(row, key, value); };
   buildViews(windowParent);
@@ -414,7 +414,7 @@ void SatelliteTableController::updateTrackListCB() {
 }
 
 void SatelliteTableController::fillSatellitePopUp() {
-  const OrbitController& orbit = shell_.app.orbit();
+  const OrbitController& orbit = orbit_;
   const QStringList items = orbit.satellitePopUpItems();
   const QString title = orbit.satellitePopUpTitle();
   fillingPopUp_ = true;
@@ -571,7 +571,7 @@ void SatelliteTableController::doubleClick() {
 
 void SatelliteTableController::setObjectValue(int row, const QString& key, const QVariant& value) {
   const SatellitePtr sat = getSatelliteObjectFromListByRow(row);
-  const ModePtr mode = sat ? shell_.app.orbit().findSatMode(sat->name()) : nullptr;
+  const ModePtr mode = sat ? orbit_.findSatMode(sat->name()) : nullptr;
   // Without a mode entry only the row changes, until its next refresh.
   if (!sat || !mode) return;
   if (key == QLatin1String("checkbox")) {

@@ -27,6 +27,7 @@ class QTableView;
 namespace zm {
 
 class AppShell;
+class OrbitController;
 
 class SatelliteTableController : public QObject {
   Q_OBJECT
@@ -34,7 +35,7 @@ class SatelliteTableController : public QObject {
   // awakeFromNib: tabs is the "trackList_Horizon" tab view (the Track List goes in as tab 0),
   // tracklistCB the Track List switch, windowParent the main window (the detached window belongs to
   // it). Shows no rows until startUp.
-  SatelliteTableController(AppShell& shell, QTabWidget* tabs, QCheckBox* tracklistCB, QWidget* windowParent);
+  SatelliteTableController(AppShell& shell, OrbitController& orbit, QTabWidget* tabs, QCheckBox* tracklistCB, QWidget* windowParent);
   ~SatelliteTableController() override;
 
   // Called at the end of start-up.
@@ -114,6 +115,7 @@ class SatelliteTableController : public QObject {
   void doBeep();
 
   AppShell& shell_;
+  OrbitController& orbit_;
   SatelliteTableModel* model_ = nullptr;
   QPointer<QTabWidget> tabs_;
   QPointer<QCheckBox> tracklistCB_;

@@ -15,11 +15,11 @@
 
 namespace zm {
 
-TrackListSubsystem::TrackListSubsystem(AppShell& shell, ui::WindowHost& window) : shell_(shell), window_(window) {
-  table_ = std::make_unique<SatelliteTableController>(shell, window.trackListHorizonTabs(), window.trackListCheckBox(),
-                                                      window.hostWindow());
+TrackListSubsystem::TrackListSubsystem(AppShell& shell, OrbitController& orbit, ui::WindowHost& window)
+    : shell_(shell), orbit_(orbit), window_(window) {
+  table_ = std::make_unique<SatelliteTableController>(shell, orbit, window.trackListHorizonTabs(),
+                                                      window.trackListCheckBox(), window.hostWindow());
   SatelliteTableController* table = table_.get();
-  OrbitController& orbit = shell.app.orbit();
   table->beep = [this] { doBeep(); };
   table->modesUpdated = [this] { modesUpdated(); };
   table->modeFileChanged = [&orbit] { orbit.modeFileChanged(); };
@@ -52,7 +52,7 @@ TrackListSubsystem::~TrackListSubsystem() {
   shell_.startUp.loadTrackList = nullptr;
   // The shared start-up and pop-up slots stay chained: another subsystem may have wrapped them, and
   // this subsystem's part does nothing once it is gone.
-  shell_.app.orbit().hooks.loadTableTracklist = nullptr;
+  orbit_.hooks.loadTableTracklist = nullptr;
 }
 
 void TrackListSubsystem::reloadTrackList() {
@@ -73,7 +73,7 @@ void TrackListSubsystem::reloadTrackList() {
 
 void TrackListSubsystem::updateSatelliteRecord(const QString& name) {
   threadCheckWarning();
-  OrbitController& orbit = shell_.app.orbit();
+  OrbitController& orbit = orbit_;
   if (const SatellitePtr sat = shell_.state.findSatellite(name)) orbit.setSatObjectWithModes(*sat);
   table_->updateTrackList();
   shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
@@ -81,7 +81,7 @@ void TrackListSubsystem::updateSatelliteRecord(const QString& name) {
 }
 
 void TrackListSubsystem::deleteSatelliteMode(const QString& name) {
-  OrbitController& orbit = shell_.app.orbit();
+  OrbitController& orbit = orbit_;
   const ModePtr mode = orbit.findSatMode(name);
   if (!mode) {
     logLine(QStringLiteral("deleteSatelliteMode: Could not find: %1").arg(name));
@@ -102,7 +102,7 @@ void TrackListSubsystem::deleteSatelliteMode(const QString& name) {
 }
 
 void TrackListSubsystem::modesUpdated() {
-  OrbitHooks& orbitHooks = shell_.app.orbit().hooks;
+  OrbitHooks& orbitHooks = orbit_.hooks;
   if (orbitHooks.updateModeList) orbitHooks.updateModeList();
 }
 
@@ -123,8 +123,8 @@ void TrackListSubsystem::doBeep() {
   else QApplication::beep();
 }
 
-std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, ui::WindowHost& window) {
-  return std::make_unique<TrackListSubsystem>(shell, window);
+std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, OrbitController& orbit, ui::WindowHost& window) {
+  return std::make_unique<TrackListSubsystem>(shell, orbit, window);
 }
 
 }  // namespace zm

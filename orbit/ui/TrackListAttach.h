@@ -20,10 +20,11 @@ class WindowHost;
 }
 
 class AppShell;
+class OrbitController;
 
 class TrackListSubsystem {
  public:
-  TrackListSubsystem(AppShell& shell, ui::WindowHost& window);
+  TrackListSubsystem(AppShell& shell, OrbitController& orbit, ui::WindowHost& window);
   ~TrackListSubsystem();
   TrackListSubsystem(const TrackListSubsystem&) = delete;
   TrackListSubsystem& operator=(const TrackListSubsystem&) = delete;
@@ -57,6 +58,7 @@ class TrackListSubsystem {
   void doBeep();
 
   AppShell& shell_;
+  OrbitController& orbit_;
   ui::WindowHost& window_;
   std::unique_ptr<SatelliteTableController> table_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
@@ -64,6 +66,6 @@ class TrackListSubsystem {
 
 // Creates the Track List and fills the shell's Track List slots. Call after the main window exists
 // and before start-up's second phase.
-std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, ui::WindowHost& window);
+std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, OrbitController& orbit, ui::WindowHost& window);
 
 }  // namespace zm

@@ -5,7 +5,7 @@
 // Adding a port: declare it in its own header here (a pure abstract class named for what it offers,
 // methods named as the shell calls them, only model and Qt value types in its signatures, no data);
 // add a reference below; have the provider implement it (or a small adapter beside the provider, as
-// station/control/StationPorts.h does) and build the provider on ShellCore before the shell; hand it
+// the station's StationPorts.h does) and build the provider on ShellCore before the shell; hand it
 // over in app/Composition.cpp; pass it by reference to the shell classes that call it and call it
 // directly (no empty check). For the tests, add a recorder to tests/support/FakePorts.h writing the
 // strings recordHooks wrote, and hand it over in tests/support/FakeShell.h and in ShellTest's

@@ -9,7 +9,7 @@ namespace zm {
 
 using namespace station_detail;
 
-StationController::StationController(ShellCore& shell) : shell_(shell) {
+StationController::StationController(ShellCore& shell, OrbitController& orbit) : shell_(shell), orbit_(orbit) {
   rotorCtx_.virtualVFO = &virtualVFO_;
   RotorServerClient::Hooks hooks;
   hooks.connected = [this](const QString&, int port) {
@@ -99,13 +99,14 @@ void StationController::updateRotorPanel(SatelliteObject& sat) {
   if (views.rotorPanel) views.rotorPanel(sat);
 }
 
-bool StationController::betweenPassesEnabled() const { return shell_.app.orbit().betweenPassesEnabled(); }
+bool StationController::betweenPassesEnabled() const { return orbit_.betweenPassesEnabled(); }
 
 void attachStationControl(AppShell& shell, StationController& station) {
   // Between passes the radio parks on the first channel of the "BetweenPasses" entry.
-  station.betweenPassesChannel = [&shell] { return shell.app.orbit().bp_mode_rec(); };
+  OrbitController& orbit = station.orbit();
+  station.betweenPassesChannel = [&orbit] { return orbit.bp_mode_rec(); };
   // Restoring the default modes clears every satellite's offsets.
-  shell.app.orbit().hooks.zeroAndSaveTweaks = [&shell] {
+  orbit.hooks.zeroAndSaveTweaks = [&shell] {
     if (const auto all = shell.app.allSatellitesArray("zeroAndSaveTweaks"))
       zeroAndSaveTweaks(*all, shell.app.defaults());
   };

@@ -24,6 +24,7 @@
 namespace zm {
 
 class AppShell;
+class OrbitController;
 class ShellCore;
 class SerialQueue;
 class RepeatingTimer;
@@ -67,12 +68,13 @@ bool dialReadAllowedForKind(int kind);
 
 class StationController {
  public:
-  explicit StationController(ShellCore& shell);
+  StationController(ShellCore& shell, OrbitController& orbit);
   ~StationController();
   StationController(const StationController&) = delete;
   StationController& operator=(const StationController&) = delete;
 
   ShellCore& shell() { return shell_; }
+  OrbitController& orbit() { return orbit_; }
   // The controller as the shell's radio and rotor ports.
   RadioPort& radioPort() { return shellRadio_; }
   RotorPort& rotorPort() { return shellRotor_; }
@@ -225,6 +227,7 @@ class StationController {
   bool startRotorDriverNow(int driver, int fd, bool debug);
 
   ShellCore& shell_;
+  OrbitController& orbit_;
   StationRadioPort shellRadio_{*this};
   StationRotorPort shellRotor_{*this};
   std::atomic<int> radioDriver_{0};

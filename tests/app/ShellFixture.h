@@ -4,6 +4,7 @@
 // shell makes and with what.
 
 #include "shell/AppShell.h"
+#include "orbit/control/OrbitAttach.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
@@ -69,7 +70,8 @@ class ShellTest : public ::testing::Test {
     core = std::make_unique<ShellCore>();
     defaults = &core->defaults;
     fakeRadio.vfo = &core->state.mVFO();
-    fakeCatalogue.real = &core->app.orbit().cataloguePort();
+    orbit = std::make_unique<OrbitController>(core->app);
+    fakeCatalogue.real = &orbit->cataloguePort();
     useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue});
   }
   ~ShellTest() override {
@@ -78,6 +80,7 @@ class ShellTest : public ::testing::Test {
     mainQueue().pump();
     shell.reset();
     mainQueue().pump();
+    orbit.reset();
     core.reset();
     setScheduler(nullptr);
   }
@@ -89,11 +92,14 @@ class ShellTest : public ::testing::Test {
       shell.reset();
     }
     shell = std::make_unique<AppShell>(*core, ports);
+    attachOrbitToShell(*orbit, *shell);
     recordHooks(shell->hooks, calls);
     shell->tick.postSatChanged = [this](const QString& sat, const QString& channel) {
       calls.add("satChanged:" + sat.toStdString() + ":" + channel.toStdString());
     };
   }
+
+  OrbitController& orbitController() { return *orbit; }
 
   // Runs the calculation queues and the main queue dry.
   void settle() {
@@ -110,6 +116,7 @@ class ShellTest : public ::testing::Test {
   FakeRotorPort fakeRotor{&calls};
   FakeCataloguePort fakeCatalogue;  // the real catalogue's, unless a test replaces its pass search
   std::unique_ptr<ShellCore> core;
+  std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;
   Defaults* defaults = nullptr;  // the controller's
 };

@@ -34,7 +34,7 @@ class TrackListTest : public test::ShellTest {
  protected:
   void SetUp() override {
     window = std::make_unique<MainWindow>(shell.get());
-    sub = attachTrackList(*shell, *window);
+    sub = attachTrackList(*shell, orbitController(), *window);
     sub->beep = [this] { ++beeps; };
     table = &sub->table();
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).absolutePath());
@@ -104,7 +104,7 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   EXPECT_TRUE(tabs->widget(0)->isAncestorOf(table->satelliteTable()));
   EXPECT_TRUE(shell->hooks.updateTrackList);
   EXPECT_TRUE(shell->startUp.loadTrackList);
-  EXPECT_TRUE(shell->app.orbit().hooks.loadTableTracklist);
+  EXPECT_TRUE(orbitController().hooks.loadTableTracklist);
   QAction* detach = nullptr;
   for (QAction* menu : window->menuBar()->actions())
     if (menu->menu() && menu->text().remove('&') == "View")
@@ -117,7 +117,7 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   // Gone again with the subsystem: the slots are empty and the tab is removed.
   sub.reset();
   EXPECT_FALSE(shell->hooks.updateTrackList);
-  EXPECT_FALSE(shell->app.orbit().hooks.loadTableTracklist);
+  EXPECT_FALSE(orbitController().hooks.loadTableTracklist);
   EXPECT_EQ(tabs->count(), 0);
 }
 
@@ -280,11 +280,11 @@ TEST_F(TrackListTest, EnableAndPriorityEditsGoToTheSatelliteAndTheModesFile) {
   auto a = sat("A", 1, 100), b = sat("B", 2, 200);
   catalogue({a, b});
   ModePtr modeA = addMode("A", 1);
-  ASSERT_GE(shell->app.orbit().setSatObjectWithModes(*a), 0);
+  ASSERT_GE(orbitController().setSatObjectWithModes(*a), 0);
   defaults->setValue("trackList_array_01", QStringList{"A", "B"});
   startTable();
   int listReloads = 0;
-  shell->app.orbit().hooks.updateModeList = [&] { ++listReloads; };
+  orbitController().hooks.updateModeList = [&] { ++listReloads; };
   SatelliteTableModel* model = table->model();
   const QModelIndex priA = model->index(0, model->columnOf("pri"));
   const QModelIndex boxA = model->index(0, model->columnOf("checkbox"));
@@ -453,14 +453,14 @@ TEST_F(TrackListTest, ModesOperationsOfTheController) {
 
   // Deleting a mode entry takes it from the list and its index, and from the file.
   int listReloads = 0;
-  shell->app.orbit().hooks.updateModeList = [&] { ++listReloads; };
+  orbitController().hooks.updateModeList = [&] { ++listReloads; };
   test::LogCapture log;
   sub->deleteSatelliteMode("b");
   EXPECT_TRUE(log.contains("deleteSatelliteMode: b"));
-  EXPECT_EQ(shell->app.orbit().findSatMode("B"), nullptr);
+  EXPECT_EQ(orbitController().findSatMode("B"), nullptr);
   EXPECT_EQ(shell->app.satelliteModes().satelliteModes().size(), 1u);
   EXPECT_EQ(listReloads, 1);
-  EXPECT_NE(shell->app.orbit().findSatMode("A"), nullptr);
+  EXPECT_NE(orbitController().findSatMode("A"), nullptr);
   EXPECT_FALSE(modesFile().contains("Satellite:\tB\n")) << modesFile().toStdString();
   EXPECT_TRUE(modesFile().contains("Satellite:\tA\n"));
 
@@ -476,7 +476,7 @@ TEST_F(TrackListTest, ReloadFromAnotherThreadRebuildsRowsAndTrackedList) {
   // A reload brings new satellite objects: the loader asks for the list from its own queue.
   catalogue({sat("A", 1, 100), sat("B", 2, 200)});
   QThread* loader = QThread::create([this] {
-    shell->app.orbit().hooks.loadTableTracklist();
+    orbitController().hooks.loadTableTracklist();
     shell->selection.updateTrackedArray();
   });
   loader->start();
@@ -518,10 +518,10 @@ TEST_F(TrackListTest, WiredToTheModesEditor) {
   catalogue({a, b});
   ModePtr modeA = addMode("A", 2);
   addMode("B", 4);
-  shell->app.orbit().setSatObjectWithModes(*a);
+  orbitController().setSatObjectWithModes(*a);
   defaults->setValue("trackList_array_01", QStringList{"A", "B"});
   startTable();
-  auto tools = attachOrbitToolWindows(*shell, *window);
+  auto tools = attachOrbitToolWindows(*shell, orbitController(), *window);
   tools->modesTable.updateSatelliteRecord = [this](const QString& n) { sub->updateSatelliteRecord(n); };
   tools->modesTable.deleteSatelliteMode = [this](const QString& n) { sub->deleteSatelliteMode(n); };
   sub->modesEditorSelect = [&tools](const QString& n) { tools->selectSatelliteInModeTable(n); };

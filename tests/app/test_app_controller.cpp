@@ -41,8 +41,14 @@ class AppControllerTest : public ::testing::Test {
       alerts << message;
       return alertAnswer;
     });
+    build();
+  }
+  // The controller and the catalogue on it, as the composition builds them.
+  void build() {
+    orbitOwner.reset();
     app = std::make_unique<AppController>(paths);
-    orbit = &app->orbit();
+    orbitOwner = std::make_unique<OrbitController>(*app);
+    orbit = orbitOwner.get();
   }
   ~AppControllerTest() override { ui::setAlertResponder(nullptr); }
 
@@ -51,6 +57,7 @@ class AppControllerTest : public ::testing::Test {
   QStringList alerts;
   int alertAnswer = 0;
   std::unique_ptr<AppController> app;
+  std::unique_ptr<OrbitController> orbitOwner;
   OrbitController* orbit = nullptr;
 };
 
@@ -209,8 +216,7 @@ TEST_F(AppControllerTest, BusyLocksLoadNothing) {
 
 TEST_F(AppControllerTest, ShippedResourcesLoadWithTheirModes) {
   paths.resourcesPath = QStringLiteral(ZM_SOURCE_DIR "/resources");
-  app = std::make_unique<AppController>(paths);
-  orbit = &app->orbit();
+  build();
   orbit->loadLotwSatNameTranslations();
   EXPECT_GT(orbit->readAllModes(), 30);
   EXPECT_EQ(orbit->chooseKepsFile(), paths.resourcesPath + "/kepler.dat");
@@ -271,8 +277,7 @@ TEST_F(AppControllerTest, ModesFileThroughTheController) {
 
 TEST_F(AppControllerTest, RestoreDefaultsLooksTheMainSatelliteUpAgain) {
   paths.resourcesPath = QStringLiteral(ZM_SOURCE_DIR "/resources");
-  app = std::make_unique<AppController>(paths);
-  orbit = &app->orbit();
+  build();
   orbit->loadLotwSatNameTranslations();
   orbit->readAllModes();
   orbit->loadKeps(orbit->chooseKepsFile(), true);

@@ -97,7 +97,7 @@ class UserElementFile : public test::ShellTest {
 };
 
 TEST_F(UserElementFile, RefusedSetsAreKeptVerbatimAcrossReloads) {
-  OrbitController& orbit = shell->app.orbit();
+  OrbitController& orbit = orbitController();
   test::LogCapture log;
   EXPECT_EQ(orbit.loadKeps(shell->app.paths().userKepsPath, true), 29);
   EXPECT_TRUE(log.contains("decodeTLE:refused element set MY SAT: mean motion"));
@@ -131,7 +131,7 @@ TEST_F(UserElementFile, RefusedSetsAreKeptVerbatimAcrossReloads) {
 }
 
 TEST_F(UserElementFile, SunTaskLeavesBindingToTheMainThread) {
-  OrbitController& orbit = shell->app.orbit();
+  OrbitController& orbit = orbitController();
   shell->app.satelliteModes().add(std::make_shared<ModeObject>("Moon"));
   orbit.loadKeps(shell->app.paths().userKepsPath, true);
   // An empty catalogue: the sun task finds both pseudo-satellites missing.
@@ -161,7 +161,7 @@ TEST(MoonMonth, ProgramLoadsTheNewMonthAfterUtcMidnight) {
     AppShell& shell = program.shell();
     QDir().mkpath(QFileInfo(shell.app.paths().userKepsPath).path());
     writeFile(shell.app.paths().userKepsPath, catalogueSets(5));
-    shell.app.orbit().loadKeps(shell.app.paths().userKepsPath, true);
+    program.orbit().loadKeps(shell.app.paths().userKepsPath, true);
     const SatellitePtr january = shell.state.findSatellite("Moon");
     ASSERT_TRUE(january);
     EXPECT_EQ(january->satKep.checksum, 1);  // the month of the elements

@@ -76,11 +76,11 @@ class DownloadTest : public ::testing::Test {
     rig = std::make_unique<test::FakeShell>(&calls, paths);
     shell = &rig->shell;
     test::recordHooks(shell->hooks, calls);
-    shell->app.orbit().hooks.loadTableTracklist = [this] { calls.add("loadTableTracklist"); };
-    downloads = std::make_unique<ElementDownloadController>(*shell);
+    rig->orbit.hooks.loadTableTracklist = [this] { calls.add("loadTableTracklist"); };
+    downloads = std::make_unique<ElementDownloadController>(*shell, rig->orbit);
     downloads->beep = [this] { ++beeps; };
     writeFile(paths.userKepsPath, catalogueSets(3));
-    shell->app.orbit().loadKeps(paths.userKepsPath, true);
+    rig->orbit.loadKeps(paths.userKepsPath, true);
     before = readFile(paths.userKepsPath);
   }
   ~DownloadTest() override {
@@ -287,7 +287,7 @@ TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
   EXPECT_NE(readFile(paths.userKepsPath), before);
   EXPECT_TRUE(calls.has("notify:Keps Downloaded:Download(Overwrite) Amsat keps\nServer:2026/03/01 12:00 UTC"));
   // The import's legend goes through the same store.
-  shell->app.orbit().hooks.setKepsLegend("Import", "2026/01/01 00:00 UTC");
+  rig->orbit.hooks.setKepsLegend("Import", "2026/01/01 00:00 UTC");
   EXPECT_EQ(shell->app.defaults().stringForKey("site_keps_date"), "Import 2026/01/01 00:00 UTC");
 }
 

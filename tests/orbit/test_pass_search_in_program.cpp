@@ -42,7 +42,7 @@ TEST(PassSearchInProgram, GeostationaryMainSatelliteAsTheOneSecondWalkFindsIt) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(geostationarySet());
   file.close();
-  ASSERT_GT(shell.app.orbit().loadKeps(path, true), 0);
+  ASSERT_GT(program.orbit().loadKeps(path, true), 0);
   const SatellitePtr geo = shell.state.findSatellite("GEO 75W");
   ASSERT_TRUE(geo);
   geo->setTrackHours(QString(24, QLatin1Char('1')));
@@ -54,7 +54,7 @@ TEST(PassSearchInProgram, GeostationaryMainSatelliteAsTheOneSecondWalkFindsIt) {
   const double t0 = geo->satKep.epochDay + 0.3;
   const double utc = (t0 + 27393.0) * 86400.0;
   shell.app.mCurrentTime = t0;
-  shell.app.orbit().satelliteCalculations(*geo, 1.6666666666666667, utc, site);
+  program.orbit().satelliteCalculations(*geo, 1.6666666666666667, utc, site);
 
   orbit::PassSearchContext ctx;
   ctx.t0 = t0;

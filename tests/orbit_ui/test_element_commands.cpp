@@ -138,7 +138,7 @@ TEST_F(ElementCommandsTest, KepsExportAndImportRoundTripThroughTheMenu) {
 }
 
 TEST_F(ElementCommandsTest, ModesExportImportAndRestore) {
-  OrbitController& orbit = shell().app.orbit();
+  OrbitController& orbit = program->orbit();
   const auto all = shell().state.allSatellitesArray("test");
   ASSERT_TRUE(all && all->size() > 3);
   const SatellitePtr main = (*all)[1];
@@ -223,7 +223,7 @@ TEST_F(ElementCommandsTest, MalformedImportIsToldAndKeepsEveryLine) {
     // Every set around the bad part is loaded; the bad part's own good sets too.
     for (const QByteArray& sets : {first, after})
       for (qsizetype i = 0; i < sets.count('\n'); i += 3) {
-        const QString name = shell().app.orbit().translateSatName(QString::fromUtf8(sets.split('\n')[i]));
+        const QString name = program->orbit().translateSatName(QString::fromUtf8(sets.split('\n')[i]));
         EXPECT_TRUE(shell().state.findSatellite(name)) << name.toStdString();
       }
     for (const QString& name : c.loaded) EXPECT_TRUE(shell().state.findSatellite(name)) << name.toStdString();
@@ -235,7 +235,7 @@ TEST_F(ElementCommandsTest, MalformedImportIsToldAndKeepsEveryLine) {
       EXPECT_TRUE(line.isEmpty() || userLines.contains(line)) << line.toStdString();
 
     // The next load of the user's file refuses the same lines again and loses none of them.
-    OrbitController& orbit = shell().app.orbit();
+    OrbitController& orbit = program->orbit();
     const QByteArray written = readFile(shell().app.paths().userKepsPath);
     orbit.loadKeps(shell().app.paths().userKepsPath, true);
     EXPECT_EQ(readFile(shell().app.paths().userKepsPath), written);

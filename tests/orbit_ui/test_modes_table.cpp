@@ -33,11 +33,11 @@ class ModesTableTest : public ShellTest {
     sat->satKep.catalogNumber = 7530;
     sat->satKep.elementSet = 999;
     shell->state.setCatalogue({sat});
-    shell->app.orbit().setSatObjectWithModes(*sat);
+    orbitController().setSatObjectWithModes(*sat);
     table.beep = [this] { ++beeps; };
     table.updateSatelliteRecord = [this](const QString& name) {
       updated << name;
-      if (const SatellitePtr s = shell->app.findSatellite(name)) shell->app.orbit().setSatObjectWithModes(*s);
+      if (const SatellitePtr s = shell->app.findSatellite(name)) orbitController().setSatObjectWithModes(*s);
     };
     table.deleteSatelliteMode = [this](const QString& name) { deleted << name; };
     table.updateModeList();

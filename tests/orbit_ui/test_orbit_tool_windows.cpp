@@ -59,11 +59,11 @@ class OrbitToolWindowsTest : public ShellTest {
     auto onExit = std::make_shared<SatelliteObject>("OnExit");
     shell->state.setCatalogue({sat, onExit});
     shell->app.getSiteRec().setPosition(40.0, 75.0, 0.0);
-    shell->app.orbit().setSatObjectWithModes(*sat);
+    orbitController().setSatObjectWithModes(*sat);
     // Start-up makes the settings folder that holds the user's modes file.
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).path());
     window = makeMainWindow(*shell);
-    tools = attachOrbitToolWindows(*shell, *window);
+    tools = attachOrbitToolWindows(*shell, orbitController(), *window);
     mainQueue().pump();
   }
   void TearDown() override {
@@ -80,7 +80,7 @@ class OrbitToolWindowsTest : public ShellTest {
 
 TEST_F(OrbitToolWindowsTest, ModesEditorInThePreferencesFromTheMenuAndTheTrackList) {
   // As the program joins them: the editor's edits go through the Track List's operations.
-  auto trackList = attachTrackList(*shell, *window);
+  auto trackList = attachTrackList(*shell, orbitController(), *window);
   connectTrackList(*tools, *trackList);
   mainQueue().pump();
   QAction* editorAction = menuAction(*window, "Satellite", "modesEditorAction");
@@ -228,7 +228,7 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
   Locations locations(data, home.file("none"), *defaults, shell->app.getSiteRec());
   ASSERT_TRUE(locations.loadLocations());
   tools.reset();
-  tools = attachOrbitToolWindows(*shell, *window, &locations);
+  tools = attachOrbitToolWindows(*shell, orbitController(), *window, &locations);
   defaults->setValue("secondary_location", "far, chile");
   defaults->setValue("use_secondary_location", true);
   // Start-up's step sets the observer up from the saved choice.
@@ -253,8 +253,8 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
 
 TEST_F(OrbitToolWindowsTest, JoinedWithTheTrackList) {
   tools.reset();
-  auto trackList = attachTrackList(*shell, *window);
-  tools = attachOrbitToolWindows(*shell, *window);
+  auto trackList = attachTrackList(*shell, orbitController(), *window);
+  tools = attachOrbitToolWindows(*shell, orbitController(), *window);
   connectTrackList(*tools, *trackList);
   mainQueue().pump();
   ModesTreeModel* model = tools->modesEditor->model();
@@ -290,14 +290,14 @@ TEST_F(OrbitToolWindowsTest, JoinedWithTheTrackList) {
 
 TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
   // A second attach reuses the "Satellite" menu.
-  auto second = attachOrbitToolWindows(*shell, *window);
+  auto second = attachOrbitToolWindows(*shell, orbitController(), *window);
   int menus = 0;
   for (QAction* top : window->menuBar()->actions())
     if (top->menu() && top->menu()->title().remove('&') == "Satellite") ++menus;
   EXPECT_EQ(menus, 1);
   second.reset();
   tools.reset();
-  EXPECT_FALSE(shell->app.orbit().hooks.updateModeList) << "no hook outlives the windows";
+  EXPECT_FALSE(orbitController().hooks.updateModeList) << "no hook outlives the windows";
   EXPECT_FALSE(shell->startUp.setupSecondObserver);
 }
 

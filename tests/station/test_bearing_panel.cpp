@@ -23,7 +23,7 @@ namespace {
 
 class BearingPanelTest : public ShellTest {
  protected:
-  BearingPanelTest() : station(*core), prefs(shell->settings), panel(shell->defaults) {
+  BearingPanelTest() : station(*core, orbitController()), prefs(shell->settings), panel(shell->defaults) {
     attachStationControl(*shell, station);
     pages = attachStationPreferences(*shell, station, prefs);
     attachRotorPanel(station, rotorPanel);

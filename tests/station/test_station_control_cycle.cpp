@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 class StationControlTest : public ShellTest {
  protected:
   StationControlTest() {
-    station = std::make_unique<StationController>(*core);
+    station = std::make_unique<StationController>(*core, orbitController());
     // The shell's tick and shut-down reach this station.
     useShell(ShellPorts{station->radioPort(), station->rotorPort(), fakeCatalogue});
     attachStationControl(*shell, *station);

@@ -59,7 +59,7 @@ TEST(VFOPanelTexts, NominalLabelsFollowTheOffsetsAndTheBeacon) {
 class VFOPanelTest : public ShellTest {};
 
 TEST_F(VFOPanelTest, PanelShowsTheTuningAndTheRadioViews) {
-  StationController station(*core);
+  StationController station(*core, orbitController());
   attachStationControl(*shell, station);
   VFOPanel panel;
   attachVFOPanel(station, panel);

@@ -29,7 +29,7 @@ void dragDial(ui::DoubleSlider* dial, double value) {
 }
 
 TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
-  StationController station(*core);
+  StationController station(*core, orbitController());
   attachStationControl(*shell, station);
   RotorPanel panel;
   attachRotorPanel(station, panel);
@@ -114,7 +114,7 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   setBroadcastIp("127.255.255.255");  // the UDP rotor's reports stay on this machine
   UdpReceiver reports;                 // on a free port of this test's
   appDefaults().setValue(kReportPortKey, reports.port());
-  StationController station(*core);
+  StationController station(*core, orbitController());
   attachStationControl(*shell, station);
   RotorPanel panel;
   attachRotorPanel(station, panel);

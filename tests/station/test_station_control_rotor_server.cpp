@@ -33,7 +33,7 @@ class StationRotorServerTest : public ShellTest {};
 TEST_F(StationRotorServerTest, MoonCommandReachesTheServerAndReadsBack) {
   Rotctld server;
   if (!server.running()) GTEST_SKIP() << "rotctld not available";
-  StationController station(*core);
+  StationController station(*core, orbitController());
   station.setRotorDriver(kRotorDriverServer, {});
   defaults->setValue("rotctl_url", QString("127.0.0.1:%1").arg(server.port()));
   station.openCloseRotor(true);

@@ -67,7 +67,7 @@ TEST(VFOPanelRules, OffsetChangesFollowTheBeaconTheLockAndTheTransponder) {
 class VFOPanelControlTest : public ShellTest {
  protected:
   VFOPanelControlTest() {
-    station = std::make_unique<StationController>(*core);
+    station = std::make_unique<StationController>(*core, orbitController());
     attachStationControl(*shell, *station);
     panel = std::make_unique<VFOPanel>();
     attachVFOPanel(*station, *panel);
@@ -303,7 +303,7 @@ TEST_F(VFOPanelControlTest, BetweenPassesTheBeaconIsOffAndTheFieldsShowTheParkin
   ASSERT_TRUE(modes.open(QIODevice::WriteOnly));
   modes.write("Satellite:\tBetweenPasses\nChannel: \nEnabled:\t1\nPriority:\t5\n\n");
   modes.close();
-  shell->app.orbit().readAllModes();
+  orbitController().readAllModes();
   ASSERT_TRUE(station->betweenPassesEnabled());
   auto park = std::make_shared<ChannelObject>("Park");
   park->downlink = 145.8;
@@ -327,8 +327,8 @@ TEST_F(VFOPanelControlTest, RestoringDefaultModesZeroesEveryCataloguedSatellites
     std::lock_guard<Lock> lock(*shell->app.allSatsArrayLock());
     shell->app.allSatellitesArrayLocked() = {sat, other};
   }
-  ASSERT_TRUE(shell->app.orbit().hooks.zeroAndSaveTweaks);
-  shell->app.orbit().hooks.zeroAndSaveTweaks();
+  ASSERT_TRUE(orbitController().hooks.zeroAndSaveTweaks);
+  orbitController().hooks.zeroAndSaveTweaks();
   EXPECT_DOUBLE_EQ(ch->rxOffset, 0.0);
   EXPECT_EQ(storedTweaks(), "0.000000 0.000000 0.000000\t");
   EXPECT_EQ(other->numberOfActiveChannels, 1);

@@ -48,7 +48,7 @@ QStringList titlesOf(const QComboBox* menu) {
 
 class StationPreferencesTest : public ShellTest {
  protected:
-  StationPreferencesTest() : station(*core), window(shell->settings) {
+  StationPreferencesTest() : station(*core, orbitController()), window(shell->settings) {
     station.views.beep = [this] { ++beeps; };
   }
   StationPreferencePages attach() { return attachStationPreferences(*shell, station, window); }
@@ -400,7 +400,7 @@ TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWri
   defaults->setValue("radio_name", radioModelTitle(14));
   defaults->setValue("rotor_name", rotorDriverTitle(17));
   defaults->setValue("site_rotor_filter", "3.0");
-  StationController station(*core);
+  StationController station(*core, orbitController());
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
   const StationPreferencePages pages = attachStationPreferences(*shell, station, *window.preferences());

@@ -131,7 +131,7 @@ class StationProgramTest : public ::testing::Test {
 TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
   PtyDevice dev;
   ASSERT_TRUE(dev.ok());
-  OrbitController& orbit = shell().app.orbit();
+  OrbitController& orbit = program.orbit();
   const ModePtr bp = orbit.findSatMode(QStringLiteral("BetweenPasses"));
   ASSERT_TRUE(bp);
   ASSERT_FALSE(bp->channels.empty());

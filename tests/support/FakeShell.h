@@ -3,6 +3,7 @@
 // first, then the ports, then the shell. Its calls into the ports go to the log when one is given.
 
 #include "shell/AppShell.h"
+#include "orbit/control/OrbitAttach.h"
 #include "orbit/control/OrbitController.h"
 #include "tests/support/FakePorts.h"
 
@@ -13,12 +14,16 @@ struct FakeShell {
       : core(std::move(paths)),
         radio(log),
         rotor(log),
-        catalogue(&core.app.orbit().cataloguePort()),
-        shell(core, ShellPorts{radio, rotor, catalogue}) {}
+        orbit(core.app),
+        catalogue(&orbit.cataloguePort()),
+        shell(core, ShellPorts{radio, rotor, catalogue}) {
+    attachOrbitToShell(orbit, shell);
+  }
 
   ShellCore core;
   FakeRadioPort radio;
   FakeRotorPort rotor;
+  OrbitController orbit;
   FakeCataloguePort catalogue;  // the real catalogue's
   AppShell shell;
 };
