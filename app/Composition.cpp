@@ -32,7 +32,7 @@ Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
       orbit_(core_.app),
       station_(core_, orbit_),
-      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort()}),
+      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_}),
       services_(shell_),
       downloads_(shell_, orbit_) {
   attachSubsystems();
@@ -132,6 +132,9 @@ void Composition::openOrbitWindows() {
 
 void Composition::openMaps() {
   maps_ = attachMaps(shell_, *window_);
+  // From here on the shell reaches the maps, and the map timer runs.
+  mapsHost_.place(maps_.get());
+  shell_.loop.mapsPlaced(true);
   maps_->controller->setLocations(&services_.locations);
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {
     return contacts_ && contacts_->dxcc ? contacts_->dxcc->countryArray() : nullptr;
@@ -231,6 +234,10 @@ void Composition::shutDown() {
   shell_.quitAtExit();
   services_.gateway.stopScreenshotTimer();
   services_.gateway.pngData = nullptr;
+  // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and
+  // what it queued has run, then they are destroyed.
+  mapsHost_.place(nullptr);
+  shell_.loop.mapsPlaced(false);
   maps_.reset();
 }
 

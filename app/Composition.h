@@ -3,6 +3,7 @@
 // it, the main window with its panels and menus. Tests that need the real program build this too, so
 // a wiring that main lacks is a wiring the tests lack.
 
+#include "app/MapsHost.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "contacts/ui/ContactsAttach.h"
@@ -90,6 +91,7 @@ class Composition {
   ShellCore core_;
   OrbitController orbit_;
   StationController station_;
+  MapsHost mapsHost_;  // the maps are placed in it once built, and forgotten first at shut-down
   AppShell shell_;
   ShellServices services_;
   ElementDownloadController downloads_;

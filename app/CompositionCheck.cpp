@@ -17,8 +17,6 @@ using Slots = std::vector<std::pair<const char*, bool>>;
 
 Slots shellSlots(const ShellHooks& h) {
   return {
-      {"fullScreenGlobeVisible", !!h.fullScreenGlobeVisible},
-      {"wantsNormalScreen", !!h.wantsNormalScreen},
       {"speaking", !!h.speaking},
       {"visibleWarning", !!h.visibleWarning},
       {"overheadWarning", !!h.overheadWarning},
@@ -28,12 +26,7 @@ Slots shellSlots(const ShellHooks& h) {
       {"nextSatelliteAnnouncement", !!h.nextSatelliteAnnouncement},
       {"dumpSpeechBuffer", !!h.dumpSpeechBuffer},
       {"announce", !!h.announce},
-      {"mapTask", !!h.mapTask},
-      {"timeSlidingStarted", !!h.timeSlidingStarted},
-      {"timeSlidingDone", !!h.timeSlidingDone},
       {"updateTrackList", !!h.updateTrackList},
-      {"updateHorizonView", !!h.updateHorizonView},
-      {"sunCalculated", !!h.sunCalculated},
       {"showMapStatus", !!h.showMapStatus},
       {"autoUpdateKepsEnabled", !!h.autoUpdateKepsEnabled},
       {"newerKepsOnServer", !!h.newerKepsOnServer},

@@ -26,15 +26,15 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
       ports(ports),
       tick(state, hooks, ports.radio, ports.rotor, app.defaults()),
       selection(state, hooks, ports.radio, ports.rotor),
-      cycle(state, hooks, ports.catalogue, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
+      cycle(state, hooks, ports.catalogue, ports.maps, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
       settings(state, app.defaults()),
-      loop(state, hooks, ports.radio,
+      loop(state, hooks, ports.radio, ports.maps,
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
       startUp(state, hooks, ports.radio, ports.catalogue, settings, loop, tick, selection, app.defaults(),
               app.queue(Q::maintenance)),
-      shutDown(state, hooks, ports.radio, ports.rotor, settings, app.satelliteModes(),
+      shutDown(state, hooks, ports.radio, ports.rotor, ports.maps, settings, app.satelliteModes(),
                ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
       network(state, hooks) {
   shutDown.upTimeString = [this] { return upTimeString(); };

@@ -19,11 +19,12 @@ bool isSunOrMoon(const QString& name) {
 }
 }  // namespace
 
-CalculationCycle::CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue,
+CalculationCycle::CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue, MapsPort& maps,
                                    Executor& satCalculationsQueue, Executor& sunCalculationsQueue)
     : context_(context),
       hooks_(hooks),
       catalogue_(catalogue),
+      maps_(maps),
       satQueue_(satCalculationsQueue),
       sunQueue_(sunCalculationsQueue) {}
 
@@ -85,9 +86,10 @@ void CalculationCycle::refresh(const SatellitePtr& main) {
   const bool red = main && main->aos;
   const bool green = main && !red && main->elevationDegs > overHorizon;
   ShellHooks* hooks = &hooks_;
-  mainQueue().post([hooks, text, red, green] {
+  MapsPort* maps = &maps_;
+  mainQueue().post([hooks, maps, text, red, green] {
     hooks->call("updateTrackList", hooks->updateTrackList);
-    hooks->call("ZMFC_UPDATE_HORIZON_VIEW", hooks->updateHorizonView);
+    maps->updateHorizonView();
     hooks->call("map_status", hooks->showMapStatus, text, red, green);
   });
 }
@@ -131,8 +133,8 @@ void CalculationCycle::sunCycle() {
   const double utc = context_.timeBaseSecs();
   if (sun) {
     catalogue_.satelliteCalculations(*sun, sun->tracked ? kSunMoonTrackedLookAheadDays : kSunMoonLookAheadDays, utc, site);
-    ShellHooks* hooks = &hooks_;
-    mainQueue().post([hooks] { hooks->call("ZMFC_SUN_CALCULATED", hooks->sunCalculated); });
+    MapsPort* maps = &maps_;
+    mainQueue().post([maps] { maps->sunCalculated(); });
   }
   if (withMoon && moon)
     catalogue_.satelliteCalculations(*moon, moon->tracked ? kSunMoonTrackedLookAheadDays : kSunMoonLookAheadDays, utc, site);

@@ -8,6 +8,7 @@
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
 #include "shell/ports/CataloguePort.h"
+#include "shell/ports/MapsPort.h"
 #include "platform/dispatch/Executor.h"
 
 #include <atomic>
@@ -22,8 +23,8 @@ inline constexpr double kSunMoonLookAheadDays = 0.25;
 
 class CalculationCycle {
  public:
-  CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue, Executor& satCalculationsQueue,
-                   Executor& sunCalculationsQueue);
+  CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue, MapsPort& maps,
+                   Executor& satCalculationsQueue, Executor& sunCalculationsQueue);
 
   // satCalcTask: throttle YES from the satellite timer, NO from the time slider.
   void satCalcTask(bool throttle);
@@ -47,6 +48,7 @@ class CalculationCycle {
   ShellContext& context_;
   ShellHooks& hooks_;
   CataloguePort& catalogue_;
+  MapsPort& maps_;
   Executor& satQueue_;
   Executor& sunQueue_;
 

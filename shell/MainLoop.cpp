@@ -31,11 +31,12 @@ QDateTime wallDateTime() {
 }
 }  // namespace
 
-MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, LoopQueues queues, TrackingTick& tick,
-                   SatelliteSelection& selection, CalculationCycle& cycle)
+MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, LoopQueues queues,
+                   TrackingTick& tick, SatelliteSelection& selection, CalculationCycle& cycle)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
+      maps_(maps),
       queues_(queues),
       tick_(tick),
       selection_(selection),
@@ -82,7 +83,7 @@ void MainLoop::startTimers(double drawIntervalSeconds, double satIntervalSeconds
     std::lock_guard<std::mutex> lock(timersMutex_);
     timersStarted_ = true;
     drawIntervalSeconds_ = drawIntervalSeconds;
-    if (hooks_.mapTask) startMapTimer();
+    if (mapsPlaced_) startMapTimer();
   }
   scheduler().after(queues_.maintenance, 900.0, [this, alive] {
     if (!*alive) return;
@@ -97,25 +98,24 @@ void MainLoop::startMapTimer() {
   if (!drawNs) return;
   mapTimer_ = bw_create_dispatch_timer(drawNs, drawNs / 10, queues_.map, [this] {
     if (!context_.startUpComplete() || context_.programQuitting() || context_.programReloading()) return;
-    if (hooks_.mapTask) hooks_.mapTask();
+    maps_.mapTask();
   });
 }
 
-void MainLoop::registerMapTask(std::function<void()> task) {
-  // The running timer reads the slot on its queue: stop it before the slot changes.
+void MainLoop::mapsPlaced(bool placed) {
+  // The running timer calls the maps on their queue: it stops, and what it (or a resize) queued there
+  // has run, before the maps can go.
   std::shared_ptr<RepeatingTimer> old;
   {
     std::lock_guard<std::mutex> lock(timersMutex_);
     old = std::move(mapTimer_);
     mapTimer_.reset();
+    mapsPlaced_ = placed;
   }
-  if (old) {
-    old->cancel();
-    queues_.map.drain();
-  }
-  hooks_.mapTask = std::move(task);
+  if (old) old->cancel();
+  if (old || !placed) queues_.map.drain();
   std::lock_guard<std::mutex> lock(timersMutex_);
-  if (hooks_.mapTask && timersStarted_) startMapTimer();
+  if (mapsPlaced_ && timersStarted_) startMapTimer();
 }
 
 bool MainLoop::mapTimerRunning() const {
@@ -270,7 +270,7 @@ double MainLoop::virtualTimeOffset(double sliderValue) const {
 double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier modifier) {
   auto handOver = [this] {
     context_.setTimeSliding(false);
-    hooks_.call("timeSlidingDone", hooks_.timeSlidingDone);
+    maps_.timeSlidingDone();
     const SatellitePtr main = context_.mainSatObj();
     tick_.handleNewSatellite(main);
     if (main) radio_.updateVFOPanel(*main);
@@ -278,7 +278,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
 
   if (event == SlideEvent::MouseDown) {
     context_.setTimeSliding(true);
-    hooks_.call("timeSlidingStarted", hooks_.timeSlidingStarted);
+    maps_.timeSlidingStarted();
     auto alive = alive_;
     mainQueue().postAfter(1.0, [this, alive, handOver] {
       if (!*alive || !context_.timeSliding()) return;
@@ -291,7 +291,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
   if (event == SlideEvent::Step) {
     if (!context_.timeSliding()) {
       context_.setTimeSliding(true);
-      hooks_.call("timeSlidingStarted", hooks_.timeSlidingStarted);
+      maps_.timeSlidingStarted();
     }
     const uint64_t step = ++slideSteps_;
     auto alive = alive_;
@@ -313,8 +313,8 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
     mainTimerTasks();
     const SatellitePtr main = context_.mainSatObj();
     if (main) radio_.updateVFOPanel(*main);
-    hooks_.call("mapTask", hooks_.mapTask);
-    hooks_.call("ZMFC_UPDATE_HORIZON_VIEW", hooks_.updateHorizonView);
+    maps_.mapTask();
+    maps_.updateHorizonView();
   });
 
   if (event == SlideEvent::MouseUp) handOver();

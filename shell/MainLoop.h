@@ -9,6 +9,7 @@
 #include "shell/SatelliteSelection.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
@@ -32,19 +33,19 @@ struct LoopQueues {
 
 class MainLoop {
  public:
-  MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, LoopQueues queues, TrackingTick& tick,
-           SatelliteSelection& selection, CalculationCycle& cycle);
+  MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, LoopQueues queues,
+           TrackingTick& tick, SatelliteSelection& selection, CalculationCycle& cycle);
   ~MainLoop();
 
   // Creates the timers of the loop in their order: heartbeat, activity, sun (first run 2 s later),
-  // satellite, map (when a map is there), maintenance (first run 900 s later).
+  // satellite, map (when the maps are placed), maintenance (first run 900 s later).
   void startTimers(double drawIntervalSeconds, double satIntervalSeconds);
   // Cancels every timer (tests and benchmarks; the program leaves them running until it ends).
   void stopTimers();
-  // The map's task: fills the mapTask slot and runs the map timer at the draw interval, from the
-  // loop's start on, or at once when the loop already runs. A null task stops the timer and empties
-  // the slot (the map went away). Main thread.
-  void registerMapTask(std::function<void()> task);
+  // The maps are placed: the map timer runs their task at the draw interval, from the loop's start
+  // on, or at once when the loop already runs. Or they are going: the timer stops and a map task
+  // still on the map queue has run when this returns. Main thread.
+  void mapsPlaced(bool placed);
   bool mapTimerRunning() const;
 
   // mainTimerTasks: the heartbeat's work (heartbeat queue).
@@ -94,6 +95,7 @@ class MainLoop {
   ShellContext& context_;
   ShellHooks& hooks_;
   RadioPort& radio_;
+  MapsPort& maps_;
   LoopQueues queues_;
   TrackingTick& tick_;
   SatelliteSelection& selection_;
@@ -109,6 +111,7 @@ class MainLoop {
   std::shared_ptr<std::atomic<bool>> alive_;  // delayed and main-queue work checks it
   uint64_t slideSteps_ = 0;                    // main thread: the latest Step, for its quiet second
   bool timersStarted_ = false;                 // under timersMutex_
+  bool mapsPlaced_ = false;                    // under timersMutex_
   double drawIntervalSeconds_ = 0.1;           // under timersMutex_
 
   std::atomic<uint64_t> heartBeatInterval_{1000000000ULL};

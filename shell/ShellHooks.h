@@ -1,6 +1,6 @@
 #pragma once
 // The calls the shell makes into subsystems that plug in later and that no port carries yet (speech,
-// maps, the Track List window, the main window; the radio and the rotor are ports, shell/ports/).
+// the Track List window, the main window; the radio, the rotor and the maps are ports, shell/ports/).
 // Each is a slot that its subsystem fills; an empty slot is a log line the first time it is needed,
 // never a crash, and returns a neutral value.
 
@@ -18,9 +18,6 @@ namespace zm {
 
 class ShellHooks {
  public:
-  // The full-screen globe window: whether it shows, and its return to the main window.
-  std::function<bool()> fullScreenGlobeVisible;
-  std::function<void()> wantsNormalScreen;
   // The speech synthesizer is speaking (the termination request waits for it).
   std::function<bool()> speaking;
 
@@ -34,13 +31,8 @@ class ShellHooks {
   std::function<void()> dumpSpeechBuffer;
   std::function<void(const QString& text)> announce;                           // queue one announcement
 
-  // Maps, pass chart and Track List.
-  std::function<void()> mapTask;
-  std::function<void()> timeSlidingStarted;
-  std::function<void()> timeSlidingDone;
+  // The map status line and the Track List.
   std::function<void()> updateTrackList;
-  std::function<void()> updateHorizonView;                                     // "ZMFC_UPDATE_HORIZON_VIEW"
-  std::function<void()> sunCalculated;                                         // "ZMFC_SUN_CALCULATED"
   // The map's status text; arrowRed / arrowGreen colour the arrow, "Sat?" is shown red.
   std::function<void(const QString& text, bool arrowRed, bool arrowGreen)> showMapStatus;
 

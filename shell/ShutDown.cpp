@@ -26,12 +26,13 @@ double realNow() {
 }
 }  // namespace
 
-ShutDown::ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, Settings& settings,
-                   ModesCatalogue& modes, ShutDownQueues queues)
+ShutDown::ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
+                   Settings& settings, ModesCatalogue& modes, ShutDownQueues queues)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
       rotor_(rotor),
+      maps_(maps),
       settings_(settings),
       modes_(modes),
       queues_(queues) {
@@ -48,9 +49,9 @@ ChannelPtr ShutDown::onExitChannel() const {
 }
 
 ShutDown::Reply ShutDown::applicationShouldTerminate(bool cancellable) {
-  if (hooks_.fullScreenGlobeVisible && hooks_.fullScreenGlobeVisible()) {
+  if (maps_.fullScreenGlobeVisible()) {
     logLine("applicationShouldTerminate:full screen window is visible");
-    hooks_.call("wantsNormalScreen:", hooks_.wantsNormalScreen);
+    maps_.wantsNormalScreen();
     if (cancellable) return Reply::Cancel;
   }
   logLine("applicationShouldTerminate");

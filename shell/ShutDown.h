@@ -8,6 +8,7 @@
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
 #include "orbit/model/ChannelObject.h"
@@ -34,8 +35,8 @@ class ShutDown {
   // The replies to the termination request.
   enum class Reply { Cancel, Now, Later };
 
-  ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, Settings& settings,
-           ModesCatalogue& modes, ShutDownQueues queues);
+  ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
+           Settings& settings, ModesCatalogue& modes, ShutDownQueues queues);
   ~ShutDown();
 
   // applicationShouldTerminate: (main thread). Later starts the shut-down thread and the safety reply;
@@ -88,6 +89,7 @@ class ShutDown {
   ShellHooks& hooks_;
   RadioPort& radio_;
   RotorPort& rotor_;
+  MapsPort& maps_;
   Settings& settings_;
   ModesCatalogue& modes_;
   ShutDownQueues queues_;

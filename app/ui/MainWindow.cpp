@@ -310,7 +310,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  if (shell_ && shell_->hooks.mapTask) shell_->hooks.mapTask();
+  if (shell_) shell_->ports.maps.mapTask();
 }
 
 void MainWindow::launchWebPage(const char* action, const QString& page) {

@@ -35,24 +35,6 @@ namespace zm {
 
 namespace {
 
-// Runs a call on the maps unless they are going or gone.
-template <typename F>
-std::function<void()> guarded(const std::shared_ptr<MapsSubsystem::HookGuard>& guard, F fn) {
-  return [guard, fn] {
-    std::shared_lock<std::shared_mutex> lock(guard->mutex);
-    if (guard->maps) fn(*guard->maps);
-  };
-}
-
-// The same for a call with an answer; the fallback once the maps are going or gone.
-template <typename R, typename F>
-std::function<R()> guardedOr(const std::shared_ptr<MapsSubsystem::HookGuard>& guard, R fallback, F fn) {
-  return [guard, fallback, fn] {
-    std::shared_lock<std::shared_mutex> lock(guard->mutex);
-    return guard->maps ? fn(*guard->maps) : fallback;
-  };
-}
-
 // A resize of the main window redraws the map at once.
 class ResizeWatcher : public QObject {
  public:
@@ -97,7 +79,7 @@ QString numberText(double v) { return QString::number(v, 'g', 10); }
 }  // namespace
 
 MapsSubsystem::MapsSubsystem(AppShell& s, ui::WindowHost& window)
-    : shell(s), controller(std::make_unique<MapController>(s)), guard(std::make_shared<HookGuard>()) {
+    : shell(s), controller(std::make_unique<MapController>(s)) {
   MapController& ctl = *controller;
   ctl.loadMapPrefs();
 
@@ -108,7 +90,7 @@ MapsSubsystem::MapsSubsystem(AppShell& s, ui::WindowHost& window)
   buildFollowPrefs(window, ctl);
   connectControls(window, ctl);
   connectControllerHooks(window, ctl);
-  fillShellSlots(window);
+  fillStartUpSlots(window);
 }
 
 // The 2D tab: the map in its scroll view, the options below.
@@ -435,64 +417,35 @@ void MapsSubsystem::connectControllerHooks(ui::WindowHost& window, MapController
   ctl.checkZoomLimits();
 }
 
-// The shell's slots.
-void MapsSubsystem::fillShellSlots(ui::WindowHost& window) {
-  guard->maps = this;
-  ShellHooks& h = shell.hooks;
-  shell.loop.registerMapTask(guarded(guard, [](MapsSubsystem& m) { m.controller->mapTask(); }));
-  h.fullScreenGlobeVisible = guardedOr(guard, false, [](MapsSubsystem& m) { return m.fullScreenWindowVisible(); });
-  h.wantsNormalScreen = guarded(guard, [](MapsSubsystem& m) { m.wantsNormalScreen(); });
-  h.timeSlidingStarted = guarded(guard, [](MapsSubsystem& m) {
-    if (m.map2D) m.map2D->timeSlidingStarted();
-  });
-  h.timeSlidingDone = guarded(guard, [](MapsSubsystem& m) {
-    if (m.map2D) m.map2D->timeSlidingDone();
-  });
-  // The pass chart's and the sun's notices may have other observers: they keep theirs.
-  h.updateHorizonView = [prev = h.updateHorizonView, g = guard] {
-    if (prev) prev();
-    guarded(g, [](MapsSubsystem& m) {
-      m.controller->refreshTrackedSnapshot(QStringLiteral("updateHorizon"));
-      if (m.passChart) m.passChart->updateHorizon();
-    })();
-  };
-  h.sunCalculated = [prev = h.sunCalculated, g = guard] {
-    if (prev) prev();
-    guarded(g, [](MapsSubsystem& m) {
-      if (m.map2D) m.map2D->sunCalculated();
-    })();
-  };
+// The start-up's and the settings' steps; each keeps the work filled before it.
+void MapsSubsystem::fillStartUpSlots(ui::WindowHost& window) {
   StartUp& up = shell.startUp;
-  up.readCountryBoundaries = [prev = up.readCountryBoundaries, g = guard] {
+  up.readCountryBoundaries = [prev = up.readCountryBoundaries, this, alive = alive_] {
     if (prev) prev();
-    guarded(g, [](MapsSubsystem& m) { m.controller->readCountryBoundaries(); })();
+    if (*alive) controller->readCountryBoundaries();
   };
-  up.startMapsAndTrackList = [prev = up.startMapsAndTrackList, g = guard] {
+  up.startMapsAndTrackList = [prev = up.startMapsAndTrackList, this, alive = alive_] {
     if (prev) prev();
-    guarded(g, [](MapsSubsystem& m) { m.start(); })();
+    if (*alive) start();
   };
-  up.inhibitSunShadow = [prev = up.inhibitSunShadow, g = guard](bool inhibit) {
+  up.inhibitSunShadow = [prev = up.inhibitSunShadow, this, alive = alive_](bool inhibit) {
     if (prev) prev(inhibit);
-    guarded(g, [inhibit](MapsSubsystem& m) { m.controller->setInhibitSunShadow(inhibit); })();
+    if (*alive) controller->setInhibitSunShadow(inhibit);
   };
-  shell.settings.saveOtherPrefs = [prev = shell.settings.saveOtherPrefs, g = guard] {
+  shell.settings.saveOtherPrefs = [prev = shell.settings.saveOtherPrefs, this, alive = alive_] {
     if (prev) prev();
-    guarded(g, [](MapsSubsystem& m) { m.controller->saveMapPrefs(); })();
+    if (*alive) controller->saveMapPrefs();
   };
-  resizeWatcher = new ResizeWatcher(window.hostWindow(), [g = guard, app = &shell.app] {
-    // windowDidResize: the map task at once, on its own queue.
-    app->queue(AppController::Queue::map).post(guarded(g, [](MapsSubsystem& m) { m.controller->mapTask(); }));
+  resizeWatcher = new ResizeWatcher(window.hostWindow(), [app = &shell.app, maps = &shell.ports.maps] {
+    // windowDidResize: the map task at once, on its own queue, through the shell's place for the maps
+    // (which no longer reaches them once they are going).
+    app->queue(AppController::Queue::map).post([maps] { maps->mapTask(); });
   });
   window.hostWindow()->installEventFilter(resizeWatcher);
 }
 
 MapsSubsystem::~MapsSubsystem() {
-  shell.loop.registerMapTask(nullptr);  // the map timer stops with the maps
-  {
-    // Waits for a map task in flight; the slots stay filled but do nothing from now on.
-    std::unique_lock<std::shared_mutex> lock(guard->mutex);
-    guard->maps = nullptr;
-  }
+  *alive_ = false;
   fullScreen.reset();
   // The views read the controller: they go first.
   delete passChart;
@@ -523,6 +476,25 @@ void MapsSubsystem::wantsNormalScreen() {
 
 bool MapsSubsystem::fullScreenWindowVisible() const { return fullScreen && fullScreen->fullScreenWindowVisible(); }
 
+void MapsSubsystem::mapTask() { controller->mapTask(); }
+
+void MapsSubsystem::timeSlidingStarted() {
+  if (map2D) map2D->timeSlidingStarted();
+}
+
+void MapsSubsystem::timeSlidingDone() {
+  if (map2D) map2D->timeSlidingDone();
+}
+
+void MapsSubsystem::updateHorizonView() {
+  controller->refreshTrackedSnapshot(QStringLiteral("updateHorizon"));
+  if (passChart) passChart->updateHorizon();
+}
+
+void MapsSubsystem::sunCalculated() {
+  if (map2D) map2D->sunCalculated();
+}
+
 QByteArray MapsSubsystem::gatewayPngData(double compression) {
   auto work = [this, compression]() -> QByteArray {
     const long tab = shell.app._mapTab;
@@ -539,16 +511,7 @@ QByteArray MapsSubsystem::gatewayPngData(double compression) {
   if (mainQueue().isMainThread()) return work();
   auto promise = std::make_shared<std::promise<QByteArray>>();
   std::future<QByteArray> answer = promise->get_future();
-  std::weak_ptr<HookGuard> weak = guard;
-  mainQueue().post([weak, promise, work] {
-    const auto g = weak.lock();
-    bool live = false;
-    if (g) {
-      std::shared_lock<std::shared_mutex> lock(g->mutex);
-      live = g->maps != nullptr;
-    }
-    promise->set_value(live ? work() : QByteArray());
-  });
+  mainQueue().post([alive = alive_, promise, work] { promise->set_value(*alive ? work() : QByteArray()); });
   if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     logLine("gatewayPngData:the map was not drawn in time");
     return {};

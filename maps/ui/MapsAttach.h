@@ -2,17 +2,19 @@
 // Plugs the maps into the main program through the main window's host: the map controller over the
 // shell, the 2D map and the globe in the map tabs, the pass chart beside the Track List, the map
 // options under each map, the Map menu (full screen, normal screen, snapshots), the follow view's
-// preferences, and the shell's map slots (the map task, time sliding, the pass chart and sun
-// updates, the start-up steps).
+// preferences, the start-up steps, and what the shell asks of the maps (MapsPort: the map task, time
+// sliding, the pass chart and sun updates, the full-screen globe). The composition places them where
+// the shell reaches them, and forgets them there (stopping the map timer) before they go.
 
 #include "maps/control/MapController.h"
 #include "maps/ui/FullScreenMap.h"
+#include "shell/ports/MapsPort.h"
 
 #include <QByteArray>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
-#include <shared_mutex>
 
 class QAction;
 class QCheckBox;
@@ -38,9 +40,9 @@ class Quesa3DView;
 class horizon_view;
 class map_2D_view;
 
-struct MapsSubsystem {
+struct MapsSubsystem : MapsPort {
   MapsSubsystem(AppShell& shell, ui::WindowHost& window);
-  ~MapsSubsystem();
+  ~MapsSubsystem() override;
   MapsSubsystem(const MapsSubsystem&) = delete;
   MapsSubsystem& operator=(const MapsSubsystem&) = delete;
 
@@ -51,8 +53,16 @@ struct MapsSubsystem {
   QByteArray gatewayPngData(double compression);
   // The menu's and Escape's actions.
   void wantsFullScreen();
-  void wantsNormalScreen();
+  void wantsNormalScreen() override;
   bool fullScreenWindowVisible() const;
+
+  // MapsPort.
+  void mapTask() override;
+  void timeSlidingStarted() override;
+  void timeSlidingDone() override;
+  void updateHorizonView() override;
+  void sunCalculated() override;
+  bool fullScreenGlobeVisible() override { return fullScreenWindowVisible(); }
 
   AppShell& shell;
   std::unique_ptr<MapController> controller;
@@ -66,7 +76,7 @@ struct MapsSubsystem {
   void buildFollowPrefs(ui::WindowHost& window, MapController& ctl);
   void connectControls(ui::WindowHost& window, MapController& ctl);
   void connectControllerHooks(ui::WindowHost& window, MapController& ctl);
-  void fillShellSlots(ui::WindowHost& window);
+  void fillStartUpSlots(ui::WindowHost& window);
 
  public:
   std::unique_ptr<FullScreenMap> fullScreen;
@@ -94,15 +104,14 @@ struct MapsSubsystem {
   QPointer<QSlider> cameraZslider, cameraAmbientSlider;
   QPointer<QLabel> preCalcLabel;
 
-  // The shell's slots reach the maps through this; it is emptied before the maps go.
-  struct HookGuard {
-    std::shared_mutex mutex;
-    MapsSubsystem* maps = nullptr;
-  };
-  std::shared_ptr<HookGuard> guard;
+
+ private:
+  // Cleared when the maps go: the start-up's and the settings' steps they added, and the gateway
+  // image's work posted to the main queue, outlive them and then do nothing.
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
-// Creates the map controller and the map widgets, fills the shell's map slots and puts the views
+// Creates the map controller and the map widgets, fills the start-up's map steps and puts the views
 // into the window. Call after the main window exists and before the start-up's second phase.
 std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, ui::WindowHost& window);
 

@@ -76,7 +76,7 @@ void TrackListSubsystem::updateSatelliteRecord(const QString& name) {
   OrbitController& orbit = orbit_;
   if (const SatellitePtr sat = shell_.state.findSatellite(name)) orbit.setSatObjectWithModes(*sat);
   table_->updateTrackList();
-  shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
+  shell_.ports.maps.updateHorizonView();
   orbit.modeFileChanged();
 }
 
@@ -98,7 +98,7 @@ void TrackListSubsystem::deleteSatelliteMode(const QString& name) {
   modesUpdated();
   orbit.modeFileChanged();
   table_->updateTrackList();
-  shell_.hooks.call("updateHorizonView", shell_.hooks.updateHorizonView);
+  shell_.ports.maps.updateHorizonView();
 }
 
 void TrackListSubsystem::modesUpdated() {

@@ -13,6 +13,7 @@
 // recordHooks lines and their entries in app/CompositionCheck.cpp.
 
 #include "shell/ports/CataloguePort.h"
+#include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
 
@@ -22,6 +23,7 @@ struct ShellPorts {
   RadioPort& radio;
   RotorPort& rotor;
   CataloguePort& catalogue;
+  MapsPort& maps;
 };
 
 }  // namespace zm

@@ -1,11 +1,12 @@
 // The maps in a real main window (offscreen): the map tabs and the pass chart tab, the tab choice
-// the map task reads, the shell's slots and start-up steps, option controls writing their keys, the
+// the map task reads, what the shell asks of them through the composition's host, the start-up steps, option controls writing their keys, the
 // full-screen map in and out, and the gateway's map image.
 
 #include "maps/ui/MapsAttach.h"
 
 #include "maps/globe/GlobeModels.h"
 
+#include "app/MapsHost.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "maps/ui/Quesa3DView.h"
@@ -35,21 +36,34 @@ namespace {
 
 class MapsAttachTest : public test::ShellTest {
  protected:
+  // The shell reaches the maps through the host, as in the program.
   void SetUp() override {
+    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, host});
     window = test::makeMainWindow(*shell);
   }
   void TearDown() override {
     mainQueue().pump();
-    maps.reset();
+    forgetMaps();
     window.reset();
   }
-  void attach() { maps = attachMaps(*shell, *window); }
+  void attach() {
+    maps = attachMaps(*shell, *window);
+    host.place(maps.get());
+    shell->loop.mapsPlaced(true);
+  }
+  // The composition's order at shut-down.
+  void forgetMaps() {
+    host.place(nullptr);
+    shell->loop.mapsPlaced(false);
+    maps.reset();
+  }
   // Lets the 2D map load its image and build its composite (it waits 0.1 s for that).
   void startMaps() {
     maps->start();
     clock.advance(0.2);
     ASSERT_TRUE(mainQueue().pumpUntil([&] { return !maps->map2D->mapImageComposite().isNull(); }, 10.0));
   }
+  MapsHost host;
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<MapsSubsystem> maps;
 };
@@ -88,14 +102,14 @@ TEST_F(MapsAttachTest, PassChartGoesAfterAnExistingTrackListTab) {
   EXPECT_EQ(lower->widget(1), maps->passChart.data());
 }
 
-TEST_F(MapsAttachTest, SlotsAndStartUpStepsReachTheMaps) {
+TEST_F(MapsAttachTest, ThePortAndStartUpStepsReachTheMaps) {
   int trackListStarted = 0;
   shell->startUp.startMapsAndTrackList = [&] { ++trackListStarted; };
   attach();
-  ASSERT_TRUE(shell->hooks.mapTask);
-  shell->hooks.timeSlidingStarted();
+  MapsPort& port = shell->ports.maps;
+  port.timeSlidingStarted();
   EXPECT_TRUE(maps->map2D->isTimeSliding());
-  shell->hooks.timeSlidingDone();
+  port.timeSlidingDone();
   EXPECT_FALSE(maps->map2D->isTimeSliding());
 
   shell->startUp.readCountryBoundaries();
@@ -116,19 +130,22 @@ TEST_F(MapsAttachTest, SlotsAndStartUpStepsReachTheMaps) {
     std::lock_guard<Lock> lock(*shell->app.trackedSatsArrayLock());
     shell->app.trackedSatsArray() = {sat};
   }
-  shell->hooks.updateHorizonView();
+  port.updateHorizonView();
   ASSERT_EQ(maps->controller->trackedSatsArray()->size(), 1u);
-  EXPECT_TRUE(calls.has("updateHorizonView"));  // the observer filled before keeps its notice
 
   // The settings save writes the map keys too.
   shell->settings.savePrefs();
   EXPECT_TRUE(defaults->contains("mapSet"));
   EXPECT_TRUE(defaults->contains("labelfont2d"));
 
-  // Once the maps are gone the slots do nothing.
-  auto task = shell->hooks.mapTask;
-  maps.reset();
-  task();
+  // Once the maps are forgotten and gone the port does nothing, and the globe is not up.
+  forgetMaps();
+  port.mapTask();
+  port.updateHorizonView();
+  port.wantsNormalScreen();
+  EXPECT_FALSE(port.fullScreenGlobeVisible());
+  shell->startUp.startMapsAndTrackList();
+  EXPECT_EQ(trackListStarted, 2);  // the step filled before still runs
   mainQueue().pump();
 }
 
@@ -187,6 +204,13 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   maps->wantsFullScreen();
   EXPECT_EQ(maps->globe->window(), maps->fullScreen->fullScreenWindow());
   EXPECT_EQ(maps->mapScrollView->parentWidget(), maps->page2D.data());
+  // A quit request sees it through the shell and only brings it back.
+  EXPECT_TRUE(shell->ports.maps.fullScreenGlobeVisible());
+  EXPECT_FALSE(shell->quit());
+  EXPECT_FALSE(maps->fullScreenWindowVisible());
+  EXPECT_FALSE(shell->state.programQuitting());
+  maps->wantsFullScreen();
+  ASSERT_TRUE(maps->fullScreenWindowVisible());
   maps->normalScreenAction->trigger();
   EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
   EXPECT_EQ(window->mapTabs()->currentIndex(), 1);
@@ -244,7 +268,7 @@ TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
   maps->globe->resize(300, 300);
   shell->app._startUpComplete = true;
   shell->app.setMainSatObj(test::satWithChannel("AO-91"));
-  shell->hooks.mapTask();
+  shell->ports.maps.mapTask();
   mainQueue().pump();
   ASSERT_TRUE(maps->controller->globeScene().record().inited);
   EXPECT_EQ(maps->controller->preCalcText(), "");
@@ -253,7 +277,7 @@ TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
   ASSERT_TRUE(mainQueue().pumpUntil([&] { return maps->controller->globeScene().textures().pending() == 0; }, 20.0));
   EXPECT_TRUE(log.contains("Created for fileName:[/moon.jpg]"));
   EXPECT_FALSE(log.contains("No NSBitmapImageRep"));
-  shell->hooks.mapTask();
+  shell->ports.maps.mapTask();
   mainQueue().pump();
   maps->globe->drawQD3D();
   EXPECT_GT(maps->globe->lastUpdate().toMSecsSinceEpoch(), 0);

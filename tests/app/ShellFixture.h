@@ -31,11 +31,7 @@ inline void recordHooks(ShellHooks& h, CallLog& log) {
   h.nextSatelliteAnnouncement = [&log](SatelliteObject&) { log.add("nextSatelliteAnnouncement"); };
   h.dumpSpeechBuffer = [&log] { log.add("dumpSpeechBuffer"); };
   h.announce = [&log](const QString& t) { log.add("announce:" + t.toStdString()); };
-  h.timeSlidingStarted = [&log] { log.add("timeSlidingStarted"); };
-  h.timeSlidingDone = [&log] { log.add("timeSlidingDone"); };
   h.updateTrackList = [&log] { log.add("updateTrackList"); };
-  h.updateHorizonView = [&log] { log.add("updateHorizonView"); };
-  h.sunCalculated = [&log] { log.add("sunCalculated"); };
   h.showMapStatus = [&log](const QString& t, bool, bool) { log.add("mapStatus:" + t.toStdString()); };
   h.fillChannelPopup = [&log](const QStringList& titles, int selected) {
     log.add("fillChannelPopup:" + titles.join("|").toStdString() + "@" + std::to_string(selected));
@@ -72,7 +68,7 @@ class ShellTest : public ::testing::Test {
     fakeRadio.vfo = &core->state.mVFO();
     orbit = std::make_unique<OrbitController>(core->app);
     fakeCatalogue.real = &orbit->cataloguePort();
-    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue});
+    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps});
   }
   ~ShellTest() override {
     shell->loop.stopTimers();
@@ -115,6 +111,7 @@ class ShellTest : public ::testing::Test {
   FakeRadioPort fakeRadio{&calls};
   FakeRotorPort fakeRotor{&calls};
   FakeCataloguePort fakeCatalogue;  // the real catalogue's, unless a test replaces its pass search
+  FakeMapsPort fakeMaps{&calls};
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;

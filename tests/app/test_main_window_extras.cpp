@@ -66,15 +66,12 @@ TEST_F(MainWindowExtrasTest, FullScreenIsStoredRetitledAndRestoredAtTheNextStart
 
 TEST_F(MainWindowExtrasTest, AResizeRunsTheMapTaskOnce) {
   MainWindow window(shell.get());
-  int runs = 0;
-  shell->hooks.mapTask = [&runs] { ++runs; };
   window.show();
   QCoreApplication::processEvents();
-  runs = 0;
+  fakeMaps.mapTasks = 0;
   window.resize(900, 500);
   QCoreApplication::processEvents();
-  EXPECT_EQ(runs, 1);
-  shell->hooks.mapTask = nullptr;
+  EXPECT_EQ(fakeMaps.mapTasks, 1);
 }
 
 TEST_F(MainWindowExtrasTest, WebLinksNeedAWebAddressSetting) {
@@ -91,11 +88,9 @@ TEST_F(MainWindowExtrasTest, WebLinksNeedAWebAddressSetting) {
 
 TEST_F(MainWindowExtrasTest, TheQuitItemAsksTheShellAndACancelledRequestKeepsTheProgram) {
   MainWindow window(shell.get());
-  bool fullScreen = true;
-  shell->hooks.fullScreenGlobeVisible = [&fullScreen] { return fullScreen; };
-  shell->hooks.wantsNormalScreen = [&fullScreen] { fullScreen = false; };
+  fakeMaps.fullScreen = true;
   findAction(window, "quitAction")->trigger();
-  EXPECT_FALSE(fullScreen);
+  EXPECT_FALSE(fakeMaps.fullScreen);
   EXPECT_FALSE(shell->state.programQuitting());
 }
 

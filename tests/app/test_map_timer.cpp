@@ -1,34 +1,27 @@
-// The map timer runs only with a map: the task registered before the loop starts runs from the start,
-// one registered later starts its timer at once, and neither does work before start-up completes or
-// while the program quits; a null task stops the timer.
+// The map timer runs only with the maps placed: placed before the loop starts it runs from the start,
+// placed later its timer starts at once, and neither does work before start-up completes or while the
+// program quits; once the maps are going the timer stops.
 
 #include "tests/app/ShellFixture.h"
-
-#include <atomic>
 
 namespace zm::test {
 namespace {
 
 class MapTimerTest : public ShellTest {
  protected:
-  MapTimerTest() {
-    shell->hooks.mapTask = nullptr;
-    shell->state.setProgramRunning(true);
-  }
-  std::function<void()> counter() {
-    return [this] { ++runs; };
-  }
-  std::atomic<int> runs{0};
+  MapTimerTest() { shell->state.setProgramRunning(true); }
+  std::atomic<int>& runs = fakeMaps.mapTasks;
 };
 
 TEST_F(MapTimerTest, NoMapNoTimer) {
   shell->loop.startTimers(0.1, 0.1);
   clock.advance(1.0);
   EXPECT_FALSE(shell->loop.mapTimerRunning());
+  EXPECT_EQ(runs, 0);
 }
 
-TEST_F(MapTimerTest, RegisteredBeforeTheStartItRunsAtTheDrawRateOnceStartUpIsComplete) {
-  shell->loop.registerMapTask(counter());
+TEST_F(MapTimerTest, PlacedBeforeTheStartItRunsAtTheDrawRateOnceStartUpIsComplete) {
+  shell->loop.mapsPlaced(true);
   EXPECT_FALSE(shell->loop.mapTimerRunning());  // the loop has not started
   shell->loop.startTimers(0.5, 0.1);
   EXPECT_TRUE(shell->loop.mapTimerRunning());
@@ -51,29 +44,27 @@ TEST_F(MapTimerTest, RegisteredBeforeTheStartItRunsAtTheDrawRateOnceStartUpIsCom
   EXPECT_EQ(runs, 0);
 }
 
-TEST_F(MapTimerTest, RegisteredAfterTheStartTheTimerStartsAtOnceAndANullTaskStopsIt) {
+TEST_F(MapTimerTest, PlacedAfterTheStartTheTimerStartsAtOnceAndStopsWhenTheMapsGo) {
   shell->state.setStartUpComplete(true);
   shell->loop.startTimers(0.25, 0.1);
   EXPECT_FALSE(shell->loop.mapTimerRunning());
-  shell->loop.registerMapTask(counter());
+  shell->loop.mapsPlaced(true);
   EXPECT_TRUE(shell->loop.mapTimerRunning());
   clock.advance(1.0);
   EXPECT_EQ(runs, 5);  // at once, then every 0.25 s
 
-  // Replacing the task keeps one timer.
-  std::atomic<int> other{0};
-  shell->loop.registerMapTask([&other] { ++other; });
+  // Placed again, one timer still.
+  shell->loop.mapsPlaced(true);
+  runs = 0;
+  clock.advance(1.0);
+  EXPECT_GE(runs, 4);
+  EXPECT_LE(runs, 5);
+
+  shell->loop.mapsPlaced(false);
+  EXPECT_FALSE(shell->loop.mapTimerRunning());
   runs = 0;
   clock.advance(1.0);
   EXPECT_EQ(runs, 0);
-  EXPECT_GE(other, 4);
-
-  shell->loop.registerMapTask(nullptr);
-  EXPECT_FALSE(shell->loop.mapTimerRunning());
-  EXPECT_FALSE(static_cast<bool>(shell->hooks.mapTask));
-  other = 0;
-  clock.advance(1.0);
-  EXPECT_EQ(other, 0);
 }
 
 }  // namespace

@@ -89,12 +89,7 @@ TEST_F(ShutDownTest, BeforeStartUpCompleteTheRequestEndsAtOnceWithoutTheThread) 
 }
 
 TEST_F(ShutDownTest, TheFullScreenGlobeOnlyLeavesFullScreenAndASecondQuitProceeds) {
-  bool fullScreen = true;
-  shell->hooks.fullScreenGlobeVisible = [&fullScreen] { return fullScreen; };
-  shell->hooks.wantsNormalScreen = [&] {
-    calls.add("wantsNormalScreen");
-    fullScreen = false;
-  };
+  fakeMaps.fullScreen = true;
   EXPECT_FALSE(shell->quit());
   EXPECT_TRUE(calls.has("wantsNormalScreen"));
   EXPECT_TRUE(log.contains("applicationShouldTerminate:full screen window is visible"));
@@ -244,8 +239,7 @@ TEST_F(ShutDownTest, AfterTheEventLoopTheFullScreenGlobeCannotCancelTheShutDown)
   shell->state.getSiteRec().vfo_enabled = true;
   shell->state.getSiteRec().park = true;
   shell->state.getSiteRec().rotor_enabled = true;
-  shell->hooks.fullScreenGlobeVisible = [] { return true; };  // still up after the loop ended
-  shell->hooks.wantsNormalScreen = [this] { calls.add("wantsNormalScreen"); };
+  fakeMaps.fullScreen = true;  // still up after the loop ended
   shell->quitAtExit();
   mainQueue().pump();
   EXPECT_TRUE(calls.has("wantsNormalScreen"));
@@ -302,7 +296,7 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
     }
     const std::atomic<bool>& release;
   } hung(release);
-  useShell(ShellPorts{hung, fakeRotor, fakeCatalogue});
+  useShell(ShellPorts{hung, fakeRotor, fakeCatalogue, fakeMaps});
   shell->state.setStartUpComplete(true);
   shell->shutDown.deviceBoundSeconds = 0.3;
   hung.fd = 5;
@@ -316,7 +310,7 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
   // The hung radio ends with this test: its stop returns, and the shell goes back to the fixture's.
   release = true;
   shell->drainQueues();
-  useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue});
+  useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps});
 }
 
 TEST_F(ShutDownTest, AHungOnExitTuningIsReportedAsTimedOut) {

@@ -4,6 +4,7 @@
 // port gives are plain fields a test sets. Without a log the fakes are quiet (benchmarks).
 
 #include "shell/ports/CataloguePort.h"
+#include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
 
@@ -153,6 +154,31 @@ class FakeCataloguePort : public CataloguePort {
   void loadSatelliteNameTranslations() override {
     if (real) real->loadSatelliteNameTranslations();
   }
+};
+
+class FakeMapsPort : public MapsPort {
+ public:
+  explicit FakeMapsPort(CallLog* log = nullptr) : log_(log) {}
+
+  std::atomic<int> mapTasks{0};        // the map's draws, counted (the map timer's come often)
+  std::atomic<bool> fullScreen{false};  // fullScreenGlobeVisible; wantsNormalScreen leaves it
+
+  void mapTask() override { ++mapTasks; }
+  void timeSlidingStarted() override { add("timeSlidingStarted"); }
+  void timeSlidingDone() override { add("timeSlidingDone"); }
+  void updateHorizonView() override { add("updateHorizonView"); }
+  void sunCalculated() override { add("sunCalculated"); }
+  bool fullScreenGlobeVisible() override { return fullScreen; }
+  void wantsNormalScreen() override {
+    add("wantsNormalScreen");
+    fullScreen = false;
+  }
+
+ private:
+  void add(std::string call) {
+    if (log_) log_->add(std::move(call));
+  }
+  CallLog* log_;
 };
 
 }  // namespace zm::test

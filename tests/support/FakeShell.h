@@ -16,7 +16,8 @@ struct FakeShell {
         rotor(log),
         orbit(core.app),
         catalogue(&orbit.cataloguePort()),
-        shell(core, ShellPorts{radio, rotor, catalogue}) {
+        maps(log),
+        shell(core, ShellPorts{radio, rotor, catalogue, maps}) {
     attachOrbitToShell(orbit, shell);
   }
 
@@ -25,6 +26,7 @@ struct FakeShell {
   FakeRotorPort rotor;
   OrbitController orbit;
   FakeCataloguePort catalogue;  // the real catalogue's
+  FakeMapsPort maps;
   AppShell shell;
 };
 

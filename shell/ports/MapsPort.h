@@ -1,0 +1,28 @@
+#pragma once
+// What the shell asks of the maps, the pass chart and the full-screen globe: the map's draw, the time
+// slider's hold and release, the pass chart's and the sun's updates, and the full-screen globe's
+// state and its return to the main window. The maps provide it once they are placed; before that,
+// and once they are gone, nothing is drawn and the globe is not up.
+
+namespace zm {
+
+class MapsPort {
+ public:
+  virtual ~MapsPort() = default;
+
+  // The map's draw: on the map queue from the map timer, on the main queue after a time slide or a
+  // resize of the main window.
+  virtual void mapTask() = 0;
+  // The time slider is held and let go (main queue).
+  virtual void timeSlidingStarted() = 0;
+  virtual void timeSlidingDone() = 0;
+  // "ZMFC_UPDATE_HORIZON_VIEW": the pass chart and the maps' copy of the Track List (main queue).
+  virtual void updateHorizonView() = 0;
+  // "ZMFC_SUN_CALCULATED": the 2D map's day and night (main queue).
+  virtual void sunCalculated() = 0;
+  // The full-screen globe window: whether it shows, and its return to the main window.
+  virtual bool fullScreenGlobeVisible() = 0;
+  virtual void wantsNormalScreen() = 0;
+};
+
+}  // namespace zm
