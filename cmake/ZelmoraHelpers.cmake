@@ -13,6 +13,23 @@ function(zm_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# zm_precompile(<target> <set> [OWN])
+# Parses one of the header sets in cmake/pch/ (qtcore, qtwidgets, tests) once instead of in every file:
+# most of a file's compile time here goes to Qt's and the standard library's headers. The target
+# reuses the set's shared header, or with OWN builds its own: a target whose flags change predefined
+# macros (-fno-math-errno) cannot use one built without them.
+function(zm_precompile target set)
+  cmake_parse_arguments(ARG "OWN" "" "" ${ARGN})
+  if(NOT ZM_PCH)
+    return()
+  endif()
+  if(ARG_OWN)
+    target_precompile_headers(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch/${set}.h")
+  else()
+    target_precompile_headers(${target} REUSE_FROM zm_pch_${set})
+  endif()
+endfunction()
+
 # zm_library(<name> <dir> [EXCLUDE_REGEX r] [QT] LINKS ...)
 # A static library of the folder's sources; an interface library while the folder is still empty.
 function(zm_library name dir)
@@ -35,10 +52,11 @@ endfunction()
 # slowest test takes some 35 s on a busy machine; the sanitizer build raises the limit.
 set(ZM_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test, in seconds")
 
-# zm_test_folder(<label> LINKS ...)
-# One GoogleTest binary per test folder, its tests labelled with the folder name.
+# zm_test_folder(<label> [OWN_PCH] LINKS ...)
+# One GoogleTest binary per test folder, its tests labelled with the folder name. OWN_PCH: the folder
+# adds flags of its own, so it precompiles the test headers for itself.
 function(zm_test_folder label)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(compiled ${srcs})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
@@ -51,6 +69,11 @@ function(zm_test_folder label)
   # The test files themselves need no full optimisation (nothing in them is timed) and are more than
   # half of the build; the code under test keeps the build type's flags.
   target_compile_options(${target} PRIVATE -O1)
+  if(ARG_OWN_PCH)
+    zm_precompile(${target} tests OWN)
+  else()
+    zm_precompile(${target} tests)
+  endif()
   target_compile_definitions(${target} PRIVATE
     ZM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZM_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -1,0 +1,20 @@
+// The standard and QtCore headers the Qt libraries include most.
+#pragma once
+#include "std.h"
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>

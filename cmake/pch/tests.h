@@ -1,0 +1,4 @@
+// The test binaries: GoogleTest over the window headers.
+#pragma once
+#include "qtwidgets.h"
+#include <gtest/gtest.h>
