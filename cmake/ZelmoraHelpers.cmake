@@ -13,6 +13,19 @@ function(zm_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# zm_pch_owner(<set> [OPTIONS ...] LINKS ...)
+# The target zm_pch_<set> that precompiles cmake/pch/<set>.h for the targets reusing it. It links only
+# what the headers need: the reusing targets' definitions then add to its own and never contradict
+# them, which the compilers require. OPTIONS must be those of the reusing targets.
+function(zm_pch_owner set)
+  cmake_parse_arguments(ARG "" "" "OPTIONS;LINKS" ${ARGN})
+  add_library(zm_pch_${set} OBJECT "${CMAKE_SOURCE_DIR}/cmake/pch/pch.cpp")
+  target_link_libraries(zm_pch_${set} PRIVATE ${ARG_LINKS})
+  target_compile_options(zm_pch_${set} PRIVATE ${ARG_OPTIONS})
+  target_precompile_headers(zm_pch_${set} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/pch/${set}.h")
+  set_target_properties(zm_pch_${set} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endfunction()
+
 # zm_precompile(<target> <set> [OWN])
 # Parses one of the header sets in cmake/pch/ (qtcore, qtwidgets, tests) once instead of in every file:
 # most of a file's compile time here goes to Qt's and the standard library's headers. The target
@@ -67,8 +80,8 @@ function(zm_test_folder label)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE zm_test_support ${ARG_LINKS} GTest::gtest GTest::gmock)
   # The test files themselves need no full optimisation (nothing in them is timed) and are more than
-  # half of the build; the code under test keeps the build type's flags.
-  target_compile_options(${target} PRIVATE -O1)
+  # half of the build; the code under test keeps the build type's flags. See tests/CMakeLists.txt.
+  target_compile_options(${target} PRIVATE ${ZM_TEST_OPTIONS})
   if(ARG_OWN_PCH)
     zm_precompile(${target} tests OWN)
   else()
