@@ -11,7 +11,6 @@
 #include "orbit/control/OrbitAttach.h"
 #include "orbit/ui/OrbitWindows.h"
 #include "platform/log.h"
-#include "station/serial/SerialDiscovery.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPreferences.h"
 
@@ -32,7 +31,11 @@ Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
       orbit_(core_.app),
       station_(core_, orbit_),
-      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_}),
+      stationStart_(station_, core_.defaults),
+      contactsStart_(contacts_, windowsStart_),
+      settingsHost_(orbit_),
+      shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_,
+                               stationStart_, windowsStart_, contactsStart_, settingsHost_}),
       services_(shell_),
       downloads_(shell_, orbit_) {
   attachSubsystems();
@@ -41,9 +44,7 @@ Composition::Composition(AppPaths paths)
 Composition::~Composition() { shutDown(); }
 
 void Composition::attachSubsystems() {
-  shell_.startUp.runAlert = [](const QString& message, const QString& informative, const QStringList& buttons) {
-    return ui::runAlert(message, informative, buttons);
-  };
+  contactsStart_.shell = &shell_;
   // The subsystems attach to the shell's slots before start-up runs.
   attachOrbitToShell(orbit_, shell_);
   attachStationControl(shell_, station_);
@@ -51,28 +52,6 @@ void Composition::attachSubsystems() {
   attachOrbitWindows(shell_, downloads_);
   services_.announcements.prepRotorTask = [this] { station_.prepRotorTask(); };
   station_.queueAnnouncement = [this](const QString& text, int sound) { services_.announcements.announce(text, sound); };
-  // The radio and the rotor open as they were left: their stored switches, read by the pages.
-  shell_.startUp.openRadioAndRotor = [this] {
-    if (stationPrefs_.radio && stationPrefs_.radio->storedRadioEnabled()) station_.openCloseRadio(true);
-    if (stationPrefs_.rotor && stationPrefs_.rotor->storedRotorEnabled()) station_.openCloseRotor(true);
-    station_.startReadBackTimer();
-    if (bearing_ && shell_.defaults.boolForKey("bearing_panel_visible")) bearing_->openBearingHUD();
-  };
-  attachRejectedPrefixes(shell_);
-  shell_.startUp.startReferenceData = [this] { contacts_ = attachContacts(shell_); };
-  shell_.startUp.refreshSerialPorts = [] {
-    updateSymLinks();
-    serialDevicePaths(true);
-  };
-  // The station observes the moon companion's and the SDR program's messages from its attach on.
-  shell_.startUp.registerDistributedNotifications = [] {
-    logLine("registerDistributedNotifications: moon and SDR observers in place");
-  };
-  shell_.startUp.bringWindowToFront = [this] {
-    if (!window_) return;
-    window_->show();
-    window_->raise();
-  };
 }
 
 bool Composition::launch(const LaunchOptions& options) { return shell_.startUp.awakeFromNib(options); }
@@ -106,7 +85,11 @@ void Composition::openMainWindow() {
   window_ = std::make_unique<MainWindow>(&shell_);
   MainWindow& window = *window_;
   stationPrefs_ = attachStationPreferences(shell_, station_, *window.preferences());
-  attachServicePreferences(services_, *window.preferences());
+  windowsStart_.window = &window;
+  stationStart_.pages = &stationPrefs_;
+  settingsHost_.window = window.preferences();
+  settingsHost_.stationPages = &stationPrefs_;
+  settingsHost_.gateway = attachServicePreferences(services_, *window.preferences()).gateway;
   // The gateway's port menu follows serial devices coming and going like the station's.
   *stationPrefs_.gatewayPortsChanged = [gateway = QPointer<GatewayPreferences>(
                                             window.preferences()->findChild<GatewayPreferences*>("gatewayPreferences"))] {
@@ -123,6 +106,8 @@ void Composition::openOrbitWindows() {
   trackList_ = attachTrackList(shell_, orbit_, window);
   orbitTools_ = attachOrbitToolWindows(shell_, orbit_, window, &services_.locations);
   connectTrackList(*orbitTools_, *trackList_);
+  windowsStart_.trackList = trackList_.get();
+  windowsStart_.orbitTools = orbitTools_.get();
   // The element commands follow the tool windows in the Satellite menu; their date field goes to the
   // status bar.
   elementCommands_ = attachElementCommands(shell_, &window, downloads_);
@@ -135,6 +120,8 @@ void Composition::openMaps() {
   // From here on the shell reaches the maps, and the map timer runs.
   mapsHost_.place(maps_.get());
   shell_.loop.mapsPlaced(true);
+  windowsStart_.maps = maps_.get();
+  settingsHost_.maps = maps_.get();
   maps_->controller->setLocations(&services_.locations);
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {
     return contacts_ && contacts_->dxcc ? contacts_->dxcc->countryArray() : nullptr;
@@ -171,6 +158,7 @@ void Composition::openStationPanels() {
   // The bearing window follows the rotor tab's updates.
   bearing_ = std::make_unique<BearingPanel>(shell_.defaults, &window);
   attachBearingPanel(station_, *bearing_, stationPrefs_.rotor);
+  stationStart_.bearing = bearing_.get();
   for (QAction* menu : window.menuBar()->actions()) {
     if (!menu->menu() || menu->text().remove('&') != QLatin1String("View")) continue;
     QAction* open = menu->menu()->addAction(QObject::tr("Bearing"));
@@ -234,6 +222,12 @@ void Composition::shutDown() {
   shell_.quitAtExit();
   services_.gateway.stopScreenshotTimer();
   services_.gateway.pngData = nullptr;
+  // What was placed later goes first: the start-up hosts forget the views before they are destroyed.
+  windowsStart_ = WindowsStartHost{};
+  stationStart_.pages = nullptr;
+  stationStart_.bearing = nullptr;
+  contactsStart_.shell = nullptr;
+  settingsHost_.maps = nullptr;
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and
   // what it queued has run, then they are destroyed.
   mapsHost_.place(nullptr);

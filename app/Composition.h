@@ -4,6 +4,8 @@
 // a wiring that main lacks is a wiring the tests lack.
 
 #include "app/MapsHost.h"
+#include "app/SettingsHost.h"
+#include "app/StartUpHosts.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "contacts/ui/ContactsAttach.h"
@@ -92,6 +94,10 @@ class Composition {
   OrbitController orbit_;
   StationController station_;
   MapsHost mapsHost_;  // the maps are placed in it once built, and forgotten first at shut-down
+  StationStartHost stationStart_;
+  WindowsStartHost windowsStart_;
+  ContactsStartHost contactsStart_;
+  SettingsHost settingsHost_;
   AppShell shell_;
   ShellServices services_;
   ElementDownloadController downloads_;

@@ -42,29 +42,16 @@ Slots shellSlots(const ShellHooks& h) {
 
 Slots startUpSlots(const StartUp& s) {
   return {
-      {"loadTrackList", !!s.loadTrackList},
-      {"loadRejectedPrefixes", !!s.loadRejectedPrefixes},
       {"loadLocations", !!s.loadLocations},
-      {"updateRadioPrefsPanel", !!s.updateRadioPrefsPanel},
-      {"setupSecondObserver", !!s.setupSecondObserver},
-      {"readCountryBoundaries", !!s.readCountryBoundaries},
       {"startDataFileUpdates", !!s.startDataFileUpdates},
-      {"startReferenceData", !!s.startReferenceData},
-      {"openRadioAndRotor", !!s.openRadioAndRotor},
       {"startSpeechQueue", !!s.startSpeechQueue},
       {"checkForUpdates", !!s.checkForUpdates},
       {"openGateway", !!s.openGateway},
       {"siteCalculations", !!s.siteCalculations},
-      {"startMapsAndTrackList", !!s.startMapsAndTrackList},
-      {"refreshSerialPorts", !!s.refreshSerialPorts},
       {"setupSpeechAndSounds", !!s.setupSpeechAndSounds},
-      {"registerDistributedNotifications", !!s.registerDistributedNotifications},
       {"startNetNotifications", !!s.startNetNotifications},
       {"observeSleepAndWake", !!s.observeSleepAndWake},
-      {"observeAppearance", !!s.observeAppearance},
-      {"inhibitSunShadow", !!s.inhibitSunShadow},
-      {"bringWindowToFront", !!s.bringWindowToFront},
-      {"runAlert", !!s.runAlert}};
+      {"observeAppearance", !!s.observeAppearance}};
 }
 
 // The shell services' own slots that the program must fill (the notifications' poster stays empty:

@@ -27,13 +27,13 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
       tick(state, hooks, ports.radio, ports.rotor, app.defaults()),
       selection(state, hooks, ports.radio, ports.rotor),
       cycle(state, hooks, ports.catalogue, ports.maps, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
-      settings(state, app.defaults()),
+      settings(state, app.defaults(), ports.preferences),
       loop(state, hooks, ports.radio, ports.maps,
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, ports.radio, ports.catalogue, settings, loop, tick, selection, app.defaults(),
-              app.queue(Q::maintenance)),
+      startUp(state, hooks, ports.radio, ports.catalogue, StartUpPorts{ports.stationStart, ports.windowsStart, ports.contactsStart},
+              settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
       shutDown(state, hooks, ports.radio, ports.rotor, ports.maps, settings, app.satelliteModes(),
                ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
       network(state, hooks) {
@@ -56,7 +56,7 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
     settings.controls().debug = false;
     settings.controls().debugRotor = false;
     settings.debugPrefsChanged();
-    if (settings.controlsChanged) settings.controlsChanged();
+    this->ports.preferences.controlsChanged();
   };
 
   startUp.siteCalculations = [this] { app.siteCalculations(); };

@@ -41,7 +41,8 @@ PrefsControls::PrefsControls() {
   appearance.selected = 0;
 }
 
-Settings::Settings(ShellContext& context, Defaults& defaults) : context_(context), defaults_(defaults) {}
+Settings::Settings(ShellContext& context, Defaults& defaults, PreferencesPort& preferences)
+    : context_(context), defaults_(defaults), preferences_(preferences) {}
 
 void Settings::readEarlySettings() {
   context_.setUseTrackList(defaults_.boolForKey("trackListEnabled", false));
@@ -117,7 +118,7 @@ void Settings::setUIStateFromPrefs() {
   context_.setGatewayDebug(c.debugGateway);
 
   refreshDerivedControls();
-  if (controlsChanged) controlsChanged();
+  preferences_.controlsChanged();
 }
 
 void Settings::setVarsFromUI() {
@@ -164,7 +165,7 @@ void Settings::savePrefs() {
   const SiteRec& site = context_.getSiteRec();
   const SatellitePtr main = context_.mainSatObj();
   if (main && !main->name().isEmpty()) defaults_.setValue("main_sat_name", main->name());
-  if (saveOtherPrefs) saveOtherPrefs();
+  preferences_.saveOtherPrefs();
   defaults_.setValue("site_rotor_warning_minutes", floatText(c.warningMinutes));
   defaults_.setValue("userCallSign", c.callSign);
   defaults_.setValue("speech", c.speech);
@@ -185,7 +186,7 @@ void Settings::savePrefs() {
   defaults_.setValue("over_horizon_degrees_2", c.overHorizon.title());
   defaults_.setValue("auto_update_keps", c.autoUpdateKeps);
   defaults_.setValue("gateway_enabled", c.gatewayEnabled);
-  if (modeFileChanged) modeFileChanged();
+  preferences_.modeFileChanged();
   defaults_.sync();
 }
 
@@ -208,7 +209,7 @@ void Settings::debugPrefsChanged() {
 
 void Settings::floatingPrefsChanged() {
   defaults_.setValue("floating_prefs", controls_.floatingPrefs);
-  if (applyFloating) applyFloating(controls_.floatingPrefs);
+  preferences_.applyFloating(controls_.floatingPrefs);
 }
 
 void Settings::darkWindowsChanged() {
@@ -217,7 +218,7 @@ void Settings::darkWindowsChanged() {
   darkWindowsChoice_ = title;
   darkWindows_ = title.compare("Dark", Qt::CaseInsensitive) == 0 ||
                  (title.compare("System", Qt::CaseInsensitive) == 0 && systemIsDark_);
-  if (applyAppearance) applyAppearance(darkWindows_);
+  preferences_.applyAppearance(darkWindows_);
 }
 
 void Settings::interfaceModeChanged(bool systemIsDark) {

@@ -6,6 +6,7 @@
 // between them; all run on the main queue.
 
 #include "shell/ShellContext.h"
+#include "shell/ports/PreferencesPort.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,7 +65,7 @@ struct PrefsControls {
 
 class Settings {
  public:
-  Settings(ShellContext& context, Defaults& defaults);
+  Settings(ShellContext& context, Defaults& defaults, PreferencesPort& preferences);
 
   PrefsControls& controls() { return controls_; }
   const PrefsControls& controls() const { return controls_; }
@@ -96,19 +97,15 @@ class Settings {
   bool showHz() const { return showHz_; }
   bool systemIsDark() const { return systemIsDark_; }
 
-  // Filled by the owner.
-  std::function<void()> controlsChanged;                         // the window shows the controls anew
-  std::function<void(bool floating)> applyFloating;               // the preferences window's level
-  std::function<void(bool dark)> applyAppearance;                 // every window's appearance
-  std::function<void(double framesPerSecond)> drawRateChanged;    // the loop's intervals
-  std::function<void()> saveOtherPrefs;                           // the other subsystems' keys at quit
-  std::function<void()> modeFileChanged;                          // every save rewrites the user's modes file
+  // The loop's intervals (the shell's own wiring).
+  std::function<void(double framesPerSecond)> drawRateChanged;
 
  private:
   void refreshDerivedControls();
 
   ShellContext& context_;
   Defaults& defaults_;
+  PreferencesPort& preferences_;
   PrefsControls controls_;
   QString darkWindowsChoice_;
   bool darkWindows_ = false;

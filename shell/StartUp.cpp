@@ -39,13 +39,15 @@ void logOutput(const QByteArray& output) {
 }
 }  // namespace
 
-StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, Settings& settings,
+StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, StartUpPorts ports,
+                 Settings& settings,
                  MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults,
                  Executor& reportQueue)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
       catalogue_(catalogue),
+      ports_(ports),
       settings_(settings),
       loop_(loop),
       tick_(tick),
@@ -54,6 +56,13 @@ StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, Cat
       reportQueue_(reportQueue) {}
 
 void StartUp::step(const char* name, const std::function<void()>& slot) { hooks_.call(name, slot); }
+
+AlertRunner StartUp::alerts() {
+  WindowsStartPort* windows = &ports_.windows;
+  return [windows](const QString& message, const QString& informative, const QStringList& buttons) {
+    return windows->runAlert(message, informative, buttons);
+  };
+}
 
 void StartUp::setupFolders() {
   paths_.dataPath = paths::dataFilesFolder();
@@ -100,10 +109,10 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   redirected_ = redirect.redirected;
   loop_.setDebugLogFilePath(redirect.path);
   if (!redirect.redirected) {
-    auto alert = runAlert;
+    WindowsStartPort* windows = &ports_.windows;
     const QString informative = redirect.error;
-    mainQueue().post([alert, informative] {
-      if (alert) alert(QStringLiteral("Could not redirect debug log."), informative, {QStringLiteral("OK")});
+    mainQueue().post([windows, informative] {
+      windows->runAlert(QStringLiteral("Could not redirect debug log."), informative, {QStringLiteral("OK")});
     });
   }
 
@@ -134,10 +143,9 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
 
   // The launch flags stand for the modifier keys held at launch; either ends this start.
   if (options.emptyTrackList) {
-    const int choice = runAlert ? runAlert(QStringLiteral("Are you sure you want to empty the Track List ?"),
-                                           QStringLiteral("This action cannot be undone"),
-                                           {QStringLiteral("Empty Track List"), QStringLiteral("Cancel")})
-                                : 1;
+    const int choice = ports_.windows.runAlert(QStringLiteral("Are you sure you want to empty the Track List ?"),
+                                               QStringLiteral("This action cannot be undone"),
+                                               {QStringLiteral("Empty Track List"), QStringLiteral("Cancel")});
     if (choice == 0) {
       defaults_.setValue("trackList_array_01", QStringList());
       defaults_.sync();
@@ -146,10 +154,9 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
     return false;
   }
   if (options.resetSettings) {
-    const int choice =
-        runAlert ? runAlert(QStringLiteral("Are you sure you want to reset every setting ?"),
-                            QStringLiteral("This action cannot be undone"), {QStringLiteral("Reset"), QStringLiteral("Cancel")})
-                 : 1;
+    const int choice = ports_.windows.runAlert(QStringLiteral("Are you sure you want to reset every setting ?"),
+                                               QStringLiteral("This action cannot be undone"),
+                                               {QStringLiteral("Reset"), QStringLiteral("Cancel")});
     if (choice == 0) {
       defaults_.remove(QString());  // every key, groups included
       defaults_.sync();
@@ -163,9 +170,9 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   SiteRec& site = context_.getSiteRec();
   if (observeAppearance) observeAppearance();
   settings_.chooseAppearance();
-  step("refreshSerialPorts", refreshSerialPorts);
+  ports_.station.refreshSerialPorts();
   step("setupSpeechAndSounds", setupSpeechAndSounds);
-  step("registerDistributedNotifications", registerDistributedNotifications);
+  ports_.station.registerDistributedNotifications();
   buildADIFModeTables();
   catalogue_.readAllModes();
   logLine(QStringLiteral("awakeFromNib:getOSVersion:%1 %2.%3.%4")
@@ -204,9 +211,9 @@ void StartUp::applicationDidFinishLaunching() {
   SiteRec& site = context_.getSiteRec();
 
   // The data folder's element file: a missing one is only logged.
-  fileAndFolderAlert(paths_.dataPath + "/kepler.dat", runAlert);
-  step("loadRejectedPrefixes", loadRejectedPrefixes);
-  step("bringWindowToFront", bringWindowToFront);
+  fileAndFolderAlert(paths_.dataPath + "/kepler.dat", alerts());
+  ports_.contacts.loadRejectedPrefixes();
+  ports_.windows.bringWindowToFront();
   logLine(kSeparator);
   logLine(QStringLiteral("Zelmora %1 is running on %2 %3.%4.%5")
               .arg(versionString_, QSysInfo::kernelType())
@@ -224,14 +231,14 @@ void StartUp::applicationDidFinishLaunching() {
   step("loadLocations", loadLocations);
   settings_.setUIStateFromPrefs();
   settings_.setVarsFromUI();
-  step("updateRadioPrefsPanel", updateRadioPrefsPanel);
+  ports_.station.updateRadioPrefsPanel();
   settings_.loadPrefs();
-  step("setupSecondObserver", setupSecondObserver);
-  step("readCountryBoundaries", readCountryBoundaries);
+  ports_.windows.setupSecondObserver();
+  ports_.windows.readCountryBoundaries();
   const long long width = defaults_.integerForKey("map_2d_width", 1024);
   mapWidth_ = (width == 2048 || width == 4096 || width == 8192) ? static_cast<int>(width) : 1024;
   if (settings_.controls().checkForUpdates) step("startDataFileUpdates", startDataFileUpdates);
-  step("startReferenceData", startReferenceData);
+  ports_.contacts.startReferenceData();
 
   // The catalogue.
   const QString kepsFile = catalogue_.chooseElementFile();
@@ -241,7 +248,7 @@ void StartUp::applicationDidFinishLaunching() {
   catalogue_.loadKeps(kepsFile);
   catalogue_.removeDuplicateSatellites();
   catalogue_.sortModes();
-  step("loadTrackList", loadTrackList);
+  ports_.windows.loadTrackList();
   selection_.updateTrackedArray();
 
   // The main satellite: the saved one, else the first of the catalogue.
@@ -259,7 +266,7 @@ void StartUp::applicationDidFinishLaunching() {
     logLine("applicationDidFinishLaunching:no main sat");
   }
 
-  step("openRadioAndRotor", openRadioAndRotor);
+  ports_.station.openRadioAndRotor();
   step("startSpeechQueue", startSpeechQueue);
   const double fps = site.drawRateFPS;
   const double drawInterval = fps > 0 && std::isfinite(fps) ? 1.0 / fps : 0.1;
@@ -287,7 +294,7 @@ void StartUp::applicationDidFinishLaunching() {
   step("siteCalculations", siteCalculations);
   context_.setTimeBaseSecs(timeBase());
   context_.setCurrentTime(epochTime(context_.timeBaseSecs()));
-  step("startMapsAndTrackList", startMapsAndTrackList);
+  ports_.windows.startMapsAndTrackList();
   logLine(QStringLiteral("applicationDidFinishLaunching:_sat_table_force_layout: %1").arg(yesNo(satTableForceLayout_)));
 
   context_.setStartUpComplete(true);
@@ -303,17 +310,15 @@ void StartUp::applicationDidFinishLaunching() {
   }
 
   if (hooks_.callOr(false, "autoUpdateKepsEnabled", hooks_.autoUpdateKepsEnabled)) {
-    if (inhibitSunShadow) inhibitSunShadow(true);
+    ports_.windows.inhibitSunShadow(true);
     ShellHooks* hooks = &hooks_;
     MainLoop* loop = &loop_;
-    auto inhibit = inhibitSunShadow;
-    mainQueue().postAfter(5.0, [hooks, loop, inhibit] {
+    WindowsStartPort* windows = &ports_.windows;
+    mainQueue().postAfter(5.0, [hooks, loop, windows] {
       if (hooks->callOr(false, "newerKepsOnServer:", hooks->newerKepsOnServer))
         hooks->call("downloadKepsFromKepSource:display:", hooks->downloadKeps);
       loop->scheduleMidnightAction();
-      mainQueue().postAfter(1.0, [inhibit] {
-        if (inhibit) inhibit(false);
-      });
+      mainQueue().postAfter(1.0, [windows] { windows->inhibitSunShadow(false); });
     });
   }
 }

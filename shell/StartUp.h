@@ -2,16 +2,20 @@
 // The two start-up phases. The first makes the folders and the debug log, reads the early settings,
 // sets the site defaults and registers the observers; the second writes a system report, applies the
 // settings, loads the catalogue, selects the main satellite, creates the timers of the main loop and
-// marks start-up complete. Steps that belong to subsystems not attached here go through slots; an
-// empty slot is one log line.
+// marks start-up complete. The station's, the windows' and the contacts' steps go through their start
+// ports; the steps of subsystems still attached later go through slots, an empty one is one log line.
 
 #include "shell/MainLoop.h"
 #include "shell/SatelliteSelection.h"
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/SystemServices.h"
 #include "shell/ports/CataloguePort.h"
+#include "shell/ports/ContactsStartPort.h"
 #include "shell/ports/RadioPort.h"
+#include "shell/ports/StationStartPort.h"
+#include "shell/ports/WindowsStartPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
 
@@ -38,10 +42,18 @@ struct ShellPaths {
   QString debugLogFilePath;
 };
 
+// The providers' start-up steps: the station's, the windows' and the contacts'.
+struct StartUpPorts {
+  StationStartPort& station;
+  WindowsStartPort& windows;
+  ContactsStartPort& contacts;
+};
+
 class StartUp {
  public:
-  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, Settings& settings,
-          MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
+  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, StartUpPorts ports,
+          Settings& settings, MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults,
+          Executor& reportQueue);
 
   // awakeFromNib: phase 1. False when the program is to quit at once (a launch flag was handled).
   bool awakeFromNib(const LaunchOptions& options = {});
@@ -57,41 +69,29 @@ class StartUp {
   bool standardErrorRedirected() const { return redirected_; }
 
   // Steps of subsystems attached later.
-  std::function<void()> loadTrackList;                      // the saved Track List into the catalogue
-  std::function<void()> loadRejectedPrefixes;
   std::function<void()> loadLocations;
-  std::function<void()> updateRadioPrefsPanel;
-  std::function<void()> setupSecondObserver;
-  std::function<void()> readCountryBoundaries;
   std::function<void()> startDataFileUpdates;
-  std::function<void()> startReferenceData;                 // DXCC and geolocation loads
-  std::function<void()> openRadioAndRotor;
   std::function<void()> startSpeechQueue;
   std::function<void()> checkForUpdates;
   std::function<void()> openGateway;
   std::function<void()> siteCalculations;
-  std::function<void()> startMapsAndTrackList;
-  std::function<void()> refreshSerialPorts;
   std::function<void()> setupSpeechAndSounds;
-  std::function<void()> registerDistributedNotifications;
   std::function<void()> startNetNotifications;              // the network watch and the addresses
   std::function<void()> observeSleepAndWake;
   std::function<void()> observeAppearance;                  // the desktop's dark preference, followed
-  std::function<void(bool inhibit)> inhibitSunShadow;
-  std::function<void()> bringWindowToFront;
-  // Alerts (message, informative text, buttons; the index of the button chosen).
-  std::function<int(const QString& message, const QString& informative, const QStringList& buttons)> runAlert;
 
  private:
   void setupFolders();
   void setupCache();
   void systemReport();
   void step(const char* name, const std::function<void()>& slot);
+  AlertRunner alerts();
 
   ShellContext& context_;
   ShellHooks& hooks_;
   RadioPort& radio_;
   CataloguePort& catalogue_;
+  StartUpPorts ports_;
   Settings& settings_;
   MainLoop& loop_;
   TrackingTick& tick_;

@@ -114,11 +114,8 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
   generalForm->addRow(tr("Element update in:"), autoUpdateKeps_);
   tabs_->addTab(general, tr("General"));
 
-  settings_.controlsChanged = [this] { showControls(); };
-  settings_.applyFloating = [this](bool floating) { applyFloating(floating); };
-  settings_.applyAppearance = [](bool dark) { QApplication::setPalette(windowPalette(dark)); };
   // The choice was read at start, before any window: a dark one shows from the first window on.
-  if (settings_.darkWindows()) settings_.applyAppearance(true);
+  if (settings_.darkWindows()) QApplication::setPalette(windowPalette(true));
 
   for (QDoubleSpinBox* box : {latitude_, longitude_, altitude_, minElevation_, warningMinutes_})
     connect(box, &QDoubleSpinBox::valueChanged, this, &PreferencesWindow::siteEdited);
@@ -158,11 +155,7 @@ void PreferencesWindow::showPreferencesPage(QWidget* page) {
   raise();
 }
 
-PreferencesWindow::~PreferencesWindow() {
-  settings_.controlsChanged = nullptr;
-  settings_.applyFloating = nullptr;
-  settings_.applyAppearance = nullptr;
-}
+PreferencesWindow::~PreferencesWindow() = default;
 
 void PreferencesWindow::showControls() {
   showing_ = true;

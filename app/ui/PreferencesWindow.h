@@ -29,6 +29,8 @@ class PreferencesWindow : public QDialog, public ui::PreferencesHost {
 
   // Shows the working copy in the controls.
   void showControls();
+  // The window's level: above the others while floating.
+  void applyFloating(bool floating);
 
   QLineEdit* callSignField() const { return callSign_; }
   QDoubleSpinBox* latitudeField() const { return latitude_; }
@@ -46,7 +48,6 @@ class PreferencesWindow : public QDialog, public ui::PreferencesHost {
  private:
   void siteEdited();
   void switchesEdited();
-  void applyFloating(bool floating);
 
   Settings& settings_;
   bool showing_ = false;

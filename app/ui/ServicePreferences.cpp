@@ -107,11 +107,6 @@ ServicePreferencePages attachServicePreferences(ShellServices& services, Prefere
     if (previousSetUp) previousSetUp();
     if (voicePage) voicePage->fillVoicesPopUp();
   };
-  auto previousSave = shell.settings.saveOtherPrefs;
-  shell.settings.saveOtherPrefs = [previousSave, gatewayPage] {
-    if (previousSave) previousSave();
-    if (gatewayPage) gatewayPage->savePrefs();
-  };
   auto* locations = attachLocationsWindow(services, window);
   return {voice, gateway, locations};
 }

@@ -50,11 +50,9 @@ ContactsSubsystem::~ContactsSubsystem() {
   delegate.reset();
 }
 
-void attachRejectedPrefixes(AppShell& shell) {
-  shell.startUp.loadRejectedPrefixes = [&shell] {
-    loadRejectedPrefixes(shell.app.dataPath(),
-                         [&shell](const QString& path) { return fileAndFolderAlert(path, shell.startUp.runAlert); });
-  };
+void loadRejectedPrefixesAtStart(AppShell& shell, const AlertRunner& runAlert) {
+  loadRejectedPrefixes(shell.app.dataPath(),
+                       [&runAlert](const QString& path) { return fileAndFolderAlert(path, runAlert); });
 }
 
 std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptions options) {

@@ -7,6 +7,7 @@
 #include "contacts/reference/BWDXCCController.h"
 #include "contacts/reference/BWGeolocController.h"
 #include "contacts/reference/ReferenceDataDelegate.h"
+#include "shell/SystemServices.h"
 
 #include <memory>
 
@@ -55,8 +56,8 @@ struct ContactsOptions {
 // loads, and builds the log window. The caller owns what comes back and keeps it while the shell runs.
 std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptions options = {});
 
-// Fills the start-up step that loads the data folder's "rejected_prefixes.dat" into the callsign words
-// that name no location; it runs before the reference data is created.
-void attachRejectedPrefixes(AppShell& shell);
+// The start-up step that loads the data folder's "rejected_prefixes.dat" into the callsign words that
+// name no location; it runs before the reference data is created. A missing file is shown by runAlert.
+void loadRejectedPrefixesAtStart(AppShell& shell, const AlertRunner& runAlert);
 
 }  // namespace zm

@@ -417,25 +417,9 @@ void MapsSubsystem::connectControllerHooks(ui::WindowHost& window, MapController
   ctl.checkZoomLimits();
 }
 
-// The start-up's and the settings' steps; each keeps the work filled before it.
+// The window's resize runs the map task (the start-up's and the settings' steps reach the maps through
+// the composition's hosts).
 void MapsSubsystem::fillStartUpSlots(ui::WindowHost& window) {
-  StartUp& up = shell.startUp;
-  up.readCountryBoundaries = [prev = up.readCountryBoundaries, this, alive = alive_] {
-    if (prev) prev();
-    if (*alive) controller->readCountryBoundaries();
-  };
-  up.startMapsAndTrackList = [prev = up.startMapsAndTrackList, this, alive = alive_] {
-    if (prev) prev();
-    if (*alive) start();
-  };
-  up.inhibitSunShadow = [prev = up.inhibitSunShadow, this, alive = alive_](bool inhibit) {
-    if (prev) prev(inhibit);
-    if (*alive) controller->setInhibitSunShadow(inhibit);
-  };
-  shell.settings.saveOtherPrefs = [prev = shell.settings.saveOtherPrefs, this, alive = alive_] {
-    if (prev) prev();
-    if (*alive) controller->saveMapPrefs();
-  };
   resizeWatcher = new ResizeWatcher(window.hostWindow(), [app = &shell.app, maps = &shell.ports.maps] {
     // windowDidResize: the map task at once, on its own queue, through the shell's place for the maps
     // (which no longer reaches them once they are going).

@@ -45,7 +45,6 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHo
   QObject::connect(modesEditorAction, &QAction::triggered, predictionsWindow.get(), [this] { showModesEditor(); });
 
   orbit.hooks.updateModeList = [this] { modesTable.updateModeList(); };
-  shell.startUp.setupSecondObserver = [this] { predictions.setUpSecondaryObserver(); };
   // The modes may already be loaded.
   modesTable.updateModeList();
 }
@@ -53,7 +52,6 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHo
 OrbitToolWindows::~OrbitToolWindows() {
   if (trackList_) trackList_->modesEditorSelect = nullptr;
   orbit.hooks.updateModeList = nullptr;
-  shell.startUp.setupSecondObserver = nullptr;
   predictions.stop(false);
   predictions.clockShown = nullptr;
   // The editor belongs to the preferences; it must not outlive the table it shows.

@@ -28,9 +28,7 @@ void attachOrbitWindows(AppShell& shell, ElementDownloadController& downloads) {
   };
   MainLoop* loop = &shell.loop;
   d->scheduleMidnightAction = [loop] { loop->scheduleMidnightAction(); };
-  OrbitController* orbit = &d->orbit();
-  shell.settings.modeFileChanged = [orbit] { orbit->modeFileChanged(); };
-  orbit->scheduleMoonMonthCheck();
+  d->orbit().scheduleMoonMonthCheck();
 }
 
 }  // namespace zm

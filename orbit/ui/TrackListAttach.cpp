@@ -27,16 +27,8 @@ TrackListSubsystem::TrackListSubsystem(AppShell& shell, OrbitController& orbit, 
   window.topMenu(QObject::tr("&View"))->addAction(table->viewMenuDetachTrackListMenuItem());
 
   shell.hooks.updateTrackList = [table] { table->updateTrackList(); };
-  // Start-up loads the rows after the catalogue, then rebuilds the tracked list itself.
-  shell.startUp.loadTrackList = [table] { table->loadTableTracklist(); };
   // Slots that other subsystems may share are chained; the chain outlives this subsystem safely.
   std::weak_ptr<int> alive = alive_;
-  shell.startUp.startMapsAndTrackList = [this, alive, previous = shell.startUp.startMapsAndTrackList] {
-    if (previous) previous();
-    if (!alive.lock()) return;
-    table_->startUp();
-    if (shell_.defaults.boolForKey("detached_track_list", false)) table_->detachTrackList();
-  };
   orbit.hooks.loadTableTracklist = [this] { reloadTrackList(); };
   orbit.hooks.satellitePopUpChanged = [this, alive, previous = orbit.hooks.satellitePopUpChanged] {
     if (previous) previous();
@@ -49,10 +41,16 @@ TrackListSubsystem::TrackListSubsystem(AppShell& shell, OrbitController& orbit, 
 TrackListSubsystem::~TrackListSubsystem() {
   alive_.reset();
   shell_.hooks.updateTrackList = nullptr;
-  shell_.startUp.loadTrackList = nullptr;
-  // The shared start-up and pop-up slots stay chained: another subsystem may have wrapped them, and
+  // The shared pop-up slot stays chained: another subsystem may have wrapped them, and
   // this subsystem's part does nothing once it is gone.
   orbit_.hooks.loadTableTracklist = nullptr;
+}
+
+void TrackListSubsystem::loadTrackList() { table_->loadTableTracklist(); }
+
+void TrackListSubsystem::startUp() {
+  table_->startUp();
+  if (shell_.defaults.boolForKey("detached_track_list", false)) table_->detachTrackList();
 }
 
 void TrackListSubsystem::reloadTrackList() {

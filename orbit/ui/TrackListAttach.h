@@ -1,7 +1,7 @@
 #pragma once
 // Attaches the Track List to the shell and the main window's host: the table in tab 0 of the Track List /
-// pass chart tab view, the shell's Track List slots (the once-a-second refresh, the start-up load and
-// start, the rebuild after a catalogue or modes reload), the detach item of the View menu, and the
+// pass chart tab view, the shell's Track List slots (the once-a-second refresh, the rebuild after a
+// catalogue or modes reload), its start-up steps, the detach item of the View menu, and the
 // controller's operations on a satellite's modes that the modes editor calls.
 
 #include "orbit/ui/SatelliteTableController.h"
@@ -41,6 +41,10 @@ class TrackListSubsystem {
   void modesUpdated();
   // selectSatelliteInModeTable: forwarded to the modes editor.
   void selectSatelliteInModeTable(const QString& name);
+  // Start-up: the rows from the saved names after the catalogue (the start-up rebuilds the tracked
+  // list itself), then the table shown, detached when it was left so.
+  void loadTrackList();
+  void startUp();
   // The rows rebuilt from the saved names, then the tracked list; from another thread, on the main
   // queue.
   void reloadTrackList();

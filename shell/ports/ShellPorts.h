@@ -14,8 +14,12 @@
 
 #include "shell/ports/CataloguePort.h"
 #include "shell/ports/MapsPort.h"
+#include "shell/ports/ContactsStartPort.h"
+#include "shell/ports/PreferencesPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
+#include "shell/ports/StationStartPort.h"
+#include "shell/ports/WindowsStartPort.h"
 
 namespace zm {
 
@@ -24,6 +28,10 @@ struct ShellPorts {
   RotorPort& rotor;
   CataloguePort& catalogue;
   MapsPort& maps;
+  StationStartPort& stationStart;
+  WindowsStartPort& windowsStart;
+  ContactsStartPort& contactsStart;
+  PreferencesPort& preferences;
 };
 
 }  // namespace zm

@@ -48,20 +48,8 @@ StationPreferencePages attachStationPreferences(AppShell& shell, StationControll
   preferences.addPreferencesPage(rotor, QObject::tr("Rotor"));
   restore(radio, rotor);
 
-  // Start-up applies the settings after the window may have been attached: take them again then.
   QPointer<RadioPreferences> radioPage(radio);
   QPointer<RotorPreferences> rotorPage(rotor);
-  auto previousRestore = shell.startUp.updateRadioPrefsPanel;
-  shell.startUp.updateRadioPrefsPanel = [previousRestore, radioPage, rotorPage] {
-    if (previousRestore) previousRestore();
-    if (radioPage && rotorPage) restore(radioPage, rotorPage);
-  };
-  auto previousSave = shell.settings.saveOtherPrefs;
-  shell.settings.saveOtherPrefs = [previousSave, radioPage, rotorPage] {
-    if (previousSave) previousSave();
-    if (radioPage) radioPage->savePrefs();
-    if (rotorPage) rotorPage->savePrefs();
-  };
 
   QObject::connect(radio->virtualPortTextField(), &QLineEdit::editingFinished, rotor,
                    [rotor] { rotor->refreshPorts(); });
@@ -83,6 +71,15 @@ StationPreferencePages attachStationPreferences(AppShell& shell, StationControll
     if (w) w->notification.stopSerialDeviceNotification();
   };
   return pages;
+}
+
+void restoreStationPreferences(const StationPreferencePages& pages) {
+  if (pages.radio && pages.rotor) restore(pages.radio, pages.rotor);
+}
+
+void saveStationPreferences(const StationPreferencePages& pages) {
+  if (pages.radio) pages.radio->savePrefs();
+  if (pages.rotor) pages.rotor->savePrefs();
 }
 
 }  // namespace zm

@@ -1,7 +1,7 @@
 #pragma once
 // The station's pages of the preferences window (radio and rotor), attached to the controller: the
 // pages take the stored settings at once and again when start-up applies the settings, write them
-// back with the shell's settings at quit, and refill their port menus when a serial device comes or
+// back with the shell's settings (saveStationPreferences), and refill their port menus when a serial device comes or
 // goes.
 
 #include <QString>
@@ -30,5 +30,10 @@ struct StationPreferencePages {
 // The pages become the "Radio" and "Rotor" tabs of the preferences.
 StationPreferencePages attachStationPreferences(AppShell& shell, StationController& station,
                                                 ui::PreferencesHost& preferences);
+
+// Start-up applies the settings after the pages were attached: they take them again.
+void restoreStationPreferences(const StationPreferencePages& pages);
+// The pages' keys, written with the shell's settings.
+void saveStationPreferences(const StationPreferencePages& pages);
 
 }  // namespace zm

@@ -7,6 +7,7 @@
 #include "maps/globe/GlobeModels.h"
 
 #include "app/MapsHost.h"
+#include "app/StartUpHosts.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "maps/ui/Quesa3DView.h"
@@ -103,22 +104,21 @@ TEST_F(MapsAttachTest, PassChartGoesAfterAnExistingTrackListTab) {
 }
 
 TEST_F(MapsAttachTest, ThePortAndStartUpStepsReachTheMaps) {
-  int trackListStarted = 0;
-  shell->startUp.startMapsAndTrackList = [&] { ++trackListStarted; };
   attach();
+  WindowsStartHost start;  // the composition's host of the windows' start-up steps
+  start.maps = maps.get();
   MapsPort& port = shell->ports.maps;
   port.timeSlidingStarted();
   EXPECT_TRUE(maps->map2D->isTimeSliding());
   port.timeSlidingDone();
   EXPECT_FALSE(maps->map2D->isTimeSliding());
 
-  shell->startUp.readCountryBoundaries();
+  start.readCountryBoundaries();
   ASSERT_TRUE(maps->controller->countryBoundaries());
   EXPECT_FALSE(maps->controller->countryBoundaries()->empty());
 
   shell->app.newSatellite = false;
-  shell->startUp.startMapsAndTrackList();
-  EXPECT_EQ(trackListStarted, 1);  // the step filled before keeps its work
+  start.startMapsAndTrackList();
   EXPECT_TRUE(shell->app.newSatellite);
   EXPECT_EQ(maps->map2D->frameWidth(), 1024);
   EXPECT_FALSE(maps->zoomOutButton->isEnabled());
@@ -144,8 +144,8 @@ TEST_F(MapsAttachTest, ThePortAndStartUpStepsReachTheMaps) {
   port.updateHorizonView();
   port.wantsNormalScreen();
   EXPECT_FALSE(port.fullScreenGlobeVisible());
-  shell->startUp.startMapsAndTrackList();
-  EXPECT_EQ(trackListStarted, 2);  // the step filled before still runs
+  start.maps = nullptr;  // the composition's host forgets them too
+  start.startMapsAndTrackList();
   mainQueue().pump();
 }
 

@@ -68,7 +68,7 @@ class ShellTest : public ::testing::Test {
     fakeRadio.vfo = &core->state.mVFO();
     orbit = std::make_unique<OrbitController>(core->app);
     fakeCatalogue.real = &orbit->cataloguePort();
-    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps});
+    useShell(ports(fakeRadio, fakeRotor));
   }
   ~ShellTest() override {
     shell->loop.stopTimers();
@@ -79,6 +79,11 @@ class ShellTest : public ::testing::Test {
     orbit.reset();
     core.reset();
     setScheduler(nullptr);
+  }
+
+  // The given radio and rotor ports with the fixture's fakes of the others.
+  ShellPorts ports(RadioPort& radio, RotorPort& rotor) {
+    return ShellPorts{radio, rotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart, fakeContactsStart, fakePreferences};
   }
 
   // Builds the shell again on the same core with other ports: a real station's, or a test's own.
@@ -112,6 +117,10 @@ class ShellTest : public ::testing::Test {
   FakeRotorPort fakeRotor{&calls};
   FakeCataloguePort fakeCatalogue;  // the real catalogue's, unless a test replaces its pass search
   FakeMapsPort fakeMaps{&calls};
+  FakeStationStartPort fakeStationStart{&calls};
+  FakeWindowsStartPort fakeWindowsStart{&calls};
+  FakeContactsStartPort fakeContactsStart{&calls};
+  FakePreferencesPort fakePreferences{&calls};
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;

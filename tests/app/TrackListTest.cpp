@@ -58,9 +58,9 @@ class TrackListTest : public test::ShellTest {
   void catalogue(const std::vector<SatellitePtr>& sats) { ASSERT_TRUE(shell->state.setCatalogue(sats)); }
   // Start-up's share: load the saved list, rebuild the tracked list, start the table.
   void startTable() {
-    shell->startUp.loadTrackList();
+    sub->loadTrackList();
     shell->selection.updateTrackedArray();
-    shell->startUp.startMapsAndTrackList();
+    sub->startUp();
   }
   QStringList shown() const {
     QStringList names;
@@ -103,7 +103,6 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   EXPECT_EQ(tabs->tabText(0), "Track List");
   EXPECT_TRUE(tabs->widget(0)->isAncestorOf(table->satelliteTable()));
   EXPECT_TRUE(shell->hooks.updateTrackList);
-  EXPECT_TRUE(shell->startUp.loadTrackList);
   EXPECT_TRUE(orbitController().hooks.loadTableTracklist);
   QAction* detach = nullptr;
   for (QAction* menu : window->menuBar()->actions())
@@ -125,7 +124,7 @@ TEST_F(TrackListTest, SavedNamesGiveOneRowPerCatalogueSatelliteShownFromStartUp)
   catalogue({sat("AO-7", 7530, 900), sat("SO-50", 27607, 300), sat("ISS", 25544)});
   defaults->setValue("trackList_array_01", QStringList{"so-50", "SO-50", "", "NOT-THERE", "AO-7"});
   test::LogCapture log;
-  shell->startUp.loadTrackList();
+  sub->loadTrackList();
   shell->selection.updateTrackedArray();
   // Nothing shows before start-up completes, but the list and the switch already know the rows.
   EXPECT_EQ(table->numberOfRows(), 0);
@@ -135,7 +134,7 @@ TEST_F(TrackListTest, SavedNamesGiveOneRowPerCatalogueSatelliteShownFromStartUp)
   EXPECT_TRUE(log.contains("loadTableTracklist:[2] sats loaded from prefs"));
   EXPECT_EQ(table->model()->objectValue(1, "catalogNumber").toString(), "07530");
 
-  shell->startUp.startMapsAndTrackList();
+  sub->startUp();
   EXPECT_EQ(shown(), (QStringList{"SO-50", "AO-7"}));
 
   // An empty saved array wins over names still held under the text key; without the array the
@@ -402,7 +401,7 @@ TEST_F(TrackListTest, DetachedWindowFloatsAndComesHome) {
 
   // Start-up detaches when the list was detached at the last save.
   defaults->setValue("detached_track_list", true);
-  shell->startUp.startMapsAndTrackList();
+  sub->startUp();
   EXPECT_TRUE(detached->isVisible());
 }
 

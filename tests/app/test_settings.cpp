@@ -123,16 +123,15 @@ TEST_F(SettingsTest, DebugSwitchesAndAppearanceAreStoredAtOnce) {
   EXPECT_TRUE(defaults->boolForKey("debug_gateway"));
   EXPECT_TRUE(shell->state.gatewayDebug());
 
-  bool dark = false;
-  shell->settings.applyAppearance = [&](bool d) { dark = d; };
+  const std::vector<bool>& applied = fakePreferences.appearances;
   shell->settings.controls().appearance.selectTitle("System");
   shell->settings.darkWindowsChanged();
-  EXPECT_FALSE(dark);
+  EXPECT_EQ(applied, std::vector<bool>{false});
   shell->settings.interfaceModeChanged(true);  // the system turns dark
-  EXPECT_TRUE(dark);
+  EXPECT_EQ(applied, (std::vector<bool>{false, true}));
   EXPECT_EQ(defaults->stringForKey("zmfc_dark_windows_options"), "System");
   shell->settings.controls().appearance.selectTitle("Light");
   shell->settings.darkWindowsChanged();
   shell->settings.interfaceModeChanged(true);  // ignored unless "System"
-  EXPECT_FALSE(dark);
+  EXPECT_EQ(applied, (std::vector<bool>{false, true, false}));
 }

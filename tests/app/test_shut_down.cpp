@@ -296,7 +296,7 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
     }
     const std::atomic<bool>& release;
   } hung(release);
-  useShell(ShellPorts{hung, fakeRotor, fakeCatalogue, fakeMaps});
+  useShell(ports(hung, fakeRotor));
   shell->state.setStartUpComplete(true);
   shell->shutDown.deviceBoundSeconds = 0.3;
   hung.fd = 5;
@@ -310,7 +310,7 @@ TEST_F(ShutDownTest, AHungRadioStopEndsTheWaitAtTheDeviceBound) {
   // The hung radio ends with this test: its stop returns, and the shell goes back to the fixture's.
   release = true;
   shell->drainQueues();
-  useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps});
+  useShell(ports(fakeRadio, fakeRotor));
 }
 
 TEST_F(ShutDownTest, AHungOnExitTuningIsReportedAsTimedOut) {

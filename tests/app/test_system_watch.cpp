@@ -115,8 +115,7 @@ TEST_F(AppearanceTest, SystemChoiceFollowsThePortalAndItsChanges) {
   ASSERT_TRUE(peer.bus().registerVirtualObject(SystemAppearance::kPortalPath, &portal));
   LogCapture log;
 
-  std::vector<bool> applied;
-  shell->settings.applyAppearance = [&applied](bool dark) { applied.push_back(dark); };
+  std::vector<bool>& applied = fakePreferences.appearances;
   shell->startUp.observeAppearance();
   choose("System");
   ASSERT_TRUE(waitFor([&] { return shell->appearance.portalAnswered(); }));

@@ -232,7 +232,7 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
   defaults->setValue("secondary_location", "far, chile");
   defaults->setValue("use_secondary_location", true);
   // Start-up's step sets the observer up from the saved choice.
-  shell->startUp.setupSecondObserver();
+  tools->predictions.setUpSecondaryObserver();
   EXPECT_TRUE(tools->predictions.showCityOtherObserver());
   EXPECT_EQ(tools->predictions.otherObserverIndex(), 1);
 
@@ -298,7 +298,6 @@ TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
   second.reset();
   tools.reset();
   EXPECT_FALSE(orbitController().hooks.updateModeList) << "no hook outlives the windows";
-  EXPECT_FALSE(shell->startUp.setupSecondObserver);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class StationControlTest : public ShellTest {
   StationControlTest() {
     station = std::make_unique<StationController>(*core, orbitController());
     // The shell's tick and shut-down reach this station.
-    useShell(ShellPorts{station->radioPort(), station->rotorPort(), fakeCatalogue, fakeMaps});
+    useShell(ports(station->radioPort(), station->rotorPort()));
     attachStationControl(*shell, *station);
     sat = satWithChannel("AO-7", 145.96, 435.25);
     sat->aos = true;

@@ -166,7 +166,7 @@ TEST_F(StationPreferencesTest, StoredSettingsReachTheControllerAndAreWrittenBack
   // Start-up applies the settings once more, after the window was attached.
   defaults->setValue("radio_name", radioModelTitle(2));
   defaults->setValue("rotor_name", rotorDriverTitle(19));
-  shell->startUp.updateRadioPrefsPanel();
+  restoreStationPreferences(pages);
   EXPECT_EQ(station.radioDriver(), 2);
   EXPECT_EQ(station.rotorDriver(), 19);
 }

@@ -5,8 +5,12 @@
 
 #include "shell/ports/CataloguePort.h"
 #include "shell/ports/MapsPort.h"
+#include "shell/ports/ContactsStartPort.h"
+#include "shell/ports/PreferencesPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
+#include "shell/ports/StationStartPort.h"
+#include "shell/ports/WindowsStartPort.h"
 
 #include <atomic>
 #include <functional>
@@ -179,6 +183,72 @@ class FakeMapsPort : public MapsPort {
     if (log_) log_->add(std::move(call));
   }
   CallLog* log_;
+};
+
+// A recorder base for the ports whose calls carry nothing the tests read but their name.
+class FakePortLog {
+ public:
+  explicit FakePortLog(CallLog* log) : log_(log) {}
+
+ protected:
+  void add(std::string call) {
+    if (log_) log_->add(std::move(call));
+  }
+
+ private:
+  CallLog* log_;
+};
+
+class FakeStationStartPort : public StationStartPort, FakePortLog {
+ public:
+  explicit FakeStationStartPort(CallLog* log = nullptr) : FakePortLog(log) {}
+
+  void refreshSerialPorts() override { add("refreshSerialPorts"); }
+  void registerDistributedNotifications() override { add("registerDistributedNotifications"); }
+  void updateRadioPrefsPanel() override { add("updateRadioPrefsPanel"); }
+  void openRadioAndRotor() override { add("openRadioAndRotor"); }
+};
+
+class FakeWindowsStartPort : public WindowsStartPort, FakePortLog {
+ public:
+  explicit FakeWindowsStartPort(CallLog* log = nullptr) : FakePortLog(log) {}
+
+  std::atomic<int> alertAnswer{-1};  // the button runAlert answers (-1: none)
+
+  void loadTrackList() override { add("loadTrackList"); }
+  void setupSecondObserver() override { add("setupSecondObserver"); }
+  void readCountryBoundaries() override { add("readCountryBoundaries"); }
+  void startMapsAndTrackList() override { add("startMapsAndTrackList"); }
+  void inhibitSunShadow(bool inhibit) override { add("inhibitSunShadow:" + recordedYesNo(inhibit)); }
+  void bringWindowToFront() override { add("bringWindowToFront"); }
+  int runAlert(const QString& message, const QString&, const QStringList&) override {
+    add("runAlert:" + message.toStdString());
+    return alertAnswer;
+  }
+};
+
+class FakeContactsStartPort : public ContactsStartPort, FakePortLog {
+ public:
+  explicit FakeContactsStartPort(CallLog* log = nullptr) : FakePortLog(log) {}
+
+  void loadRejectedPrefixes() override { add("loadRejectedPrefixes"); }
+  void startReferenceData() override { add("startReferenceData"); }
+};
+
+class FakePreferencesPort : public PreferencesPort, FakePortLog {
+ public:
+  explicit FakePreferencesPort(CallLog* log = nullptr) : FakePortLog(log) {}
+
+  std::vector<bool> appearances;  // each applyAppearance, in order (main queue)
+
+  void controlsChanged() override { add("controlsChanged"); }
+  void applyFloating(bool floating) override { add("applyFloating:" + recordedYesNo(floating)); }
+  void applyAppearance(bool dark) override {
+    appearances.push_back(dark);
+    add("applyAppearance:" + recordedYesNo(dark));
+  }
+  void saveOtherPrefs() override { add("saveOtherPrefs"); }
+  void modeFileChanged() override { add("modeFileChanged"); }
 };
 
 }  // namespace zm::test

@@ -17,7 +17,11 @@ struct FakeShell {
         orbit(core.app),
         catalogue(&orbit.cataloguePort()),
         maps(log),
-        shell(core, ShellPorts{radio, rotor, catalogue, maps}) {
+        stationStart(log),
+        windowsStart(log),
+        contactsStart(log),
+        preferences(log),
+        shell(core, ShellPorts{radio, rotor, catalogue, maps, stationStart, windowsStart, contactsStart, preferences}) {
     attachOrbitToShell(orbit, shell);
   }
 
@@ -27,6 +31,10 @@ struct FakeShell {
   OrbitController orbit;
   FakeCataloguePort catalogue;  // the real catalogue's
   FakeMapsPort maps;
+  FakeStationStartPort stationStart;
+  FakeWindowsStartPort windowsStart;
+  FakeContactsStartPort contactsStart;
+  FakePreferencesPort preferences;
   AppShell shell;
 };
 
