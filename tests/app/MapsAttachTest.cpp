@@ -7,6 +7,7 @@
 #include "maps/globe/GlobeModels.h"
 
 #include "app/MapsHost.h"
+#include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
@@ -134,7 +135,11 @@ TEST_F(MapsAttachTest, ThePortAndStartUpStepsReachTheMaps) {
   ASSERT_EQ(maps->controller->trackedSatsArray()->size(), 1u);
 
   // The settings save writes the map keys too.
+  SettingsHost prefs(orbitController());  // the composition's host of the other subsystems' settings
+  prefs.maps = maps.get();
+  fakePreferences.real = &prefs;
   shell->settings.savePrefs();
+  fakePreferences.real = nullptr;
   EXPECT_TRUE(defaults->contains("mapSet"));
   EXPECT_TRUE(defaults->contains("labelfont2d"));
 

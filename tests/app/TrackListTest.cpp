@@ -3,6 +3,7 @@
 // and priority edits that go to the modes file, the detached window, the table font, and the
 // controller's operations on a satellite's modes.
 
+#include "app/StartUpHosts.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
@@ -35,6 +36,9 @@ class TrackListTest : public test::ShellTest {
   void SetUp() override {
     window = std::make_unique<MainWindow>(shell.get());
     sub = attachTrackList(*shell, orbitController(), *window);
+    // The start-up steps reach the Track List as the composition's host forwards them.
+    start.trackList = sub.get();
+    fakeWindowsStart.real = &start;
     sub->beep = [this] { ++beeps; };
     table = &sub->table();
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).absolutePath());
@@ -42,6 +46,7 @@ class TrackListTest : public test::ShellTest {
   void TearDown() override {
     ui::setAlertResponder(nullptr);
     mainQueue().pump();
+    fakeWindowsStart.real = nullptr;
     sub.reset();
     window.reset();
   }
@@ -91,6 +96,7 @@ class TrackListTest : public test::ShellTest {
 
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<TrackListSubsystem> sub;
+  WindowsStartHost start;
   SatelliteTableController* table = nullptr;
   int beeps = 0;
 };

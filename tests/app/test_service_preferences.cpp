@@ -3,6 +3,7 @@
 // screenshot settings with the password kept out of the settings file and the log.
 
 #include "shell/ShellServices.h"
+#include "app/SettingsHost.h"
 #include "app/ui/GatewayPreferences.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
@@ -51,9 +52,19 @@ class ServicePreferencesTest : public ShellTest {
     };
     services.gateway.beep = [this] { ++beeps; };
   }
-  ServicePreferencePages attach() { return attachServicePreferences(services, window); }
+  ~ServicePreferencesTest() override { fakePreferences.real = nullptr; }
+
+  // The pages, with the settings' saves reaching the gateway page as the composition's host does.
+  ServicePreferencePages attach() {
+    const ServicePreferencePages pages = attachServicePreferences(services, window);
+    prefs.window = &window;
+    prefs.gateway = pages.gateway;
+    fakePreferences.real = &prefs;
+    return pages;
+  }
 
   ShellServices services;
+  SettingsHost prefs{orbitController()};
   PreferencesWindow window;
   QMap<QString, QString> secrets;
   int secretWrites = 0;
@@ -236,7 +247,10 @@ TEST_F(ServicePreferencesTest, GatewaySwitchesOpenAndCloseTheChosenPort) {
   EXPECT_EQ(defaults->stringForKey("gatewaybaud"), "4800");
 }
 
-class ServicePagesStartUpTest : public ShellTest {};
+class ServicePagesStartUpTest : public ShellTest {
+ protected:
+  ~ServicePagesStartUpTest() override { fakePreferences.real = nullptr; }
+};
 
 TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesTheGatewayPort) {
   defaults->setValue("gatewaybaud", "4800");
@@ -245,6 +259,10 @@ TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesT
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
   const ServicePreferencePages pages = attachServicePreferences(services, *window.preferences());
+  SettingsHost prefs(orbitController());
+  prefs.window = window.preferences();
+  prefs.gateway = pages.gateway;
+  fakePreferences.real = &prefs;
   QTabWidget* tabs = window.preferences()->tabs();
   EXPECT_EQ(tabs->tabText(tabs->indexOf(pages.voice)), "Voice");
   EXPECT_EQ(tabs->tabText(tabs->indexOf(pages.gateway)), "Gateway");

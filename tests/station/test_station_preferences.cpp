@@ -2,6 +2,8 @@
 // the controller and the site record, controls reach them back and are written at quit, and the
 // changes that touch an open device close it (or, where the value is the same, do not).
 
+#include "app/SettingsHost.h"
+#include "app/StartUpHosts.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "station/control/StationController.h"
@@ -51,7 +53,14 @@ class StationPreferencesTest : public ShellTest {
   StationPreferencesTest() : station(*core, orbitController()), window(shell->settings) {
     station.views.beep = [this] { ++beeps; };
   }
-  StationPreferencePages attach() { return attachStationPreferences(*shell, station, window); }
+  ~StationPreferencesTest() override { fakePreferences.real = nullptr; }
+  // The pages, with the settings' saves reaching them as the composition's host does.
+  StationPreferencePages attach() {
+    placed = attachStationPreferences(*shell, station, window);
+    prefs.stationPages = &placed;
+    fakePreferences.real = &prefs;
+    return placed;
+  }
   // A switch's opening or closing has run on its queue, the panel shows the outcome and the first
   // tuning that follows an opening has run too.
   void switched() {
@@ -62,6 +71,8 @@ class StationPreferencesTest : public ShellTest {
 
   StationController station;
   PreferencesWindow window;
+  StationPreferencePages placed;
+  SettingsHost prefs{orbitController()};
   int beeps = 0;
 };
 
@@ -394,7 +405,13 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
   EXPECT_EQ(beeps, 2);
 }
 
-class StationPreferencesStartUpTest : public ShellTest {};
+class StationPreferencesStartUpTest : public ShellTest {
+ protected:
+  ~StationPreferencesStartUpTest() override {
+    fakeStationStart.real = nullptr;
+    fakePreferences.real = nullptr;
+  }
+};
 
 TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWritesThem) {
   defaults->setValue("radio_name", radioModelTitle(14));
@@ -404,6 +421,13 @@ TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWri
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
   const StationPreferencePages pages = attachStationPreferences(*shell, station, *window.preferences());
+  // The start-up and the quit reach the pages through the composition's hosts.
+  StationStartHost start(station, *defaults);
+  start.pages = &pages;
+  fakeStationStart.real = &start;
+  SettingsHost prefs(orbitController());
+  prefs.stationPages = &pages;
+  fakePreferences.real = &prefs;
   EXPECT_EQ(window.preferences()->tabs()->tabText(window.preferences()->tabs()->indexOf(pages.radio)), "Radio");
   EXPECT_EQ(window.preferences()->tabs()->tabText(window.preferences()->tabs()->indexOf(pages.rotor)), "Rotor");
   // A setting written after the window was attached is taken when start-up applies the settings.

@@ -199,31 +199,62 @@ class FakePortLog {
   CallLog* log_;
 };
 
+// The station's start-up steps, recorded; the pages' and the devices' steps also go to the real host
+// when a test gives one.
 class FakeStationStartPort : public StationStartPort, FakePortLog {
  public:
   explicit FakeStationStartPort(CallLog* log = nullptr) : FakePortLog(log) {}
 
+  StationStartPort* real = nullptr;
+
   void refreshSerialPorts() override { add("refreshSerialPorts"); }
   void registerDistributedNotifications() override { add("registerDistributedNotifications"); }
-  void updateRadioPrefsPanel() override { add("updateRadioPrefsPanel"); }
-  void openRadioAndRotor() override { add("openRadioAndRotor"); }
+  void updateRadioPrefsPanel() override {
+    add("updateRadioPrefsPanel");
+    if (real) real->updateRadioPrefsPanel();
+  }
+  void openRadioAndRotor() override {
+    add("openRadioAndRotor");
+    if (real) real->openRadioAndRotor();
+  }
 };
 
+// The windows' start-up steps, recorded; each also goes to the real host when a test gives one (the
+// composition's, pointed at the views the test placed).
 class FakeWindowsStartPort : public WindowsStartPort, FakePortLog {
  public:
   explicit FakeWindowsStartPort(CallLog* log = nullptr) : FakePortLog(log) {}
 
-  std::atomic<int> alertAnswer{-1};  // the button runAlert answers (-1: none)
+  WindowsStartPort* real = nullptr;
+  std::atomic<int> alertAnswer{-1};  // the button runAlert answers without a real host (-1: none)
 
-  void loadTrackList() override { add("loadTrackList"); }
-  void setupSecondObserver() override { add("setupSecondObserver"); }
-  void readCountryBoundaries() override { add("readCountryBoundaries"); }
-  void startMapsAndTrackList() override { add("startMapsAndTrackList"); }
-  void inhibitSunShadow(bool inhibit) override { add("inhibitSunShadow:" + recordedYesNo(inhibit)); }
-  void bringWindowToFront() override { add("bringWindowToFront"); }
-  int runAlert(const QString& message, const QString&, const QStringList&) override {
+  void loadTrackList() override {
+    add("loadTrackList");
+    if (real) real->loadTrackList();
+  }
+  void setupSecondObserver() override {
+    add("setupSecondObserver");
+    if (real) real->setupSecondObserver();
+  }
+  void readCountryBoundaries() override {
+    add("readCountryBoundaries");
+    if (real) real->readCountryBoundaries();
+  }
+  void startMapsAndTrackList() override {
+    add("startMapsAndTrackList");
+    if (real) real->startMapsAndTrackList();
+  }
+  void inhibitSunShadow(bool inhibit) override {
+    add("inhibitSunShadow:" + recordedYesNo(inhibit));
+    if (real) real->inhibitSunShadow(inhibit);
+  }
+  void bringWindowToFront() override {
+    add("bringWindowToFront");
+    if (real) real->bringWindowToFront();
+  }
+  int runAlert(const QString& message, const QString& informative, const QStringList& buttons) override {
     add("runAlert:" + message.toStdString());
-    return alertAnswer;
+    return real ? real->runAlert(message, informative, buttons) : alertAnswer.load();
   }
 };
 
@@ -235,20 +266,36 @@ class FakeContactsStartPort : public ContactsStartPort, FakePortLog {
   void startReferenceData() override { add("startReferenceData"); }
 };
 
+// The settings' calls to the preferences held elsewhere, recorded; each also goes to the real host
+// when a test gives one.
 class FakePreferencesPort : public PreferencesPort, FakePortLog {
  public:
   explicit FakePreferencesPort(CallLog* log = nullptr) : FakePortLog(log) {}
 
+  PreferencesPort* real = nullptr;
   std::vector<bool> appearances;  // each applyAppearance, in order (main queue)
 
-  void controlsChanged() override { add("controlsChanged"); }
-  void applyFloating(bool floating) override { add("applyFloating:" + recordedYesNo(floating)); }
+  void controlsChanged() override {
+    add("controlsChanged");
+    if (real) real->controlsChanged();
+  }
+  void applyFloating(bool floating) override {
+    add("applyFloating:" + recordedYesNo(floating));
+    if (real) real->applyFloating(floating);
+  }
   void applyAppearance(bool dark) override {
     appearances.push_back(dark);
     add("applyAppearance:" + recordedYesNo(dark));
+    if (real) real->applyAppearance(dark);
   }
-  void saveOtherPrefs() override { add("saveOtherPrefs"); }
-  void modeFileChanged() override { add("modeFileChanged"); }
+  void saveOtherPrefs() override {
+    add("saveOtherPrefs");
+    if (real) real->saveOtherPrefs();
+  }
+  void modeFileChanged() override {
+    add("modeFileChanged");
+    if (real) real->modeFileChanged();
+  }
 };
 
 }  // namespace zm::test
