@@ -40,7 +40,8 @@ class MapsAttachTest : public test::ShellTest {
  protected:
   // The shell reaches the maps through the host, as in the program.
   void SetUp() override {
-    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, host});
+    useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, host, fakeStationStart, fakeWindowsStart, fakeContactsStart,
+                        fakePreferences});
     window = test::makeMainWindow(*shell);
   }
   void TearDown() override {
