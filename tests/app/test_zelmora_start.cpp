@@ -104,6 +104,22 @@ const char* kElements =
     "1 43017U 17073E   22053.56944479  .00001120  00000-0  90934-4 0  9991\n"
     "2 43017  97.6615  14.8787 0224007 282.2938  75.3252 14.81535094230107\n";
 
+// Waits up to 15 s for a started program to own its bus name.
+void waitForTheBusName(QDBusConnection& bus) {
+  QElapsedTimer t;
+  t.start();
+  while (!bus.interface()->isServiceRegistered("com.brambleworks.Zelmora").value() && t.elapsed() < 15000)
+    QThread::msleep(1);
+}
+
+// A read of the program's version property, the call a peer makes to see that it answers.
+QDBusMessage versionRead() {
+  QDBusMessage get = QDBusMessage::createMethodCall("com.brambleworks.Zelmora", "/com/brambleworks/App",
+                                                    "org.freedesktop.DBus.Properties", "Get");
+  get << QStringLiteral("com.brambleworks.App") << QStringLiteral("Version");
+  return get;
+}
+
 }  // namespace
 
 TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
@@ -287,8 +303,7 @@ TEST(ZelmoraProgram, TheBusAnswersWhileTheProgramStarts) {
   ASSERT_TRUE(startZelmora(p, {}));
   QElapsedTimer t;
   t.start();
-  while (!bus.interface()->isServiceRegistered("com.brambleworks.Zelmora").value() && t.elapsed() < 15000)
-    QThread::msleep(2);
+  waitForTheBusName(bus);
   // One call after the other. The window line goes to standard error before the program serves the
   // bus when the start holds the main thread, so an answer read with no such line behind it was given
   // while the program was still starting.
@@ -296,12 +311,9 @@ TEST(ZelmoraProgram, TheBusAnswersWhileTheProgramStarts) {
   int answeredWhileStarting = 0;
   qint64 longest = 0;
   while (!console.contains("window shown") && p.state() == QProcess::Running && t.elapsed() < 30000) {
-    QDBusMessage get = QDBusMessage::createMethodCall("com.brambleworks.Zelmora", "/com/brambleworks/App",
-                                                      "org.freedesktop.DBus.Properties", "Get");
-    get << QStringLiteral("com.brambleworks.App") << QStringLiteral("Version");
     QElapsedTimer took;
     took.start();
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 10000);
+    const QDBusMessage reply = bus.call(versionRead(), QDBus::Block, 10000);
     longest = std::max(longest, took.elapsed());
     p.waitForReadyRead(0);
     console.append(p.readAllStandardError());
@@ -312,10 +324,7 @@ TEST(ZelmoraProgram, TheBusAnswersWhileTheProgramStarts) {
   EXPECT_TRUE(console.contains("window shown")) << console.constData();
   EXPECT_GT(answeredWhileStarting, 0);
   // The password's move still waits on the keyring, and the bus goes on answering.
-  QDBusMessage get = QDBusMessage::createMethodCall("com.brambleworks.Zelmora", "/com/brambleworks/App",
-                                                    "org.freedesktop.DBus.Properties", "Get");
-  get << QStringLiteral("com.brambleworks.App") << QStringLiteral("Version");
-  EXPECT_EQ(bus.call(get, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(bus.call(versionRead(), QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
   const QByteArray log = debugLogText(home);
   for (const char* step : {"launch", "main window", "orbit windows", "maps", "station panels", "finish launching"})
     EXPECT_TRUE(log.contains(QByteArray("start-up: ") + step + " took ")) << step;
@@ -335,10 +344,7 @@ TEST(ZelmoraProgram, ATerminationSignalAtTheFirstStepEndsTheProgram) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   QProcess p;
   ASSERT_TRUE(startZelmora(p, {}));
-  QElapsedTimer t;
-  t.start();
-  while (!bus.interface()->isServiceRegistered("com.brambleworks.Zelmora").value() && t.elapsed() < 15000)
-    QThread::msleep(1);
+  waitForTheBusName(bus);
   ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
   const bool ended = p.waitForFinished(40000);
   if (!ended) p.kill();
