@@ -34,10 +34,11 @@ Composition::Composition(AppPaths paths)
       stationStart_(station_, core_.defaults),
       contactsStart_(contacts_, windowsStart_),
       settingsHost_(orbit_),
+      services_(core_),
+      downloads_(core_, orbit_, services_.speechPort()),
       shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_,
-                               stationStart_, windowsStart_, contactsStart_, settingsHost_}),
-      services_(shell_),
-      downloads_(shell_, orbit_) {
+                               stationStart_, windowsStart_, contactsStart_, settingsHost_, services_.speechPort(),
+                               downloads_.updatesPort()}) {
   attachSubsystems();
 }
 
@@ -89,7 +90,11 @@ void Composition::openMainWindow() {
   stationStart_.pages = &stationPrefs_;
   settingsHost_.window = window.preferences();
   settingsHost_.stationPages = &stationPrefs_;
-  settingsHost_.gateway = attachServicePreferences(services_, *window.preferences()).gateway;
+  settingsHost_.gateway = attachServicePreferences(shell_, services_, *window.preferences()).gateway;
+  // The automatic element update's "Updating" shows in the preferences' update field.
+  downloads_.views.showAutoUpdateText = [prefs = QPointer<PreferencesWindow>(window.preferences())](const QString& text) {
+    if (prefs) prefs->autoUpdateKepsField()->setText(text);
+  };
   // The gateway's port menu follows serial devices coming and going like the station's.
   *stationPrefs_.gatewayPortsChanged = [gateway = QPointer<GatewayPreferences>(
                                             window.preferences()->findChild<GatewayPreferences*>("gatewayPreferences"))] {
@@ -97,7 +102,7 @@ void Composition::openMainWindow() {
     gateway->refreshPorts();
     return gateway->gatewayPortPopUp()->currentText();
   };
-  attachShellMenus(services_, window);
+  attachShellMenus(shell_, services_, window);
 }
 
 void Composition::openOrbitWindows() {
@@ -228,6 +233,7 @@ void Composition::shutDown() {
   stationStart_.bearing = nullptr;
   contactsStart_.shell = nullptr;
   settingsHost_.maps = nullptr;
+  downloads_.views = {};
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and
   // what it queued has run, then they are destroyed.
   mapsHost_.place(nullptr);

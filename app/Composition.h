@@ -32,8 +32,9 @@ class MainWindow;
 
 class Composition {
  public:
-  // Builds the shared core, the catalogue and the station on it, the shell with their ports, and
-  // attaches the subsystems' slots; nothing runs yet.
+  // Builds the shared core, the providers on it (the catalogue, the station, the services with the
+  // announcements, the element downloads), the shell with their ports, and attaches the subsystems'
+  // slots; nothing runs yet.
   explicit Composition(AppPaths paths = AppPaths::standard());
   ~Composition();
   Composition(const Composition&) = delete;
@@ -89,7 +90,10 @@ class Composition {
   void addDocks();
   void addLogMenu();
 
-  // In the order they depend on each other; destroyed the other way round.
+  // In the order they depend on each other; destroyed the other way round. The services (with the
+  // announcements) and the element downloads need only the core and provide the shell's speech and
+  // element-updates ports, so they come before the shell; what they ask of the built shell is handed
+  // to them by attachSubsystems.
   ShellCore core_;
   OrbitController orbit_;
   StationController station_;
@@ -98,9 +102,9 @@ class Composition {
   WindowsStartHost windowsStart_;
   ContactsStartHost contactsStart_;
   SettingsHost settingsHost_;
-  AppShell shell_;
   ShellServices services_;
   ElementDownloadController downloads_;
+  AppShell shell_;
   std::unique_ptr<ContactsSubsystem> contacts_;
   StationPreferencePages stationPrefs_;
   std::unique_ptr<MainWindow> window_;

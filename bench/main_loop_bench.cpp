@@ -102,18 +102,14 @@ QString writeElements(const QString& folder) {
   return path;
 }
 
-// The radio, rotor and maps are the quiet fake ports; the other slots are filled with nothing to do.
+// The radio, rotor, maps, speech and element updates are the quiet fake ports; the other slots are
+// filled with nothing to do.
 void quietHooks(ShellHooks& h) {
   h.displaySatName = [](SatelliteObject*) {};
-  h.visibleWarning = h.overheadWarning = h.minuteWarnings = h.scheduleWarning = h.noLongerVisibleWarning =
-      h.nextSatelliteAnnouncement = [](SatelliteObject&) {};
-  h.dumpSpeechBuffer = [] {};
-  h.announce = [](const QString&) {};
   h.updateTrackList = [] {};
   h.showMapStatus = [](const QString&, bool, bool) {};
   h.fillChannelPopup = [](const QStringList&, int) {};
   h.displayStatus = [](SatelliteObject*, bool) {};
-  h.autoUpdateKepsEnabled = [] { return false; };
 }
 
 void BM_MainLoopOneHour(benchmark::State& state) {

@@ -24,17 +24,18 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
       state(core.state),
       defaults(core.defaults),
       ports(ports),
-      tick(state, hooks, ports.radio, ports.rotor, app.defaults()),
-      selection(state, hooks, ports.radio, ports.rotor),
+      tick(state, hooks, ports.radio, ports.rotor, ports.speech, app.defaults()),
+      selection(state, ports.radio, ports.rotor, ports.speech),
       cycle(state, hooks, ports.catalogue, ports.maps, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
       settings(state, app.defaults(), ports.preferences),
-      loop(state, hooks, ports.radio, ports.maps,
+      loop(state, hooks, ports.radio, ports.maps, ports.speech, ports.elementUpdates,
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, ports.radio, ports.catalogue, StartUpPorts{ports.stationStart, ports.windowsStart, ports.contactsStart},
-              settings, loop, tick, selection, app.defaults(), app.queue(Q::maintenance)),
-      shutDown(state, hooks, ports.radio, ports.rotor, ports.maps, settings, app.satelliteModes(),
+      startUp(state, hooks, ports.radio, ports.catalogue, ports.elementUpdates,
+              StartUpPorts{ports.stationStart, ports.windowsStart, ports.contactsStart}, settings, loop, tick,
+              selection, app.defaults(), app.queue(Q::maintenance)),
+      shutDown(state, hooks, ports.radio, ports.rotor, ports.maps, ports.speech, settings, app.satelliteModes(),
                ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
       network(state, hooks) {
   shutDown.upTimeString = [this] { return upTimeString(); };
@@ -103,8 +104,7 @@ QString AppShell::upTimeString() const {
 QString AppShell::kepTimeString() {
   const QDateTime now =
       QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(scheduler().wallNow() * 1000.0)));
-  return kepTimeText(now, hooks.callOr(false, "autoUpdateKepsEnabled", hooks.autoUpdateKepsEnabled),
-                     loop.midnightActionScheduled());
+  return kepTimeText(now, ports.elementUpdates.autoUpdateKepsEnabled(), loop.midnightActionScheduled());
 }
 
 bool AppShell::quit() { return requestQuit(true); }

@@ -31,12 +31,15 @@ QDateTime wallDateTime() {
 }
 }  // namespace
 
-MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, LoopQueues queues,
-                   TrackingTick& tick, SatelliteSelection& selection, CalculationCycle& cycle)
+MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, SpeechPort& speech,
+                   ElementUpdatesPort& elementUpdates, LoopQueues queues, TrackingTick& tick,
+                   SatelliteSelection& selection, CalculationCycle& cycle)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
       maps_(maps),
+      speech_(speech),
+      elementUpdates_(elementUpdates),
       queues_(queues),
       tick_(tick),
       selection_(selection),
@@ -232,7 +235,7 @@ void MainLoop::scheduleMidnightAction() {
   mainQueue().postAfter(delay, [this, alive] {
     if (!*alive) return;
     midnightActionScheduled_ = false;
-    if (hooks_.callOr(false, "autoUpdateKepsEnabled", hooks_.autoUpdateKepsEnabled)) doMidnightAction();
+    if (elementUpdates_.autoUpdateKepsEnabled()) doMidnightAction();
   });
 }
 
@@ -244,9 +247,9 @@ void MainLoop::doMidnightAction() {
   auto alive = alive_;
   mainQueue().postAfter(delay, [this, alive] {
     if (!*alive) return;
-    if (hooks_.callOr(false, "newerKepsOnServer:", hooks_.newerKepsOnServer)) {
-      hooks_.call("autoUpdateKepsText", hooks_.showAutoUpdateText, QStringLiteral("Updating"));
-      hooks_.call("downloadKepsFromKepSource:display:", hooks_.downloadKeps);
+    if (elementUpdates_.newerKepsOnServer()) {
+      elementUpdates_.showAutoUpdateText(QStringLiteral("Updating"));
+      elementUpdates_.downloadKeps();
     }
     scheduleMidnightAction();
   });
@@ -303,7 +306,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
   }
 
   timeScaleMultiplier_ = timeScaleMultiplier(modifier);
-  if (context_.getSiteRec().wants_speech) hooks_.call("dumpSpeechBuffer", hooks_.dumpSpeechBuffer);
+  if (context_.getSiteRec().wants_speech) speech_.dumpSpeechBuffer();
   if (sliderValue != 0 && std::fabs(sliderValue) < 5.0) sliderValue = 0;  // dead band around the present
   context_.setVirtualTimeOffsetSeconds(virtualTimeOffset(sliderValue));
 

@@ -9,8 +9,10 @@
 #include "shell/SatelliteSelection.h"
 #include "shell/ShellContext.h"
 #include "shell/ShellHooks.h"
+#include "shell/ports/ElementUpdatesPort.h"
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
+#include "shell/ports/SpeechPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/RepeatingTimer.h"
@@ -33,8 +35,9 @@ struct LoopQueues {
 
 class MainLoop {
  public:
-  MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, LoopQueues queues,
-           TrackingTick& tick, SatelliteSelection& selection, CalculationCycle& cycle);
+  MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, SpeechPort& speech,
+           ElementUpdatesPort& elementUpdates, LoopQueues queues, TrackingTick& tick, SatelliteSelection& selection,
+           CalculationCycle& cycle);
   ~MainLoop();
 
   // Creates the timers of the loop in their order: heartbeat, activity, sun (first run 2 s later),
@@ -96,6 +99,8 @@ class MainLoop {
   ShellHooks& hooks_;
   RadioPort& radio_;
   MapsPort& maps_;
+  SpeechPort& speech_;
+  ElementUpdatesPort& elementUpdates_;
   LoopQueues queues_;
   TrackingTick& tick_;
   SatelliteSelection& selection_;

@@ -11,8 +11,8 @@ namespace {
 constexpr double kBestTimeStart = 345600.0;  // four days: above any seconds to AOS
 }
 
-SatelliteSelection::SatelliteSelection(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor)
-    : context_(context), hooks_(hooks), radio_(radio), rotor_(rotor) {}
+SatelliteSelection::SatelliteSelection(ShellContext& context, RadioPort& radio, RotorPort& rotor, SpeechPort& speech)
+    : context_(context), radio_(radio), rotor_(rotor), speech_(speech) {}
 
 double SatelliteSelection::parkDelaySeconds(bool useTrackList, double overHorizonDegrees) {
   return useTrackList ? 5.0 : std::fabs(overHorizonDegrees) * 26.0 + 5.0;
@@ -68,7 +68,7 @@ bool SatelliteSelection::findNextSatInList() {
 }
 
 void SatelliteSelection::endSat(const SatellitePtr& ended, const SatellitePtr& next, bool byTrackList) {
-  if (ended) hooks_.call("noLongerVisibleWarning:", hooks_.noLongerVisibleWarning, *ended);
+  if (ended) speech_.noLongerVisibleWarning(*ended);
   radio_.radioUpdateStats(true);
 
   SiteRec& site = context_.getSiteRec();
@@ -100,9 +100,8 @@ void SatelliteSelection::updateTrackedArray() {
 void SatelliteSelection::setTrackList(bool on) {
   context_.setUseTrackList(on);
   if (!context_.getSiteRec().wants_speech) return;
-  hooks_.call("dumpSpeechBuffer", hooks_.dumpSpeechBuffer);
-  hooks_.call("announce", hooks_.announce,
-              on ? QStringLiteral("track list enabled") : QStringLiteral("track list disabled"));
+  speech_.dumpSpeechBuffer();
+  speech_.announce(on ? QStringLiteral("track list enabled") : QStringLiteral("track list disabled"));
 }
 
 void SatelliteSelection::selectSatelliteWithName(const QString& name) {

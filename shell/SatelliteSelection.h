@@ -4,9 +4,9 @@
 // tracked list from the catalogue.
 
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
+#include "shell/ports/SpeechPort.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ namespace zm {
 
 class SatelliteSelection {
  public:
-  SatelliteSelection(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor);
+  SatelliteSelection(ShellContext& context, RadioPort& radio, RotorPort& rotor, SpeechPort& speech);
 
   // findNextSatInList: true when it made another satellite the main one (the caller hands over).
   bool findNextSatInList();
@@ -37,9 +37,9 @@ class SatelliteSelection {
   void makeMain(const SatellitePtr& sat);
 
   ShellContext& context_;
-  ShellHooks& hooks_;
   RadioPort& radio_;
   RotorPort& rotor_;
+  SpeechPort& speech_;
 };
 
 }  // namespace zm

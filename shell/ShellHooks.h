@@ -1,6 +1,7 @@
 #pragma once
-// The calls the shell makes into subsystems that plug in later and that no port carries yet (speech,
-// the Track List window, the main window; the radio, the rotor and the maps are ports, shell/ports/).
+// The calls the shell makes into subsystems that plug in later and that no port carries yet (the
+// Track List window, the main window; the radio, the rotor, the catalogue, the maps, speech and the
+// element updates are ports, shell/ports/).
 // Each is a slot that its subsystem fills; an empty slot is a log line the first time it is needed,
 // never a crash, and returns a neutral value.
 
@@ -18,29 +19,11 @@ namespace zm {
 
 class ShellHooks {
  public:
-  // The speech synthesizer is speaking (the termination request waits for it).
-  std::function<bool()> speaking;
-
-  // Speech and warnings.
-  std::function<void(SatelliteObject& sat)> visibleWarning;
-  std::function<void(SatelliteObject& sat)> overheadWarning;
-  std::function<void(SatelliteObject& sat)> minuteWarnings;
-  std::function<void(SatelliteObject& sat)> scheduleWarning;
-  std::function<void(SatelliteObject& sat)> noLongerVisibleWarning;
-  std::function<void(SatelliteObject& sat)> nextSatelliteAnnouncement;
-  std::function<void()> dumpSpeechBuffer;
-  std::function<void(const QString& text)> announce;                           // queue one announcement
 
   // The map status line and the Track List.
   std::function<void()> updateTrackList;
   // The map's status text; arrowRed / arrowGreen colour the arrow, "Sat?" is shown red.
   std::function<void(const QString& text, bool arrowRed, bool arrowGreen)> showMapStatus;
-
-  // Element updates (the midnight action).
-  std::function<bool()> autoUpdateKepsEnabled;                                 // the element-source switch
-  std::function<bool()> newerKepsOnServer;
-  std::function<void()> downloadKeps;                                          // without display
-  std::function<void(const QString& text)> showAutoUpdateText;                 // "Updating"
 
   // Main window.
   // Refills the channel pop-up with the titles and selects the index (-1 for none).

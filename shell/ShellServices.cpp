@@ -19,15 +19,15 @@ namespace {
 const char* const kSoundFiles[5] = {"announce.wav", "AOS.wav", "LOS.wav", "rotor.wav", "g.wav"};
 }
 
-ShellServices::ShellServices(AppShell& s)
-    : shell(s),
-      locations(s.app.dataPath(), s.app.paths().resourcesPath, s.defaults, s.state.getSiteRec()),
-      gateway(s.defaults, s.state.getSiteRec()),
-      announcements(s.state, *s.app.speechLock(), &gateway),
+ShellServices::ShellServices(ShellCore& c)
+    : core(c),
+      locations(c.app.dataPath(), c.app.paths().resourcesPath, c.defaults, c.state.getSiteRec()),
+      gateway(c.defaults, c.state.getSiteRec()),
+      announcements(c.state, *c.app.speechLock(), &gateway),
       http(makeDefaultHttpClient()) {
   versionCheck.shortVersion = QStringLiteral(ZM_VERSION_SHORT);
   versionCheck.build = QStringLiteral(ZM_VERSION_SHORT);
-  versionCheck.serverRoot = s.defaults.stringForKey("update_server_root", QString::fromLatin1(kDefaultUpdateServerRoot));
+  versionCheck.serverRoot = c.defaults.stringForKey("update_server_root", QString::fromLatin1(kDefaultUpdateServerRoot));
   versionCheck.openUrl = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
   versionCheck.notify = [this](const QString& title, const QString& text) {
     notifications.showNotificationWithTitle(title, text);
@@ -38,10 +38,9 @@ ShellServices::ShellServices(AppShell& s)
   locations.beep = beep;
   gateway.beep = beep;
   announcements.beep = beep;
-  locations.siteCalculations = [this] { shell.app.siteCalculations(); };
-  locations.savePrefs = [this] { shell.settings.savePrefs(); };
-  gateway.gatewayDebug = [this] { return shell.state.gatewayDebug(); };
-  gateway.quittingOrReloading = [this] { return shell.state.programQuitting() || shell.state.programReloading(); };
+  locations.siteCalculations = [this] { core.app.siteCalculations(); };
+  gateway.gatewayDebug = [this] { return core.state.gatewayDebug(); };
+  gateway.quittingOrReloading = [this] { return core.state.programQuitting() || core.state.programReloading(); };
   gateway.notify = [this](const QString& title, const QString& text) {
     notifications.showNotificationWithTitle(title, text);
   };
@@ -54,7 +53,7 @@ ShellServices::ShellServices(AppShell& s)
   announcements.playSound = [this](int32_t sound) {
     if (sound >= 1 && sound <= 5 && sounds_[static_cast<size_t>(sound - 1)]) sounds_[static_cast<size_t>(sound - 1)]->play();
   };
-  announcements.storeSpeech = [this](bool on) { shell.defaults.setValue("speech", on); };
+  announcements.storeSpeech = [this](bool on) { core.defaults.setValue("speech", on); };
 }
 
 ShellServices::~ShellServices() {
@@ -64,13 +63,13 @@ ShellServices::~ShellServices() {
 }
 
 void ShellServices::setUpSpeech() {
-  QString voice = shell.defaults.stringForKey("selected_voice");
+  QString voice = core.defaults.stringForKey("selected_voice");
   if (voice.isEmpty()) voice = Speech::defaultVoiceIdentifier();
   logf("setUpSpeech:selectedVoice:[%s]", voice.toUtf8().constData());
   announcements.synthesizer = nullptr;
   speech_ = std::make_unique<Speech>(voice);
   announcements.synthesizer = speech_.get();
-  const QString folder = shell.app.paths().resourcesPath + "/sounds/";
+  const QString folder = core.app.paths().resourcesPath + "/sounds/";
   for (size_t i = 0; i < sounds_.size(); ++i) sounds_[i] = std::make_unique<Sound>(folder + kSoundFiles[i]);
 }
 
@@ -84,7 +83,7 @@ void ShellServices::voicesPopUpChanged(const QString& title) {
     }
   }
   logf("voicesPopUpChanged:selectedVoiceID:[%s]", id.toUtf8().constData());
-  shell.defaults.setValue("selected_voice", id);
+  core.defaults.setValue("selected_voice", id);
   announcements.synthesizer = nullptr;
   speech_ = std::make_unique<Speech>(id);
   announcements.synthesizer = speech_.get();
@@ -92,12 +91,12 @@ void ShellServices::voicesPopUpChanged(const QString& title) {
 }
 
 void ShellServices::passScript(bool visible, SatelliteObject* sat) {
-  zm::passScript(shell.app.paths().scriptsPath, visible, sat, shell.app.queue(AppController::Queue::passScript));
+  zm::passScript(core.app.paths().scriptsPath, visible, sat, core.app.queue(AppController::Queue::passScript));
 }
 
 void ShellServices::checkForUpdates(bool calledFromMenu) {
   const QString url = versionCheck.serverRoot + "zmfc_data_files/zmfc_version.dat";
-  shell.app.zmfc_download_queue().post([this, client = http, alive = alive_, url, calledFromMenu] {
+  core.app.zmfc_download_queue().post([this, client = http, alive = alive_, url, calledFromMenu] {
     const HttpResponse r = client->get(url, 15.0, 4096);
     mainQueue().post([this, alive, r, calledFromMenu] {
       if (*alive) versionCheck.finish(r, calledFromMenu);
@@ -107,36 +106,29 @@ void ShellServices::checkForUpdates(bool calledFromMenu) {
 
 void ShellServices::checkForUpdatedFiles() {
   const QString root = versionCheck.serverRoot;
-  const QString data = shell.app.dataPath();
-  shell.app.zmfc_download_queue().post([client = http, root, data] { checkForUpdatedFilesThread(*client, root, data); });
+  const QString data = core.app.dataPath();
+  core.app.zmfc_download_queue().post([client = http, root, data] { checkForUpdatedFilesThread(*client, root, data); });
 }
 
 void attachShellServices(AppShell& shell, ShellServices& s) {
   ShellHooks& h = shell.hooks;
-  Announcements& a = s.announcements;
-  h.visibleWarning = [&a](SatelliteObject& sat) { a.visibleWarning(sat); };
-  h.overheadWarning = [&a](SatelliteObject& sat) { a.overheadWarning(sat); };
-  h.minuteWarnings = [&a](SatelliteObject& sat) { a.minuteWarnings(sat); };
-  h.scheduleWarning = [&a](SatelliteObject& sat) { a.scheduleWarning(sat); };
-  h.noLongerVisibleWarning = [&a](SatelliteObject& sat) { a.noLongerVisibleWarning(sat); };
-  h.nextSatelliteAnnouncement = [&a](SatelliteObject& sat) { a.nextSatelliteAnnouncement(sat); };
-  h.dumpSpeechBuffer = [&a] { a.dumpSpeechBuffer(); };
-  h.speaking = [&a] { return a.speaking(); };
-  h.announce = [&a](const QString& text) { a.announce(text, kAnnounceSound); };
   h.notify = [&s](const QString& title, const QString& text) { s.notifications.showNotificationWithTitle(title, text); };
+
+  Settings* settings = &shell.settings;
+  s.locations.savePrefs = [settings] { settings->savePrefs(); };
 
   StartUp& st = shell.startUp;
   st.loadLocations = [&s] { s.locations.loadLocations(); };
   st.setupSpeechAndSounds = [&s] { s.setUpSpeech(); };
-  st.startSpeechQueue = [&s] { s.announcements.startSpeechQueue(s.shell.app.queue(AppController::Queue::speech)); };
+  st.startSpeechQueue = [&s] { s.announcements.startSpeechQueue(s.core.app.queue(AppController::Queue::speech)); };
   st.openGateway = [&s] {
-    s.gateway.startUp(s.shell.state.radioDebug(), s.shell.app.queue(AppController::Queue::gateway));
+    s.gateway.startUp(s.core.state.radioDebug(), s.core.app.queue(AppController::Queue::gateway));
   };
   st.startDataFileUpdates = [&s] {
-    if (s.shell.state.getSiteRec().check_for_updates) s.checkForUpdatedFiles();
+    if (s.core.state.getSiteRec().check_for_updates) s.checkForUpdatedFiles();
   };
   st.checkForUpdates = [&s] {
-    if (s.shell.state.getSiteRec().check_for_updates) s.checkForUpdates(false);
+    if (s.core.state.getSiteRec().check_for_updates) s.checkForUpdates(false);
   };
 }
 

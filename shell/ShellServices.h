@@ -1,13 +1,17 @@
 #pragma once
 // The shell's own services: saved locations, announcements and spoken warnings, the pass script,
 // the repeater gateway and screenshot upload, user notifications and the data-file and version
-// updates. attachShellServices fills the shell's slots with them.
+// updates. They are built on the shared core before the shell, to which they provide the speech
+// port; attachShellServices then fills the shell's slots with them and hands them what they ask of
+// the built shell (the settings' save).
 
 #include "shell/Announcements.h"
+#include "shell/AnnouncementsSpeechPort.h"
 #include "shell/DataUpdates.h"
 #include "shell/Gateway.h"
 #include "shell/Locations.h"
 #include "shell/Notifications.h"
+#include "shell/ShellCore.h"
 
 #include <array>
 #include <atomic>
@@ -21,7 +25,7 @@ class Speech;
 
 class ShellServices {
  public:
-  explicit ShellServices(AppShell& shell);
+  explicit ShellServices(ShellCore& core);
   ~ShellServices();
 
   // Creates the synthesizer with the selected voice and loads the five sounds (main thread).
@@ -34,7 +38,9 @@ class ShellServices {
   void checkForUpdates(bool calledFromMenu);
   void checkForUpdatedFiles();
 
-  AppShell& shell;
+  SpeechPort& speechPort() { return speechPort_; }
+
+  ShellCore& core;
   Locations locations;
   Gateway gateway;
   Announcements announcements;
@@ -46,6 +52,7 @@ class ShellServices {
  private:
   // Cleared by the destructor: replies of downloads still under way are then dropped.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  AnnouncementsSpeechPort speechPort_{announcements};
   std::unique_ptr<Speech> speech_;
   std::array<std::unique_ptr<Sound>, 5> sounds_;
 };

@@ -27,12 +27,14 @@ double realNow() {
 }  // namespace
 
 ShutDown::ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
+                   SpeechPort& speech,
                    Settings& settings, ModesCatalogue& modes, ShutDownQueues queues)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
       rotor_(rotor),
       maps_(maps),
+      speech_(speech),
       settings_(settings),
       modes_(modes),
       queues_(queues) {
@@ -78,7 +80,7 @@ ShutDown::Reply ShutDown::applicationShouldTerminate(bool cancellable) {
 
   // The reply waits for the synthesizer to finish the announcement it is speaking.
   const double start = realNow();
-  while (hooks_.speaking && hooks_.speaking() && realNow() - start < safetyReplySeconds) {
+  while (speech_.speaking() && realNow() - start < safetyReplySeconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     mainQueue().pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -11,6 +11,7 @@
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
+#include "shell/ports/SpeechPort.h"
 #include "orbit/model/ChannelObject.h"
 #include "platform/dispatch/Executor.h"
 
@@ -36,6 +37,7 @@ class ShutDown {
   enum class Reply { Cancel, Now, Later };
 
   ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
+           SpeechPort& speech,
            Settings& settings, ModesCatalogue& modes, ShutDownQueues queues);
   ~ShutDown();
 
@@ -90,6 +92,7 @@ class ShutDown {
   RadioPort& radio_;
   RotorPort& rotor_;
   MapsPort& maps_;
+  SpeechPort& speech_;
   Settings& settings_;
   ModesCatalogue& modes_;
   ShutDownQueues queues_;

@@ -39,15 +39,15 @@ void logOutput(const QByteArray& output) {
 }
 }  // namespace
 
-StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, StartUpPorts ports,
-                 Settings& settings,
-                 MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults,
-                 Executor& reportQueue)
+StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue,
+                 ElementUpdatesPort& elementUpdates, StartUpPorts ports, Settings& settings, MainLoop& loop,
+                 TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue)
     : context_(context),
       hooks_(hooks),
       radio_(radio),
       catalogue_(catalogue),
       ports_(ports),
+      elementUpdates_(elementUpdates),
       settings_(settings),
       loop_(loop),
       tick_(tick),
@@ -309,14 +309,13 @@ void StartUp::applicationDidFinishLaunching() {
     }
   }
 
-  if (hooks_.callOr(false, "autoUpdateKepsEnabled", hooks_.autoUpdateKepsEnabled)) {
+  if (elementUpdates_.autoUpdateKepsEnabled()) {
     ports_.windows.inhibitSunShadow(true);
-    ShellHooks* hooks = &hooks_;
+    ElementUpdatesPort* updates = &elementUpdates_;
     MainLoop* loop = &loop_;
     WindowsStartPort* windows = &ports_.windows;
-    mainQueue().postAfter(5.0, [hooks, loop, windows] {
-      if (hooks->callOr(false, "newerKepsOnServer:", hooks->newerKepsOnServer))
-        hooks->call("downloadKepsFromKepSource:display:", hooks->downloadKeps);
+    mainQueue().postAfter(5.0, [updates, loop, windows] {
+      if (updates->newerKepsOnServer()) updates->downloadKeps();
       loop->scheduleMidnightAction();
       mainQueue().postAfter(1.0, [windows] { windows->inhibitSunShadow(false); });
     });

@@ -13,6 +13,7 @@
 #include "shell/SystemServices.h"
 #include "shell/ports/CataloguePort.h"
 #include "shell/ports/ContactsStartPort.h"
+#include "shell/ports/ElementUpdatesPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/StationStartPort.h"
 #include "shell/ports/WindowsStartPort.h"
@@ -51,9 +52,9 @@ struct StartUpPorts {
 
 class StartUp {
  public:
-  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue, StartUpPorts ports,
-          Settings& settings, MainLoop& loop, TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults,
-          Executor& reportQueue);
+  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue,
+          ElementUpdatesPort& elementUpdates, StartUpPorts ports, Settings& settings, MainLoop& loop,
+          TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
 
   // awakeFromNib: phase 1. False when the program is to quit at once (a launch flag was handled).
   bool awakeFromNib(const LaunchOptions& options = {});
@@ -92,6 +93,7 @@ class StartUp {
   RadioPort& radio_;
   CataloguePort& catalogue_;
   StartUpPorts ports_;
+  ElementUpdatesPort& elementUpdates_;
   Settings& settings_;
   MainLoop& loop_;
   TrackingTick& tick_;

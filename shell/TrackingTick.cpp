@@ -17,8 +17,8 @@ constexpr double kPreTuneBelowOverHorizon = 0.5;
 }  // namespace
 
 TrackingTick::TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor,
-                           Defaults& defaults)
-    : context_(context), hooks_(hooks), radio_(radio), rotor_(rotor), defaults_(defaults) {
+                           SpeechPort& speech, Defaults& defaults)
+    : context_(context), hooks_(hooks), radio_(radio), rotor_(rotor), speech_(speech), defaults_(defaults) {
   postSatChanged = [](const QString& satName, const QString& channelName) {
     bus::post(kSatChangedNotification, QStringLiteral("string object"),
               QVariantMap{{QStringLiteral("sat"), satName}, {QStringLiteral("channel"), channelName}});
@@ -68,12 +68,12 @@ void TrackingTick::checkVisibility(const SatellitePtr& sat) {
       radio_.updateVFOPanel(*sat);
       radio_.radioPollingWork(true, driver, radioDebug);
     } else if (setAos(*sat, true)) {
-      hooks_.call("visibleWarning:", hooks_.visibleWarning, *sat);
+      speech_.visibleWarning(*sat);
       radio_.updateVFO(*sat, true);
     }
     storeDoppler(channel.get(), sat->satVelocity);
     radio_.radioUpdateStats(false);
-    hooks_.call("overheadWarning:", hooks_.overheadWarning, *sat);
+    speech_.overheadWarning(*sat);
   } else {
     if (inView) {
       if (setAos(*sat, false)) {
@@ -86,8 +86,8 @@ void TrackingTick::checkVisibility(const SatellitePtr& sat) {
       radio_.radioPollingWork(!radio_.betweenPassesEnabled(), driver, radioDebug);
     }
     storeDoppler(elevation > overHorizon ? channel.get() : nullptr, sat->satVelocity);
-    hooks_.call("minuteWarnings:", hooks_.minuteWarnings, *sat);
-    hooks_.call("scheduleWarning:", hooks_.scheduleWarning, *sat);
+    speech_.minuteWarnings(*sat);
+    speech_.scheduleWarning(*sat);
     radio_.radioUpdateStats(false);
   }
 
@@ -171,7 +171,7 @@ void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
     logLine("handleNewSatellite:No Satellite Name");
   }
 
-  hooks_.call("nextSatelliteAnnouncement:", hooks_.nextSatelliteAnnouncement, *sat);
+  speech_.nextSatelliteAnnouncement(*sat);
   hooks_.call("displaySatName:", hooks_.displaySatName, sat.get());
   startNewSatCycle(sat);
 }

@@ -8,6 +8,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
+#include "shell/ports/SpeechPort.h"
 
 #include <functional>
 
@@ -21,7 +22,8 @@ inline constexpr const char* kSatChangedNotification = "com.brambleworks.satelli
 
 class TrackingTick {
  public:
-  TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, Defaults& defaults);
+  TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, SpeechPort& speech,
+               Defaults& defaults);
 
   // checkVisibility: the tick for the satellite (may be null).
   void checkVisibility(const SatellitePtr& sat);
@@ -45,6 +47,7 @@ class TrackingTick {
   ShellHooks& hooks_;
   RadioPort& radio_;
   RotorPort& rotor_;
+  SpeechPort& speech_;
   Defaults& defaults_;
 };
 

@@ -83,7 +83,7 @@ void GatewayPreferences::showEvent(QShowEvent* event) {
 }
 
 void GatewayPreferences::refreshPorts() {
-  Defaults& d = services_.shell.defaults;
+  Defaults& d = services_.core.defaults;
   // The stored port first: after a hot-plug the menu must come back to the operator's device, and
   // while that device is away nothing else is chosen in its place.
   QString title = d.stringForKey("gatewayport_name");
@@ -100,7 +100,7 @@ void GatewayPreferences::refreshPorts() {
 
 void GatewayPreferences::setUIStateFromPrefs() {
   filling_ = true;
-  Defaults& d = services_.shell.defaults;
+  Defaults& d = services_.core.defaults;
   Gateway& g = services_.gateway;
   refreshPorts();
   if (d.contains("gatewaybaud")) {
@@ -143,7 +143,7 @@ void GatewayPreferences::showSnapShotValues() {
 }
 
 void GatewayPreferences::savePrefs() {
-  Defaults& d = services_.shell.defaults;
+  Defaults& d = services_.core.defaults;
   // With no port present at all the stored choice is kept for when the device is back.
   if (gatewayPortPopUp_->currentIndex() >= 0) d.setValue("gatewayport_name", gatewayPortPopUp_->currentText());
   d.setValue("gatewaybaud", gatewayBaudPopUp_->currentText());
@@ -153,7 +153,7 @@ void GatewayPreferences::gatewayPortChanged() {
   if (filling_) return;
   // Stored at once, so that a hot-plug before the next save keeps the operator's pick.
   if (gatewayPortPopUp_->currentIndex() >= 0)
-    services_.shell.defaults.setValue("gatewayport_name", gatewayPortPopUp_->currentText());
+    services_.core.defaults.setValue("gatewayport_name", gatewayPortPopUp_->currentText());
   services_.gateway.setGatewayPortName(gatewayPortPopUp_->currentText());
   services_.gateway.setGatewayBaud(popupBaudRate(gatewayBaudPopUp_->currentText()));
 }
@@ -162,7 +162,7 @@ void GatewayPreferences::openCloseGateway() {
   if (filling_) return;
   gatewayPortChanged();
   const bool on = gatewayEnabled_->isChecked();
-  services_.gateway.openCloseGateway(on, services_.shell.state.radioDebug());
+  services_.gateway.openCloseGateway(on, services_.core.state.radioDebug());
   if (gatewaySwitchChanged) gatewaySwitchChanged(on);
 }
 
@@ -191,7 +191,7 @@ void GatewayPreferences::gatewayScreenshotPrefsChanged() {
   }
   // Clamps the interval and the compression (with a beep), stores the settings and arms the timer.
   g.gatewayScreenshotPrefsChanged(screenshotEnabled_->isChecked(),
-                                  services_.shell.app.queue(AppController::Queue::gateway));
+                                  services_.core.app.queue(AppController::Queue::gateway));
   showSnapShotValues();
 }
 

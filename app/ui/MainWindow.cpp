@@ -153,7 +153,6 @@ MainWindow::~MainWindow() {
   h.displaySatName = nullptr;
   h.showMapStatus = nullptr;
   h.leftMouseButtonDown = nullptr;
-  h.showAutoUpdateText = nullptr;
 }
 
 void MainWindow::attach() {
@@ -172,9 +171,6 @@ void MainWindow::attach() {
   h.displayStatus = [this](SatelliteObject* sat, bool prefsWork) {
     displayStatus(sat);
     if (prefsWork && prefs_ && prefs_->isVisible()) displayPrefsStatus();
-  };
-  h.showAutoUpdateText = [this](const QString& text) {
-    if (prefs_) prefs_->autoUpdateKepsField()->setText(text);
   };
   h.showMapStatus = [this](const QString& text, bool red, bool green) {
     QString html = text.toHtmlEscaped();

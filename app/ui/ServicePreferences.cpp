@@ -31,8 +31,7 @@ void siteIntoControls(AppShell& shell) {
   c.gridSquare = LatLon2Grid(true, c.latitude, c.longitudeEast);
 }
 
-LocationsWindow* attachLocationsWindow(ShellServices& services, PreferencesWindow& window) {
-  AppShell& shell = services.shell;
+LocationsWindow* attachLocationsWindow(AppShell& shell, ShellServices& services, PreferencesWindow& window) {
   auto* locations = new LocationsWindow(services.locations, window.sitePane());
   locations->setObjectName("locationsWindow");
   if (auto* form = qobject_cast<QFormLayout*>(window.sitePane()->layout()))
@@ -55,8 +54,7 @@ LocationsWindow* attachLocationsWindow(ShellServices& services, PreferencesWindo
 
 }  // namespace
 
-ServicePreferencePages attachServicePreferences(ShellServices& services, PreferencesWindow& window) {
-  AppShell& shell = services.shell;
+ServicePreferencePages attachServicePreferences(AppShell& shell, ShellServices& services, PreferencesWindow& window) {
   auto* voice = new VoicePreferences(services, {}, window.tabs());
   auto* gateway = new GatewayPreferences(services, window.tabs());
   window.tabs()->addTab(voice, QObject::tr("Voice"));
@@ -107,7 +105,7 @@ ServicePreferencePages attachServicePreferences(ShellServices& services, Prefere
     if (previousSetUp) previousSetUp();
     if (voicePage) voicePage->fillVoicesPopUp();
   };
-  auto* locations = attachLocationsWindow(services, window);
+  auto* locations = attachLocationsWindow(shell, services, window);
   return {voice, gateway, locations};
 }
 

@@ -5,6 +5,7 @@
 
 namespace zm {
 
+class AppShell;
 class GatewayPreferences;
 class LocationsWindow;
 class PreferencesWindow;
@@ -17,6 +18,6 @@ struct ServicePreferencePages {
   LocationsWindow* locations = nullptr;  // in the site pane
 };
 
-ServicePreferencePages attachServicePreferences(ShellServices& services, PreferencesWindow& window);
+ServicePreferencePages attachServicePreferences(AppShell& shell, ShellServices& services, PreferencesWindow& window);
 
 }  // namespace zm

@@ -37,7 +37,7 @@ int tabTitled(QTabWidget* tabs, const QString& title) {
 }
 
 struct ReportSteps {
-  ShellServices* services;
+  AppShell* shell;
   QPointer<PreferencesWindow> prefs;
   int rememberedTab = 0;
   std::vector<ProblemReportPicture> pictures;
@@ -65,7 +65,7 @@ void pictureStep(std::shared_ptr<ReportSteps> steps, size_t index) {
   steps->prefs->setPalette(QPalette());  // the program's appearance again
   tabs->setCurrentIndex(steps->rememberedTab);
 
-  AppShell& shell = steps->services->shell;
+  AppShell& shell = *steps->shell;
   ProblemReportRequest request;
   request.debugLogFilePath = shell.startUp.paths().debugLogFilePath;
   request.reportFolder = paths::zelmoraFilesFolder() + "/problem_reports/" +
@@ -81,21 +81,20 @@ void pictureStep(std::shared_ptr<ReportSteps> steps, size_t index) {
 
 }  // namespace
 
-void sendDebugLog(ShellServices& services, MainWindow& window) {
+void sendDebugLog(AppShell& shell, MainWindow& window) {
   PreferencesWindow* prefs = window.preferences();
   if (!prefs) return;
   auto steps = std::make_shared<ReportSteps>();
-  steps->services = &services;
+  steps->shell = &shell;
   steps->prefs = prefs;
   steps->rememberedTab = prefs->tabs()->currentIndex();
   // The pictures show the light appearance whatever the program's.
-  if (services.shell.settings.darkWindows()) prefs->setPalette(QApplication::style()->standardPalette());
+  if (shell.settings.darkWindows()) prefs->setPalette(QApplication::style()->standardPalette());
   mainQueue().post([steps] { pictureStep(steps, 0); });
 }
 
-ShellMenuItems attachShellMenus(ShellServices& services, MainWindow& window) {
+ShellMenuItems attachShellMenus(AppShell& shell, ShellServices& services, MainWindow& window) {
   ShellMenuItems items;
-  AppShell& shell = services.shell;
 
   QMenu* view = menuTitled(window, "View");
   items.speech = view->addAction(QObject::tr("Speech"));
@@ -125,8 +124,8 @@ ShellMenuItems attachShellMenus(ShellServices& services, MainWindow& window) {
   items.sendDebugLog = help->addAction(QObject::tr("Send Problem Report…"));
   items.sendDebugLog->setObjectName("sendDebugLogAction");
   QPointer<MainWindow> windowPtr(&window);
-  QObject::connect(items.sendDebugLog, &QAction::triggered, items.sendDebugLog, [&services, windowPtr] {
-    if (windowPtr) sendDebugLog(services, *windowPtr);
+  QObject::connect(items.sendDebugLog, &QAction::triggered, items.sendDebugLog, [&shell, windowPtr] {
+    if (windowPtr) sendDebugLog(shell, *windowPtr);
   });
   return items;
 }

@@ -6,6 +6,7 @@ class QAction;
 
 namespace zm {
 
+class AppShell;
 class MainWindow;
 class ShellServices;
 
@@ -16,10 +17,10 @@ struct ShellMenuItems {
   QAction* sendDebugLog = nullptr;
 };
 
-ShellMenuItems attachShellMenus(ShellServices& services, MainWindow& window);
+ShellMenuItems attachShellMenus(AppShell& shell, ShellServices& services, MainWindow& window);
 
 // sendDebugLog: pictures the radio, rotor and site panes of the preferences on the main queue, one
 // after another, then writes and sends the report on the maintenance queue.
-void sendDebugLog(ShellServices& services, MainWindow& window);
+void sendDebugLog(AppShell& shell, MainWindow& window);
 
 }  // namespace zm

@@ -25,7 +25,7 @@ VoicePreferences::VoicePreferences(ShellServices& services, VoiceList voices, QW
 void VoicePreferences::fillVoicesPopUp() {
   const QSignalBlocker block(voicesPopUp_);
   voicesPopUp_->clear();
-  QString selected = services_.shell.defaults.stringForKey("selected_voice");
+  QString selected = services_.core.defaults.stringForKey("selected_voice");
   if (selected.isEmpty()) selected = Speech::defaultVoiceIdentifier();
   int selectedIndex = -1;
   for (const VoiceInfo& voice : voices_()) {

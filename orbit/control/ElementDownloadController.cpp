@@ -1,6 +1,7 @@
 #include "orbit/control/ElementDownloadController.h"
 
-#include "shell/AppShell.h"
+#include "shell/ShellCore.h"
+#include "shell/ports/SpeechPort.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementDownload.h"
@@ -25,8 +26,12 @@ constexpr const char* kAutoUpdateKepSource = "auto_update_kep_source";
 
 }  // namespace
 
-ElementDownloadController::ElementDownloadController(AppShell& shell, OrbitController& orbit)
-    : beep([] { QApplication::beep(); }), shell_(shell), orbit_(orbit), alive_(std::make_shared<bool>(true)) {}
+ElementDownloadController::ElementDownloadController(ShellCore& shell, OrbitController& orbit, SpeechPort& speech)
+    : beep([] { QApplication::beep(); }),
+      shell_(shell),
+      orbit_(orbit),
+      speech_(speech),
+      alive_(std::make_shared<bool>(true)) {}
 
 ElementDownloadController::~ElementDownloadController() { *alive_ = false; }
 
@@ -159,7 +164,7 @@ void ElementDownloadController::reloadCatalogue(bool display) {
   shell_.app.satelliteModes().sort();
   if (orbit.hooks.updateModeList) orbit.hooks.updateModeList();
   if (orbit.hooks.loadTableTracklist) orbit.hooks.loadTableTracklist();
-  shell_.selection.updateTrackedArray();
+  if (orbit.hooks.updateTrackedArray) orbit.hooks.updateTrackedArray();
   shell_.app.program_reloading = false;
   logLine("downloadKepsFromKepSource:program reloaded");
 }
@@ -244,11 +249,11 @@ void ElementDownloadController::showAlert(const QString& message, const QString&
 }
 
 void ElementDownloadController::notify(const QString& title, const QString& text) {
-  shell_.hooks.call("notify", shell_.hooks.notify, title, text);
+  if (orbit_.hooks.notify) orbit_.hooks.notify(title, text);
 }
 
 void ElementDownloadController::announce(const QString& text) {
-  shell_.hooks.call("announce", shell_.hooks.announce, text);
+  speech_.announce(text);
 }
 
 }  // namespace zm

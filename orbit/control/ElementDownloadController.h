@@ -2,8 +2,10 @@
 // Fresh element sets from the element sources: the newer-file check, the download on the download
 // queue, the store into the user's element file and the catalogue reload on the main queue, the
 // element legend and the automatic-update settings. The main queue never waits on the network, and
-// one download runs at a time.
+// one download runs at a time. Built on the shared core before the shell, to which it provides the
+// element-updates port.
 
+#include "orbit/control/ElementDownloadPort.h"
 #include "platform/Http.h"
 
 #include <QDateTime>
@@ -15,15 +17,17 @@
 
 namespace zm {
 
-class AppShell;
 class OrbitController;
+class ShellCore;
+class SpeechPort;
 
 class ElementDownloadController {
  public:
-  ElementDownloadController(AppShell& shell, OrbitController& orbit);
+  ElementDownloadController(ShellCore& shell, OrbitController& orbit, SpeechPort& speech);
   ~ElementDownloadController();
 
   OrbitController& orbit() { return orbit_; }
+  ElementUpdatesPort& updatesPort() { return updatesPort_; }
 
   // kepSourceToURL:kepSourceName:
   QString kepSourceToURL(int index, QString& name) const;
@@ -52,13 +56,19 @@ class ElementDownloadController {
 
   bool downloading() const { return downloading_; }
 
-  // What the download shows; the defaults beep, show the legend nowhere and use the shell's slots.
+  // What the download shows; the defaults beep and show the legend nowhere; the user notification and
+  // the tracked satellites' refresh after a reload go through the orbit controller's hooks.
   std::function<void()> beep;
   std::function<void(const QString& text)> showKepsDate;  // the keps_date field
   std::function<void()> scheduleMidnightAction;
   // Stores the switch; the default writes "auto_update_keps" alone (the program saves all settings).
   std::function<void(bool on)> storeAutoUpdateKeps;
   HttpOptions httpOptions;  // time-outs and the size cap
+  // The views, placed by the composition; empty while there is nothing to show.
+  struct Views {
+    std::function<void(const QString& text)> showAutoUpdateText;  // the preferences' update field
+  };
+  Views views;
 
  private:
   struct Fetched {
@@ -72,8 +82,10 @@ class ElementDownloadController {
   void notify(const QString& title, const QString& text);
   void announce(const QString& text);
 
-  AppShell& shell_;
+  ShellCore& shell_;
   OrbitController& orbit_;
+  SpeechPort& speech_;
+  ElementDownloadPort updatesPort_{*this};
   std::atomic<bool> downloading_{false};
   std::shared_ptr<bool> alive_;
 };

@@ -13,11 +13,11 @@ void attachOrbitToShell(OrbitController& orbit, AppShell& shell) {
   orbit.hooks.saveTweaksForSat = [s](const SatellitePtr& sat) {
     if (sat) s->ports.radio.saveTweaksForSat(*sat);
   };
-  orbit.hooks.announce = [s](const QString& text) { s->hooks.call("announce", s->hooks.announce, text); };
+  orbit.hooks.announce = [s](const QString& text) { s->ports.speech.announce(text); };
   orbit.hooks.notify = [s](const QString& title, const QString& text) {
     s->hooks.call("notify", s->hooks.notify, title, text);
   };
-  orbit.hooks.dumpSpeechBuffer = [s] { s->hooks.call("dumpSpeechBuffer", s->hooks.dumpSpeechBuffer); };
+  orbit.hooks.dumpSpeechBuffer = [s] { s->ports.speech.dumpSpeechBuffer(); };
 }
 
 }  // namespace zm

@@ -13,6 +13,7 @@
 // recordHooks lines and their entries in app/CompositionCheck.cpp.
 
 #include "shell/ports/CataloguePort.h"
+#include "shell/ports/ElementUpdatesPort.h"
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/ContactsStartPort.h"
 #include "shell/ports/PreferencesPort.h"
@@ -20,6 +21,7 @@
 #include "shell/ports/RotorPort.h"
 #include "shell/ports/StationStartPort.h"
 #include "shell/ports/WindowsStartPort.h"
+#include "shell/ports/SpeechPort.h"
 
 namespace zm {
 
@@ -32,6 +34,8 @@ struct ShellPorts {
   WindowsStartPort& windowsStart;
   ContactsStartPort& contactsStart;
   PreferencesPort& preferences;
+  SpeechPort& speech;
+  ElementUpdatesPort& elementUpdates;
 };
 
 }  // namespace zm

@@ -41,7 +41,7 @@ class MapsAttachTest : public test::ShellTest {
   // The shell reaches the maps through the host, as in the program.
   void SetUp() override {
     useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, host, fakeStationStart, fakeWindowsStart, fakeContactsStart,
-                        fakePreferences});
+                        fakePreferences, fakeSpeech, fakeElementUpdates});
     window = test::makeMainWindow(*shell);
   }
   void TearDown() override {

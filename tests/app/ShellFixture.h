@@ -1,7 +1,7 @@
 #pragma once
-// A shell without windows on virtual time: the shared state, the queues, fake radio and rotor ports
-// and every slot filled with a recorder, so that a test sees which station, speech and view calls the
-// shell makes and with what.
+// A shell without windows on virtual time: the shared state, the queues, fake radio, rotor, speech
+// and element-update ports and every slot filled with a recorder, so that a test sees which station,
+// speech and view calls the shell makes and with what.
 
 #include "shell/AppShell.h"
 #include "orbit/control/OrbitAttach.h"
@@ -20,17 +20,9 @@
 
 namespace zm::test {
 
-// Fills every slot of the speech and view groups with a recorder.
+// Fills every slot of the view group with a recorder.
 inline void recordHooks(ShellHooks& h, CallLog& log) {
   h.displaySatName = [&log](SatelliteObject* s) { log.add("displaySatName:" + (s ? s->name().toStdString() : "")); };
-  h.visibleWarning = [&log](SatelliteObject&) { log.add("visibleWarning"); };
-  h.overheadWarning = [&log](SatelliteObject&) { log.add("overheadWarning"); };
-  h.minuteWarnings = [&log](SatelliteObject&) { log.add("minuteWarnings"); };
-  h.scheduleWarning = [&log](SatelliteObject&) { log.add("scheduleWarning"); };
-  h.noLongerVisibleWarning = [&log](SatelliteObject& s) { log.add("noLongerVisibleWarning:" + s.name().toStdString()); };
-  h.nextSatelliteAnnouncement = [&log](SatelliteObject&) { log.add("nextSatelliteAnnouncement"); };
-  h.dumpSpeechBuffer = [&log] { log.add("dumpSpeechBuffer"); };
-  h.announce = [&log](const QString& t) { log.add("announce:" + t.toStdString()); };
   h.updateTrackList = [&log] { log.add("updateTrackList"); };
   h.showMapStatus = [&log](const QString& t, bool, bool) { log.add("mapStatus:" + t.toStdString()); };
   h.fillChannelPopup = [&log](const QStringList& titles, int selected) {
@@ -40,7 +32,6 @@ inline void recordHooks(ShellHooks& h, CallLog& log) {
   h.notify = [&log](const QString& title, const QString& text) {
     log.add("notify:" + title.toStdString() + ":" + text.toStdString());
   };
-  h.autoUpdateKepsEnabled = [] { return false; };
   h.leftMouseButtonDown = [] { return false; };
 }
 
@@ -83,7 +74,8 @@ class ShellTest : public ::testing::Test {
 
   // The given radio and rotor ports with the fixture's fakes of the others.
   ShellPorts ports(RadioPort& radio, RotorPort& rotor) {
-    return ShellPorts{radio, rotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart, fakeContactsStart, fakePreferences};
+    return ShellPorts{radio, rotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart, fakeContactsStart, fakePreferences,
+                      fakeSpeech, fakeElementUpdates};
   }
 
   // Builds the shell again on the same core with other ports: a real station's, or a test's own.
@@ -121,6 +113,8 @@ class ShellTest : public ::testing::Test {
   FakeWindowsStartPort fakeWindowsStart{&calls};
   FakeContactsStartPort fakeContactsStart{&calls};
   FakePreferencesPort fakePreferences{&calls};
+  FakeSpeechPort fakeSpeech{&calls};
+  FakeElementUpdatesPort fakeElementUpdates{&calls};
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;

@@ -181,23 +181,20 @@ TEST_F(MainLoopTest, ClickingTheSliderWithoutDraggingEndsSlidingAfterASecond) {
 
 TEST_F(MainLoopTest, MidnightActionIsScheduledOnceAndNeedsTheUpdateSwitch) {
   test::LogCapture log;
-  int downloads = 0;
-  bool autoUpdate = false;
-  shell->hooks.autoUpdateKepsEnabled = [&] { return autoUpdate; };
-  shell->hooks.newerKepsOnServer = [] { return true; };
-  shell->hooks.downloadKeps = [&] { ++downloads; };
+  fakeElementUpdates.newer = true;
   shell->loop.scheduleMidnightAction();
   shell->loop.scheduleMidnightAction();
   EXPECT_TRUE(log.contains("scheduleMidnightAction:already scheduled"));
   EXPECT_TRUE(shell->loop.midnightActionScheduled());
   clock.advance(86400.0 + 3600);  // past the next local midnight, whatever the zone
   EXPECT_FALSE(shell->loop.midnightActionScheduled());
-  EXPECT_EQ(downloads, 0);
+  EXPECT_EQ(calls.count("downloadKeps"), 0);
 
-  autoUpdate = true;
+  fakeElementUpdates.autoUpdate = true;
   shell->loop.scheduleMidnightAction();
   clock.advance(86400.0 + 301);
-  EXPECT_EQ(downloads, 1);
+  EXPECT_EQ(calls.count("downloadKeps"), 1);
+  EXPECT_TRUE(calls.has("showAutoUpdateText:Updating"));
   EXPECT_TRUE(log.contains("doMidnightAction:delay:"));
   EXPECT_TRUE(shell->loop.midnightActionScheduled());  // the next midnight
 }

@@ -103,7 +103,7 @@ TEST(PassScriptProgram, ASleepingScriptHoldsUpNothingOnTheMainQueue) {
   }
   auto sat = test::satWithChannel("AO-7");
   test::LogCapture log;
-  program.shell().hooks.visibleWarning(*sat);  // AOS, as the tracking tick calls it
+  program.shell().ports.speech.visibleWarning(*sat);  // AOS, as the tracking tick calls it
   EXPECT_FALSE(QFile::exists(done)) << "the tick waited for the script";
   bool ran = false;
   mainQueue().post([&ran] { ran = true; });

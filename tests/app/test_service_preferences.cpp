@@ -39,7 +39,7 @@ void choose(QComboBox* menu, const QString& title) {
 
 class ServicePreferencesTest : public ShellTest {
  protected:
-  ServicePreferencesTest() : services(*shell), window(shell->settings) {
+  ServicePreferencesTest() : services(*core), window(shell->settings) {
     // The keychain is replaced by a map the test can read.
     services.gateway.storeSecret = [this](const QString& key, const QString& value, SecretWriteAnswer answer) {
       secrets[key] = value;
@@ -56,7 +56,7 @@ class ServicePreferencesTest : public ShellTest {
 
   // The pages, with the settings' saves reaching the gateway page as the composition's host does.
   ServicePreferencePages attach() {
-    const ServicePreferencePages pages = attachServicePreferences(services, window);
+    const ServicePreferencePages pages = attachServicePreferences(*shell, services, window);
     prefs.window = &window;
     prefs.gateway = pages.gateway;
     fakePreferences.real = &prefs;
@@ -254,11 +254,11 @@ class ServicePagesStartUpTest : public ShellTest {
 
 TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesTheGatewayPort) {
   defaults->setValue("gatewaybaud", "4800");
-  ShellServices services(*shell);
+  ShellServices services(*core);
   services.gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(true, QString()); };
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
-  const ServicePreferencePages pages = attachServicePreferences(services, *window.preferences());
+  const ServicePreferencePages pages = attachServicePreferences(*shell, services, *window.preferences());
   SettingsHost prefs(orbitController());
   prefs.window = window.preferences();
   prefs.gateway = pages.gateway;
@@ -280,7 +280,7 @@ TEST_F(ServicePagesStartUpTest, ScreenshotUploadStartsAtLaunchWithTheGatewayOff)
   defaults->setValue("gateway_screenshot_enabled", true);
   defaults->setValue("gateway_screenshot_seconds", "10");
   defaults->setValue("check_for_updates", false);  // no downloads from a test
-  ShellServices services(*shell);
+  ShellServices services(*core);
   attachShellServices(*shell, services);
   services.gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(true, QString()); };
   LogCapture log;

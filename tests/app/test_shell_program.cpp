@@ -1,6 +1,7 @@
 // The shell's entry points in the running program: the saved locations in the site pane, the folders
-// made at start with their notification, the time slider moved by the wheel and the keys, the main
-// window's frame within the screen, and the command-line help and version.
+// made at start with their notification, the time slider moved by the wheel and the keys, the
+// automatic element update's text in the preferences, the main window's frame within the screen, and
+// the command-line help and version.
 
 #include "app/Composition.h"
 #include "shell/Locations.h"
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -195,6 +197,19 @@ TEST_F(ProgramTest, TheTimeSliderFollowsTheWheelAndTheKeys) {
 
   // A second after the last move the sliding ends as a release would end it.
   EXPECT_TRUE(test::waitFor([&] { return !shell.state.timeSliding(); }, std::chrono::milliseconds(3000)));
+}
+
+TEST_F(ProgramTest, TheElementUpdatesShowUpdatingInThePreferencesField) {
+  start();
+  QLabel* field = program->window()->preferences()->autoUpdateKepsField();
+  ElementUpdatesPort& updates = program->shell().ports.elementUpdates;
+  // The midnight update's "Updating", as the shell shows it before the download.
+  updates.showAutoUpdateText("Updating");
+  EXPECT_EQ(field->text(), "Updating");
+  // The shut-down forgets the window before it goes: the text then goes nowhere.
+  program->shutDown();
+  updates.showAutoUpdateText("Late");
+  EXPECT_EQ(field->text(), "Updating");
 }
 
 TEST(WindowFrame, KeptWithinTheScreen) {

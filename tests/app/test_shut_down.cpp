@@ -344,10 +344,9 @@ TEST_F(ShutDownTest, TheSafetyReplyEndsARunWhoseShutDownThreadNeverAnswers) {
 }
 
 TEST_F(ShutDownTest, TheReplyWaitsForTheSynthesizerToStopSpeaking) {
-  int asked = 0;
-  shell->hooks.speaking = [&asked] { return ++asked < 4; };
+  fakeSpeech.speakingFor = 3;
   EXPECT_TRUE(shell->quit());
-  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(fakeSpeech.speakingAsked, 4);
 }
 
 TEST_F(ShutDownTest, TheSelectedTabsAreStoredAtQuit) {

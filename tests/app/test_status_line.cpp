@@ -82,8 +82,7 @@ TEST_F(StatusWindowTest, TheHeartbeatFillsThePreferenceFieldsOnlyWhileTheWindowS
   MainWindow window(shell.get());
   PreferencesWindow* prefs = window.preferences();
   ASSERT_NE(prefs, nullptr);
-  bool autoUpdate = true;
-  shell->hooks.autoUpdateKepsEnabled = [&autoUpdate] { return autoUpdate; };
+  fakeElementUpdates.autoUpdate = true;
 
   // Hidden: the heartbeat's extra work leaves the fields alone.
   shell->hooks.displayStatus(nullptr, true);
@@ -98,14 +97,12 @@ TEST_F(StatusWindowTest, TheHeartbeatFillsThePreferenceFieldsOnlyWhileTheWindowS
   EXPECT_TRUE(prefs->upTimeField()->text().contains("days, "));
   EXPECT_EQ(prefs->autoUpdateKepsField()->text(), "");  // nothing scheduled yet
 
-  // The midnight update's "Updating" goes into the same field.
-  shell->hooks.showAutoUpdateText("Updating");
-  EXPECT_EQ(prefs->autoUpdateKepsField()->text(), "Updating");
+  // Armed, the midnight update counts down in the same field.
   shell->loop.scheduleMidnightAction();
   shell->hooks.displayStatus(nullptr, true);
   EXPECT_EQ(prefs->autoUpdateKepsField()->text().size(), 8);
   EXPECT_EQ(prefs->autoUpdateKepsField()->text().count(':'), 2);
-  autoUpdate = false;
+  fakeElementUpdates.autoUpdate = false;
   shell->hooks.displayStatus(nullptr, true);
   EXPECT_EQ(prefs->autoUpdateKepsField()->text(), "");
   prefs->hide();

@@ -1,4 +1,4 @@
-// The shell's services attached to a shell: its speech and warning slots reach the announcement
+// The shell's services attached to a shell: the speech port they provide reaches the announcement
 // queue, and start-up's location load reads the list. Downloads under way outlive the services safely.
 
 #include "shell/ShellServices.h"
@@ -28,21 +28,32 @@ TEST_F(AttachTest, SlotsReachTheServices) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Lima\t\tPeru\t-12.05\t-77.04\tHome\t150\n");
   }
-  ShellServices services(*shell);
+  // Built on the core before the shell, as the composition builds them.
+  ShellServices services(*core);
+  useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart,
+                      fakeContactsStart, fakePreferences, services.speechPort(), fakeElementUpdates});
   attachShellServices(*shell, services);
   shell->state.setStartUpComplete(true);
   shell->state.getSiteRec().wants_speech = true;
   shell->state.getSiteRec().wants_sounds = false;
 
   auto sat = test::satWithChannel("AO-91");
-  shell->hooks.visibleWarning(*sat);
-  shell->hooks.announce("Elements loaded.");
+  SpeechPort& speech = shell->ports.speech;
+  speech.visibleWarning(*sat);
+  speech.announce("Elements loaded.");
   auto queued = services.announcements.announcements();
   ASSERT_EQ(queued.size(), 2u);
   EXPECT_EQ(queued[0].text(), "AO-91 is visible.");
   EXPECT_EQ(queued[1].text(), "Elements loaded.");
-  shell->hooks.dumpSpeechBuffer();
+  EXPECT_EQ(queued[1].sound(), kAnnounceSound);
+  EXPECT_FALSE(speech.speaking());  // no synthesizer yet
+  speech.dumpSpeechBuffer();
   EXPECT_TRUE(services.announcements.announcements().empty());
+  // The shell's own notices reach the queue too (the Track List switch).
+  shell->selection.setTrackList(true);
+  queued = services.announcements.announcements();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].text(), "track list enabled");
 
   shell->startUp.loadLocations();
   ASSERT_EQ(services.locations.mLocations().size(), 1u);
@@ -82,7 +93,7 @@ class HeldHttp : public HttpClient {
 TEST_F(AttachTest, ChecksStillUnderWayWhenTheServicesGoAreDropped) {
   auto http = std::make_shared<HeldHttp>();
   {
-    ShellServices services(*shell);
+    ShellServices services(*core);
     services.http = http;
     services.checkForUpdates(false);
     services.checkForUpdatedFiles();

@@ -77,7 +77,7 @@ class DownloadTest : public ::testing::Test {
     shell = &rig->shell;
     test::recordHooks(shell->hooks, calls);
     rig->orbit.hooks.loadTableTracklist = [this] { calls.add("loadTableTracklist"); };
-    downloads = std::make_unique<ElementDownloadController>(*shell, rig->orbit);
+    downloads = std::make_unique<ElementDownloadController>(rig->core, rig->orbit, rig->speech);
     downloads->beep = [this] { ++beeps; };
     writeFile(paths.userKepsPath, catalogueSets(3));
     rig->orbit.loadKeps(paths.userKepsPath, true);
@@ -270,13 +270,14 @@ TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
   ASSERT_NE(server->port(), 0);
   serve("nasabare.txt", catalogueSets(4, 20), kServerTime);
   attachOrbitWindows(*shell, *downloads);
-  EXPECT_FALSE(shell->hooks.autoUpdateKepsEnabled());
+  ElementUpdatesPort& updates = downloads->updatesPort();
+  EXPECT_FALSE(updates.autoUpdateKepsEnabled());
   shell->app.defaults().setValue("auto_update_keps", true);
-  EXPECT_TRUE(shell->hooks.autoUpdateKepsEnabled());
+  EXPECT_TRUE(updates.autoUpdateKepsEnabled());
   bool updating = false;
-  shell->hooks.showAutoUpdateText = [&](const QString& t) { updating = t == "Updating"; };
-  // The slot answers at once; the check and the download run on the download queue.
-  EXPECT_FALSE(shell->hooks.newerKepsOnServer());
+  downloads->views.showAutoUpdateText = [&](const QString& t) { updating = t == "Updating"; };
+  // The port answers at once; the check and the download run on the download queue.
+  EXPECT_FALSE(updates.newerKepsOnServer());
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!shell->app.defaults().contains("amsat_keps_server_mod_date") && std::chrono::steady_clock::now() < end) {
     mainQueue().pump();

@@ -4,6 +4,7 @@
 // port gives are plain fields a test sets. Without a log the fakes are quiet (benchmarks).
 
 #include "shell/ports/CataloguePort.h"
+#include "shell/ports/ElementUpdatesPort.h"
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/ContactsStartPort.h"
 #include "shell/ports/PreferencesPort.h"
@@ -11,6 +12,7 @@
 #include "shell/ports/RotorPort.h"
 #include "shell/ports/StationStartPort.h"
 #include "shell/ports/WindowsStartPort.h"
+#include "shell/ports/SpeechPort.h"
 
 #include <atomic>
 #include <functional>
@@ -296,6 +298,57 @@ class FakePreferencesPort : public PreferencesPort, FakePortLog {
     add("modeFileChanged");
     if (real) real->modeFileChanged();
   }
+};
+
+class FakeSpeechPort : public SpeechPort {
+ public:
+  explicit FakeSpeechPort(CallLog* log = nullptr) : log_(log) {}
+
+  std::atomic<int> speakingFor{0};    // speaking answers yes this many more times
+  std::atomic<int> speakingAsked{0};  // how often speaking was asked
+
+  void visibleWarning(SatelliteObject&) override { add("visibleWarning"); }
+  void overheadWarning(SatelliteObject&) override { add("overheadWarning"); }
+  void minuteWarnings(SatelliteObject&) override { add("minuteWarnings"); }
+  void scheduleWarning(SatelliteObject&) override { add("scheduleWarning"); }
+  void noLongerVisibleWarning(SatelliteObject& sat) override { add("noLongerVisibleWarning:" + sat.name().toStdString()); }
+  void nextSatelliteAnnouncement(SatelliteObject&) override { add("nextSatelliteAnnouncement"); }
+  void dumpSpeechBuffer() override { add("dumpSpeechBuffer"); }
+  void announce(const QString& text) override { add("announce:" + text.toStdString()); }
+  bool speaking() override {
+    ++speakingAsked;
+    if (speakingFor <= 0) return false;
+    --speakingFor;
+    return true;
+  }
+
+ private:
+  void add(std::string call) {
+    if (log_) log_->add(std::move(call));
+  }
+  CallLog* log_;
+};
+
+class FakeElementUpdatesPort : public ElementUpdatesPort {
+ public:
+  explicit FakeElementUpdatesPort(CallLog* log = nullptr) : log_(log) {}
+
+  std::atomic<bool> autoUpdate{false};  // autoUpdateKepsEnabled
+  std::atomic<bool> newer{false};       // newerKepsOnServer
+
+  bool autoUpdateKepsEnabled() override { return autoUpdate; }
+  bool newerKepsOnServer() override {
+    add("newerKepsOnServer");
+    return newer;
+  }
+  void downloadKeps() override { add("downloadKeps"); }
+  void showAutoUpdateText(const QString& text) override { add("showAutoUpdateText:" + text.toStdString()); }
+
+ private:
+  void add(std::string call) {
+    if (log_) log_->add(std::move(call));
+  }
+  CallLog* log_;
 };
 
 }  // namespace zm::test

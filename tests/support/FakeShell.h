@@ -21,7 +21,10 @@ struct FakeShell {
         windowsStart(log),
         contactsStart(log),
         preferences(log),
-        shell(core, ShellPorts{radio, rotor, catalogue, maps, stationStart, windowsStart, contactsStart, preferences}) {
+        speech(log),
+        elementUpdates(log),
+        shell(core, ShellPorts{radio, rotor, catalogue, maps, stationStart, windowsStart, contactsStart, preferences,
+                               speech, elementUpdates}) {
     attachOrbitToShell(orbit, shell);
   }
 
@@ -35,6 +38,8 @@ struct FakeShell {
   FakeWindowsStartPort windowsStart;
   FakeContactsStartPort contactsStart;
   FakePreferencesPort preferences;
+  FakeSpeechPort speech;
+  FakeElementUpdatesPort elementUpdates;
   AppShell shell;
 };
 
