@@ -30,7 +30,7 @@ namespace zm {
 Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
       orbit_(core_.app),
-      station_(core_, orbit_),
+      station_(core_, orbit_, stationViews_),
       stationStart_(station_, core_.defaults),
       contactsStart_(contacts_, windowsStart_),
       settingsHost_(orbit_),
@@ -85,7 +85,10 @@ void Composition::openWindows() {
 void Composition::openMainWindow() {
   window_ = std::make_unique<MainWindow>(&shell_);
   MainWindow& window = *window_;
+  // From here on the station shows what it does (the beep first), its windows as they come.
+  stationViews_.place(&stationPanelViews_);
   stationPrefs_ = attachStationPreferences(shell_, station_, *window.preferences());
+  stationPanelViews_.placePreferences(stationPrefs_);
   windowsStart_.window = &window;
   stationStart_.pages = &stationPrefs_;
   settingsHost_.window = window.preferences();
@@ -152,6 +155,7 @@ void Composition::openStationPanels() {
   rotorPanel_ = std::make_unique<RotorPanel>();
   attachVFOPanel(station_, *vfoPanel_);
   attachRotorPanel(station_, *rotorPanel_);
+  stationPanelViews_.placePanels(vfoPanel_.get(), rotorPanel_.get());
   // The station's tabs show the main satellite's name after the main window.
   shell_.hooks.displaySatName = [mainWindow = shell_.hooks.displaySatName, vfo = QPointer<VFOPanel>(vfoPanel_.get()),
                                  rotor = QPointer<RotorPanel>(rotorPanel_.get())](SatelliteObject* sat) {
@@ -163,6 +167,7 @@ void Composition::openStationPanels() {
   // The bearing window follows the rotor tab's updates.
   bearing_ = std::make_unique<BearingPanel>(shell_.defaults, &window);
   attachBearingPanel(station_, *bearing_, stationPrefs_.rotor);
+  stationPanelViews_.placeBearing(bearing_.get());
   stationStart_.bearing = bearing_.get();
   for (QAction* menu : window.menuBar()->actions()) {
     if (!menu->menu() || menu->text().remove('&') != QLatin1String("View")) continue;
@@ -233,6 +238,7 @@ void Composition::shutDown() {
   stationStart_.bearing = nullptr;
   contactsStart_.shell = nullptr;
   settingsHost_.maps = nullptr;
+  stationViews_.place(nullptr);
   downloads_.views = {};
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and
   // what it queued has run, then they are destroyed.

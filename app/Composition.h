@@ -6,6 +6,7 @@
 #include "app/MapsHost.h"
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
+#include "app/StationViewsHost.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "contacts/ui/ContactsAttach.h"
@@ -18,6 +19,7 @@
 #include "station/control/StationController.h"
 #include "station/ui/BearingPanel.h"
 #include "station/ui/RotorPanel.h"
+#include "station/ui/StationPanelViews.h"
 #include "station/ui/StationPreferences.h"
 #include "station/ui/VFOPanel.h"
 
@@ -64,6 +66,7 @@ class Composition {
   AppShell& shell() { return shell_; }
   OrbitController& orbit() { return orbit_; }
   StationController& station() { return station_; }
+  StationViewsHost& stationViews() { return stationViews_; }
   ShellServices& services() { return services_; }
   ElementDownloadController& downloads() { return downloads_; }
   MainWindow* window() { return window_.get(); }
@@ -96,7 +99,9 @@ class Composition {
   // to them by attachSubsystems.
   ShellCore core_;
   OrbitController orbit_;
+  StationViewsHost stationViews_;  // the station's windows are placed in it, and forgotten at shut-down
   StationController station_;
+  StationPanelViews stationPanelViews_{station_};
   MapsHost mapsHost_;  // the maps are placed in it once built, and forgotten first at shut-down
   StationStartHost stationStart_;
   WindowsStartHost windowsStart_;

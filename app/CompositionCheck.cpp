@@ -74,7 +74,6 @@ Slots serviceSlots(ShellServices& s) {
 
 Slots controllerSlots(OrbitController& orbit, StationController& station, ElementDownloadController& downloads) {
   const OrbitHooks& o = orbit.hooks;
-  const StationController::Views& v = station.views;
   return {{"orbit.announce", !!o.announce},
           {"orbit.dumpSpeechBuffer", !!o.dumpSpeechBuffer},
           {"orbit.updateModeList", !!o.updateModeList},
@@ -94,21 +93,7 @@ Slots controllerSlots(OrbitController& orbit, StationController& station, Elemen
           {"downloads.views.showAutoUpdateText", !!downloads.views.showAutoUpdateText},
           {"station.betweenPassesChannel", !!station.betweenPassesChannel},
           {"station.queueAnnouncement", !!station.queueAnnouncement},
-          {"station.notify", !!station.notify},
-          {"station.views.radioLight", !!v.radioLight},
-          {"station.views.rotorLight", !!v.rotorLight},
-          {"station.views.sMeter", !!v.sMeter},
-          {"station.views.updateRate", !!v.updateRate},
-          {"station.views.radioSwitch", !!v.radioSwitch},
-          {"station.views.rotorSwitch", !!v.rotorSwitch},
-          {"station.views.compass", !!v.compass},
-          {"station.views.beep", !!v.beep},
-          {"station.views.vfoPanel", !!v.vfoPanel},
-          {"station.views.rotorPanel", !!v.rotorPanel},
-          {"station.views.resetVFOSlider", !!v.resetVFOSlider},
-          {"station.views.showRadioErrors", !!v.showRadioErrors},
-          {"station.views.turnBeaconSwitchOff", !!v.turnBeaconSwitchOff},
-          {"station.views.stopSerialNotifications", !!v.stopSerialNotifications}};
+          {"station.notify", !!station.notify}};
 }
 
 }  // namespace

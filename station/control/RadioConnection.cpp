@@ -109,7 +109,7 @@ void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
   const QString toolTip = QString("%1 %2").arg(c.model, state);
   show([this, enabled, toolTip] {
     shell_.app.defaults().setValue("vfo_enabled", enabled);
-    if (views.radioSwitch) views.radioSwitch(enabled, toolTip);
+    views_.radioSwitch(enabled, toolTip);
   });
 }
 
@@ -119,7 +119,7 @@ void StationController::openSerialRadioNow(const RadioChoice& c) {
   if (radioFd_ != -1) stopRadioDriver(c.driver, c.debug, c.civ);
   if (c.port.isEmpty()) {
     show([this] {
-      if (views.beep) views.beep();
+      views_.beep();
     });
     logLine("openCloseRadio:No Radio serial port found.\n");
     radioFd_ = -1;
@@ -130,7 +130,7 @@ void StationController::openSerialRadioNow(const RadioChoice& c) {
   if (fd < 0) {
     const int err = errno;
     show([this] {
-      if (views.beep) views.beep();
+      views_.beep();
     });
     cancelRadioReadChannel();
     logLine(QString::asprintf("openCloseRadio:Radio serial port:[%s] open failed. [%d %s]", qPrintable(c.port), err,

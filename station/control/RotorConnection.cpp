@@ -103,7 +103,7 @@ void StationController::openCloseRotorNow(const RotorChoice& c, bool on) {
     const bool enabled = site.rotor_enabled;
     show([this, c, on, enabled] {
       shell_.app.defaults().setValue("rotor_enabled", on);
-      if (views.rotorSwitch) views.rotorSwitch(enabled, c.name + (on ? " Enabled" : " Disabled"));
+      views_.rotorSwitch(enabled, c.name + (on ? " Enabled" : " Disabled"));
     });
     return;
   }
@@ -117,7 +117,7 @@ void StationController::openCloseRotorNow(const RotorChoice& c, bool on) {
         site.rotor_enabled = false;
         show([this, c, error] {
           rotorSwitchOn_ = false;
-          if (views.rotorSwitch) views.rotorSwitch(false, c.name + " Disabled");
+          views_.rotorSwitch(false, c.name + " Disabled");
           ui::openAlert("Open rotctld port error", error, {"OK"}, nullptr);
         });
       }
@@ -130,7 +130,7 @@ void StationController::openCloseRotorNow(const RotorChoice& c, bool on) {
       rotorServer_->closeHamlibNETrigctlRotor();
       show([this, c] {
         shell_.app.defaults().setValue("rotor_enabled", false);
-        if (views.rotorSwitch) views.rotorSwitch(false, c.name + " Disabled");
+        views_.rotorSwitch(false, c.name + " Disabled");
       });
     }
     return;
@@ -146,7 +146,7 @@ void StationController::openCloseRotorNow(const RotorChoice& c, bool on) {
   show([this, c, enabled] {
     rotorSwitchOn_ = enabled;
     shell_.app.defaults().setValue("rotor_enabled", enabled);
-    if (views.rotorSwitch) views.rotorSwitch(enabled, c.name + (enabled ? " Connected" : " Not Connected"));
+    views_.rotorSwitch(enabled, c.name + (enabled ? " Connected" : " Not Connected"));
   });
 }
 
@@ -156,7 +156,7 @@ bool StationController::openSerialRotorNow(const RotorChoice& c) {
   auto fail = [&](const QString& line, const QString& alert, const QString& port) {
     const int err = errno;
     show([this] {
-      if (views.beep) views.beep();
+      views_.beep();
     });
     logLine(line);
     if (alert.isEmpty()) return;
@@ -230,10 +230,10 @@ void StationController::rotorServerDisconnected(const std::optional<QString>& er
   const bool operatorClosed = !rotorSwitchOn_;
   rotorSwitchOn_ = false;
   if (!quitting) shell_.app.defaults().setValue("rotor_enabled", false);
-  if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverNameNow() + " Disabled");
+  views_.rotorSwitch(false, rotorDriverNameNow() + " Disabled");
   if (operatorClosed || quitting) return;
   // The server went away or never answered: the operator hears and reads why.
-  if (views.beep) views.beep();
+  views_.beep();
   const QString reason = error.value_or(QString());
   if (reason.contains(QLatin1String("refused"))) {
     ui::openAlert("Hamlib NET rotctl Failure.", "No Hamlib NET rotctl Server available", {"OK"}, nullptr);
@@ -259,7 +259,7 @@ void StationController::stopNow() {
     rotor1Fd_ = -1;
     rotor2Fd_ = -1;
     site.rotor_enabled = false;
-    if (views.rotorSwitch) views.rotorSwitch(false, name + " Disabled");
+    views_.rotorSwitch(false, name + " Disabled");
     return;
   }
   auto alive = alive_;
@@ -279,7 +279,7 @@ void StationController::stopNow() {
     shell_.state.getSiteRec().rotor_enabled = false;
     show([this, name] {
       shell_.state.getSiteRec().rotor_enabled = false;
-      if (views.rotorSwitch) views.rotorSwitch(false, name + " Not Connected");
+      views_.rotorSwitch(false, name + " Not Connected");
     });
   });
 }

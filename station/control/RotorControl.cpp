@@ -182,7 +182,7 @@ void StationController::selenarRotate(double azimuth, double elevation, double r
   shell_.state.setLastSelenarCommand(nowWall());
   site.rotor_az = az;
   site.rotor_el = el;
-  if (views.compass) show([this, az, el, range] { views.compass(az, el, range, "Moon"); });
+  show([this, az, el, range] { views_.compass(az, el, range, "Moon"); });
   if (rotorDriver_ == kRotorDriverUdp)
     rotorReport(az, el, true, "Moon");
   else if (rotorDriverStarted_)
@@ -286,8 +286,8 @@ void StationController::rotorError(const QString& where, int err) {
                             qPrintable(where), rotor1Fd_.load(), qPrintable(port), err, std::strerror(err)));
   rotorSwitchOn_ = false;
   show([this] {
-    if (views.beep) views.beep();
-    if (views.rotorSwitch) views.rotorSwitch(false, rotorDriverNameNow() + " Not Connected");
+    views_.beep();
+    views_.rotorSwitch(false, rotorDriverNameNow() + " Not Connected");
   });
   auto alive = alive_;
   rotorQueue().post([this, alive] {
@@ -302,7 +302,7 @@ void StationController::rotorError(const QString& where, int err) {
 
 void StationController::flashRotorBulb(StationLight light) {
   rotorLight_.flash(light, alive_, [this](StationLight shown) {
-    if (views.rotorLight) views.rotorLight(shown);
+    views_.rotorLight(shown);
   });
 }
 

@@ -8,7 +8,7 @@ using namespace station_detail;
 
 double StationController::uplinkFilterChanged(double seconds) {
   const double used = std::isfinite(seconds) ? std::clamp(seconds, 0.0, 60.0) : 0.0;
-  if (used != seconds && views.beep) views.beep();
+  if (used != seconds) views_.beep();
   shell_.state.getSiteRec().uplinkFilter = used;
   shell_.app.defaults().setValue("uplink_delay", used);
   return used;
@@ -16,7 +16,7 @@ double StationController::uplinkFilterChanged(double seconds) {
 
 double StationController::rotorPassAdvanceChanged(double seconds) {
   const double used = std::isfinite(seconds) ? std::clamp(seconds, -60.0, 60.0) : 0.0;
-  if (used != seconds && views.beep) views.beep();
+  if (used != seconds) views_.beep();
   shell_.state.getSiteRec().rotorPassAdvance = used;
   shell_.app.defaults().setValue("rotorPassAdvance", static_cast<float>(used));
   return used;
@@ -33,7 +33,7 @@ void StationController::az_el_Moved(bool manual, int azimuthSlider, int elevatio
   }
   site.rotor_az = azimuthSlider;
   const std::optional<double> el = rotorElevationForSlider(elevationSlider);
-  if (!el && views.beep) views.beep();
+  if (!el) views_.beep();
   site.rotor_el = el.value_or(0.0);
   if (!site.rotor_enabled) return;
   if (rotorDriver_ == kRotorDriverUdp)

@@ -9,7 +9,8 @@ namespace zm {
 
 using namespace station_detail;
 
-StationController::StationController(ShellCore& shell, OrbitController& orbit) : shell_(shell), orbit_(orbit) {
+StationController::StationController(ShellCore& shell, OrbitController& orbit, StationViews& views)
+    : shell_(shell), orbit_(orbit), views_(views) {
   rotorCtx_.virtualVFO = &virtualVFO_;
   RotorServerClient::Hooks hooks;
   hooks.connected = [this](const QString&, int port) {
@@ -19,7 +20,7 @@ StationController::StationController(ShellCore& shell, OrbitController& orbit) :
     rotorErrors_ = 0;
     site.rotor_enabled = true;
     shell_.app.defaults().setValue("rotor_enabled", true);
-    if (views.rotorSwitch) views.rotorSwitch(rotorSwitchOn_, rotorDriverNameNow() + (rotorSwitchOn_ ? " Enabled" : " Disabled"));
+    views_.rotorSwitch(rotorSwitchOn_, rotorDriverNameNow() + (rotorSwitchOn_ ? " Enabled" : " Disabled"));
     auto alive = alive_;
     rotorQueue().post([this, alive, port] {
       if (*alive) rotorDriverStarted_ = startRotorDriverNow(kRotorDriverServer, port, shell_.state.rotorDebug());
@@ -92,11 +93,11 @@ bool StationController::observeNotifications() {
 }
 
 void StationController::updateVFOPanel(SatelliteObject& sat) {
-  if (views.vfoPanel) views.vfoPanel(sat);
+  views_.vfoPanel(sat);
 }
 
 void StationController::updateRotorPanel(SatelliteObject& sat) {
-  if (views.rotorPanel) views.rotorPanel(sat);
+  views_.rotorPanel(sat);
 }
 
 bool StationController::betweenPassesEnabled() const { return orbit_.betweenPassesEnabled(); }

@@ -2,14 +2,15 @@
 // Radio and rotor control at the controller level: the tuning cycle and its poll, the radio
 // connection, the hand-over to the SDR program and the UDP radio, the rotor targets, the filter and
 // send step, parking, moon following and read-back. The serial work runs on the radio and
-// move-rotors queues of the application controller; everything the windows show goes through the
-// Views callbacks, so the controller runs without a window.
+// move-rotors queues of the application controller; everything the windows show goes through its
+// views (StationViews), so the controller runs without a window.
 
 #include "shell/UdpReports.h"
 #include "orbit/model/SatelliteObject.h"
 #include "station/radio/RadioDriverState.h"
 #include "station/control/ActivityLight.h"
 #include "station/control/StationPorts.h"
+#include "station/control/StationViews.h"
 #include "station/rotor/RotorDriver.h"
 
 #include <QString>
@@ -68,7 +69,7 @@ bool dialReadAllowedForKind(int kind);
 
 class StationController {
  public:
-  StationController(ShellCore& shell, OrbitController& orbit);
+  StationController(ShellCore& shell, OrbitController& orbit, StationViews& views);
   ~StationController();
   StationController(const StationController&) = delete;
   StationController& operator=(const StationController&) = delete;
@@ -79,26 +80,8 @@ class StationController {
   RadioPort& radioPort() { return shellRadio_; }
   RotorPort& rotorPort() { return shellRotor_; }
 
-  // What the windows show; each may be left empty.
-  struct Views {
-    std::function<void(StationLight)> radioLight;
-    std::function<void(StationLight)> rotorLight;
-    std::function<void(int value)> sMeter;             // 0..20
-    std::function<void(const QString& text)> updateRate;
-    std::function<void(bool on, const QString& toolTip)> radioSwitch;
-    std::function<void(bool on, const QString& toolTip)> rotorSwitch;
-    std::function<void(double az, double el, double distance, const QString& title)> compass;
-    std::function<void()> beep;
-    std::function<void(SatelliteObject& sat)> vfoPanel;   // updateVFOPanel:
-    std::function<void(SatelliteObject& sat)> rotorPanel; // updateRotorPanel:
-    // The radio tab's controls the shell moves; each shows on the main queue, from any queue.
-    std::function<void()> resetVFOSlider;
-    std::function<void(int errors)> showRadioErrors;
-    std::function<void()> turnBeaconSwitchOff;
-    // The preferences' serial-device hot-plug watch stops (the quit's last call).
-    std::function<void()> stopSerialNotifications;
-  };
-  Views views;
+  // What the windows show (the station's panels once the composition places them).
+  StationViews& views() { return views_; }
 
   // Radio choices (the preferences copy them in).
   void setRadioDriver(int driver);
@@ -228,6 +211,7 @@ class StationController {
 
   ShellCore& shell_;
   OrbitController& orbit_;
+  StationViews& views_;
   StationRadioPort shellRadio_{*this};
   StationRotorPort shellRotor_{*this};
   std::atomic<int> radioDriver_{0};

@@ -26,17 +26,11 @@ void StationRadioPort::loadTweaksForSat(SatelliteObject& sat) { zm::loadTweaksFo
 
 void StationRadioPort::saveTweaksForSat(SatelliteObject& sat) { zm::saveTweaksForSat(sat, station_.shell().defaults); }
 
-void StationRadioPort::resetVFOSlider() {
-  if (station_.views.resetVFOSlider) station_.views.resetVFOSlider();
-}
+void StationRadioPort::resetVFOSlider() { station_.views().resetVFOSlider(); }
 
-void StationRadioPort::showRadioErrors(int errors) {
-  if (station_.views.showRadioErrors) station_.views.showRadioErrors(errors);
-}
+void StationRadioPort::showRadioErrors(int errors) { station_.views().showRadioErrors(errors); }
 
-void StationRadioPort::turnBeaconSwitchOff() {
-  if (station_.views.turnBeaconSwitchOff) station_.views.turnBeaconSwitchOff();
-}
+void StationRadioPort::turnBeaconSwitchOff() { station_.views().turnBeaconSwitchOff(); }
 
 int StationRadioPort::radioPortFileDescriptor() { return station_.radioPortFileDescriptor(); }
 
@@ -57,9 +51,7 @@ void StationRadioPort::flashRadioBulbGreen() { station_.flashRadioBulb(StationLi
 
 void StationRadioPort::stopRadioDriver(int radioDriver, bool debug) { station_.stopRadioDriver(radioDriver, debug); }
 
-void StationRadioPort::stopSerialNotifications() {
-  if (station_.views.stopSerialNotifications) station_.views.stopSerialNotifications();
-}
+void StationRadioPort::stopSerialNotifications() { station_.views().stopSerialNotifications(); }
 
 void StationRotorPort::updateRotors(SatelliteObject& sat, bool debug) { station_.updateRotors(sat, debug); }
 

@@ -211,7 +211,7 @@ void StationController::displaySMeterOnMainQueue(int value, bool debug) {
   mainQueue().post([this, alive, value, debug] {
     if (!*alive) return;
     if (debug) logf("displaySMeterOnMainQueue:val: %02d/20", value);
-    if (views.sMeter) views.sMeter(value);
+    views_.sMeter(value);
     sMeterPending_ = false;
   });
 }
@@ -238,8 +238,8 @@ void StationController::radioError(const QString& message, int err) {
   logLine(QString::asprintf("Radio Error %02d: %s fd:[%04d] port:[%s] Closing Radio Port.", step.count,
                             qPrintable(message), radioFd_.load(), qPrintable(port)));
   show([this] {
-    if (views.beep) views.beep();
-    if (views.radioSwitch) views.radioSwitch(false, radioDriverString() + " Not Connected");
+    views_.beep();
+    views_.radioSwitch(false, radioDriverString() + " Not Connected");
     auto alive = alive_;
     radioQueue().post([this, alive] {
       if (!*alive) return;
@@ -251,14 +251,14 @@ void StationController::radioError(const QString& message, int err) {
 
 void StationController::flashRadioBulb(StationLight light) {
   radioLight_.flash(light, alive_, [this](StationLight shown) {
-    if (views.radioLight) views.radioLight(shown);
+    views_.radioLight(shown);
   });
 }
 
 void StationController::radioUpdateStats(bool reset) {
   if (reset) {
     show([this] {
-      if (views.updateRate) views.updateRate("00.00");
+      views_.updateRate("00.00");
     });
     return;
   }
@@ -268,7 +268,7 @@ void StationController::radioUpdateStats(bool reset) {
     lastRadioStat_ = now;
     const QString text = QString::asprintf("%05.2f", 1.0 / dt);
     show([this, text] {
-      if (views.updateRate) views.updateRate(text);
+      views_.updateRate(text);
     });
   }
 }

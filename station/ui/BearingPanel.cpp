@@ -96,21 +96,6 @@ void attachBearingPanel(StationController& station, BearingPanel& panel, RotorPr
   compass->setDistanceString([&station](double km) {
     return distanceString(km, station.shell().state.getSiteRec().displayKM);
   });
-  // The moon companion's rotation shows its target here.
-  station.views.compass = [previous = station.views.compass, compass](double az, double el, double distance,
-                                                                      const QString& title) {
-    if (previous) previous(az, el, distance, title);
-    if (compass) compass->displayHUDCompass(az, el, distance, title);
-  };
-  // The rotor panel's update: the satellite as target, the read-back as the rotor's pointer.
-  station.views.rotorPanel = [previous = station.views.rotorPanel, compass, &station](SatelliteObject& sat) {
-    if (previous) previous(sat);
-    if (!compass) return;
-    const RotorPanelState state = rotorPanelState(sat.name(), station.shell().state.getSiteRec(),
-                                                  station.rotorsFlipped(), station.shouldDoReadBack());
-    compass->displayHUDCompass(sat.azimuthDegs, sat.elevationDegs, sat.satRange, state.compassTitle);
-    compass->displayHUDRotor(state.markerAzimuth, state.markerElevation);
-  };
   // compassBeam: the clicked bearing becomes the park azimuth, and the rotor parks there now.
   QPointer<RotorPreferences> page(rotorPage);
   compass->setCompassBeam([&station, page](double bearing) {

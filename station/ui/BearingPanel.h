@@ -44,8 +44,9 @@ class BearingPanel : public QWidget {
   bool hiddenInBackground_ = false;
 };
 
-// Feeds the compass from the station: the rotor panel's update (the satellite and the rotor's
-// read-back) and the moon messages; a click writes the park azimuth on the rotor page and parks.
+// The compass's distances in the station's units; a click writes the park azimuth on the rotor page
+// and parks. The rotor panel's update and the moon messages reach the compass once the window is
+// placed in the station's views (StationPanelViews).
 void attachBearingPanel(StationController& station, BearingPanel& panel, RotorPreferences* rotorPage);
 
 }  // namespace zm

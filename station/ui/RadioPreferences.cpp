@@ -283,7 +283,7 @@ void RadioPreferences::radioPrefsChanged(QObject* sender) {
     if (address && *address == site.icomAddress) return;
   }
   if (radioIsOn()) {
-    if (station_.views.beep) station_.views.beep();
+    station_.views().beep();
     closeOpenRadio("radioPrefsChanged:");
   }
   setVarsFromUI();

@@ -294,13 +294,6 @@ void RotorPanel::setUIStateFromPrefs() {
 void attachRotorPanel(StationController& station, RotorPanel& panel) {
   panel.station_ = &station;
   panel.setUIStateFromPrefs();
-  station.views.rotorLight = [&panel](StationLight l) { panel.setLight(l); };
-  station.views.rotorSwitch = [&panel](bool on, const QString& tip) { panel.setConnected(on, tip); };
-  station.views.rotorPanel = [&station, &panel](SatelliteObject& sat) {
-    ShellCore& shell = station.shell();
-    panel.showState(rotorPanelState(sat.name(), shell.state.getSiteRec(), station.rotorsFlipped(),
-                                    station.shouldDoReadBack()));
-  };
   QObject::connect(panel.connectBox(), &QCheckBox::toggled, &panel, [&station](bool on) { station.openCloseRotor(on); });
   QObject::connect(panel.parkNowButton(), &QPushButton::clicked, &panel, [&station] {
     logLine("parkNow");

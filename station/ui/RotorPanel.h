@@ -116,8 +116,9 @@ class RotorPanel : public QWidget {
   QAction* parkMenuItem_;
 };
 
-// Shows the station's rotor state on the panel, wires its controls (connect, manual switch and
-// sliders, manual flip, stop, park, park now) to the controller and starts the once-a-second texts.
+// Takes the stored settings into the panel, wires its controls (connect, manual switch and sliders,
+// manual flip, stop, park, park now) to the controller and starts the once-a-second texts; what the
+// controller shows reaches the panel once it is placed in the station's views (StationPanelViews).
 // The satellite's name comes from the composition, after the main window's.
 void attachRotorPanel(StationController& station, RotorPanel& panel);
 

@@ -273,7 +273,7 @@ void RotorPreferences::rotorPrefsChanged(QObject* sender) {
   if (sender == rotor2PortPopUp_ && rotor2PortPopUp_->currentIndex() >= 0)
     d.setValue("rotor2port_name", rotor2PortPopUp_->currentText());
   if (shell.state.getSiteRec().rotor_enabled) {
-    if (station_.views.beep) station_.views.beep();
+    station_.views().beep();
     logf("rotorPrefsChanged: closing rotor port:[%d]", station_.rotorDriver());
     // The controller that was connected gets its own release sequence before the new choice applies.
     station_.openCloseRotor(false);

@@ -8,7 +8,6 @@
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPreferences.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,6 +17,8 @@
 namespace zm {
 
 namespace {
+
+constexpr const char* kPortWatchName = "serialPortWatch";
 
 // Keeps the hot-plug notifications for as long as the radio page lives.
 class PortWatch : public QObject {
@@ -38,10 +39,6 @@ void restore(RadioPreferences* radio, RotorPreferences* rotor) {
 
 StationPreferencePages attachStationPreferences(AppShell& shell, StationController& station,
                                                 ui::PreferencesHost& preferences) {
-  if (!station.views.beep)
-    station.views.beep = [] {
-      if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
-    };
   auto* radio = new RadioPreferences(station, shell);
   auto* rotor = new RotorPreferences(station);
   preferences.addPreferencesPage(radio, QObject::tr("Radio"));
@@ -55,6 +52,7 @@ StationPreferencePages attachStationPreferences(AppShell& shell, StationControll
                    [rotor] { rotor->refreshPorts(); });
   StationPreferencePages pages{radio, rotor};
   auto* watch = new PortWatch(radio);
+  watch->setObjectName(kPortWatchName);
   // The notification has logged the device that came or went.
   watch->notification.startSerialDeviceNotification(
       [radioPage, rotorPage, gateway = pages.gatewayPortsChanged](bool, const QString&) {
@@ -66,11 +64,13 @@ StationPreferencePages attachStationPreferences(AppShell& shell, StationControll
         logLine(QString("portsChanged: RotorPort 2: %1 selected").arg(rotorPage->rotor2PortPopUp()->currentText()));
         if (*gateway) logLine(QString("portsChanged: Gateway Port: %1 selected").arg((*gateway)()));
       });
-  // The shut-down's last step stops the hot-plug notifications.
-  station.views.stopSerialNotifications = [w = QPointer<PortWatch>(watch)] {
-    if (w) w->notification.stopSerialDeviceNotification();
-  };
   return pages;
+}
+
+void stopSerialNotifications(RadioPreferences* radioPage) {
+  if (!radioPage) return;
+  auto* watch = dynamic_cast<PortWatch*>(radioPage->findChild<QObject*>(kPortWatchName, Qt::FindDirectChildrenOnly));
+  if (watch) watch->notification.stopSerialDeviceNotification();
 }
 
 void restoreStationPreferences(const StationPreferencePages& pages) {

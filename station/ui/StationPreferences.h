@@ -31,6 +31,9 @@ struct StationPreferencePages {
 StationPreferencePages attachStationPreferences(AppShell& shell, StationController& station,
                                                 ui::PreferencesHost& preferences);
 
+// The hot-plug notifications the radio page keeps stop (the quit's last step); nothing without a page.
+void stopSerialNotifications(RadioPreferences* radioPage);
+
 // Start-up applies the settings after the pages were attached: they take them again.
 void restoreStationPreferences(const StationPreferencePages& pages);
 // The pages' keys, written with the shell's settings.

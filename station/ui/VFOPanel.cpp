@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -36,18 +35,6 @@ namespace zm {
 namespace {
 // The highlight colour of a satellite in view.
 constexpr const char* kHighlightRed = "color:#d32f2f;";
-
-// Widget work from another thread goes to the main queue; a panel gone by then is skipped.
-void onMain(QWidget* widget, std::function<void()> fn) {
-  if (QThread::currentThread() == widget->thread()) {
-    fn();
-    return;
-  }
-  QPointer<QWidget> guard(widget);
-  mainQueue().post([guard, fn = std::move(fn)] {
-    if (guard) fn();
-  });
-}
 
 QString toneText(double hz) { return hz != 0.0 ? QString::asprintf("%0.1f", hz) : QString(); }
 }  // namespace
@@ -311,7 +298,7 @@ void VFOPanel::setRate(const QString& text) { rate_->setText(text); }
 double VFOPanel::sliderValue() const { return static_cast<double>(slider_->value()) / kSliderScale; }
 
 void VFOPanel::beep() {
-  if (station_ && station_->views.beep) station_->views.beep();
+  if (station_) station_->views().beep();
   else QApplication::beep();
 }
 
@@ -594,35 +581,11 @@ void attachVFOPanel(StationController& station, VFOPanel& panel) {
   panel.station_ = &station;
   panel.setUIStateFromPrefs();
   QPointer<VFOPanel> p(&panel);
-  station.views.radioLight = [p](StationLight l) {
-    if (p) p->setLight(l);
-  };
-  station.views.sMeter = [p](int v) {
-    if (p) p->setSMeter(v);
-  };
-  station.views.updateRate = [p](const QString& t) {
-    if (p) p->setRate(t);
-  };
-  station.views.vfoPanel = [p](SatelliteObject& sat) {
-    if (p) p->updateVFOPanel(sat);
-  };
-  station.views.radioSwitch = [p](bool on, const QString& tip) {
-    if (p) p->setConnected(on, tip);
-  };
   QObject::connect(panel.radioSwitch(), &QCheckBox::toggled, &panel, [&station](bool on) { station.openCloseRadio(on); });
   // The menu command clicks the switch, so the two behave the same.
   QObject::connect(panel.radioMenuItem(), &QAction::triggered, &panel, [p] {
     if (p) p->radioSwitch()->click();
   });
-  station.views.resetVFOSlider = [p] {
-    if (p) onMain(p, [p] { p->resetVFOSlider(); });
-  };
-  station.views.showRadioErrors = [p](int errors) {
-    if (p) onMain(p, [p, errors] { p->showRadioErrors(errors); });
-  };
-  station.views.turnBeaconSwitchOff = [p] {
-    if (p) onMain(p, [p] { p->turnBeaconSwitchOff(); });
-  };
 }
 
 }  // namespace zm

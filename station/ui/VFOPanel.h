@@ -162,9 +162,9 @@ class VFOPanel : public QWidget {
   QLabel* rate_;
 };
 
-// Shows the station's radio state on the panel, wires its controls to the controller and fills the
-// controller's views of the controls the shell moves (resetVFOSlider, showRadioErrors,
-// turnBeaconSwitchOff). The satellite's name comes from the composition, after the main window's.
+// Takes the stored settings into the panel and wires its controls to the controller; what the
+// controller shows reaches the panel once it is placed in the station's views (StationPanelViews).
+// The satellite's name comes from the composition, after the main window's.
 void attachVFOPanel(StationController& station, VFOPanel& panel);
 
 }  // namespace zm

@@ -8,8 +8,10 @@
 #include "station/control/StationController.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/RotorPreferences.h"
+#include "station/ui/StationPanelViews.h"
 #include "station/ui/StationPreferences.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCheckBox>
@@ -23,11 +25,14 @@ namespace {
 
 class BearingPanelTest : public ShellTest {
  protected:
-  BearingPanelTest() : station(*core, orbitController()), prefs(shell->settings), panel(shell->defaults) {
+  BearingPanelTest() : prefs(shell->settings), panel(shell->defaults) {
     attachStationControl(*shell, station);
     pages = attachStationPreferences(*shell, station, prefs);
     attachRotorPanel(station, rotorPanel);
     attachBearingPanel(station, panel, pages.rotor);
+    views.wrap(&windows);
+    windows.placePanels(nullptr, &rotorPanel);
+    windows.placeBearing(&panel);
     panel.resize(300, 340);
     panel.show();
   }
@@ -38,7 +43,9 @@ class BearingPanelTest : public ShellTest {
     }
   }
 
-  StationController station;
+  RecordingStationViews views;
+  StationController station{*core, orbitController(), views};
+  StationPanelViews windows{station};
   PreferencesWindow prefs;
   StationPreferencePages pages;
   RotorPanel rotorPanel;
@@ -57,7 +64,7 @@ TEST_F(BearingPanelTest, ShowsTheSatelliteTheMoonAndTheRotor) {
   EXPECT_EQ(rotorPanel.azimuthCalculated()->text().isEmpty(), false) << "the rotor tab still gets its update";
 
   // The moon companion's rotation request names its own target.
-  station.views.compass(200.0, 10.0, 384400.0, "Moon");
+  station.views().compass(200.0, 10.0, 384400.0, "Moon");
   settle();
   EXPECT_EQ(panel.compass()->titleText(), "Moon");
 }

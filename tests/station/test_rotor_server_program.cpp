@@ -8,6 +8,7 @@
 #include "station/rotor/RotorServerClient.h"
 #include "station/ui/RotorPanel.h"
 #include "tests/support/EventWaits.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/FakeRotorServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
@@ -34,7 +35,9 @@ class RotorServerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.launch({}));
-    station().views.beep = [] {};
+    // The station's views recorded (nothing is placed before the windows).
+    views.wrap(program.stationViews().placed());
+    program.stationViews().place(&views);
     program.shell().hooks.notify = [](const QString&, const QString&) {};
     ui::setAlertResponder([this](const QString& message, const QString& informative) {
       alerts << message + "|" + informative;
@@ -70,18 +73,27 @@ class RotorServerProgramTest : public ::testing::Test {
         5000ms);
   }
 
+  // The rotor light's flashes (each colour but the grey that ends one).
+  int flashes() const {
+    int n = 0;
+    for (const std::string& call : views.calls.calls()) n += call.rfind("rotorLight:", 0) == 0 && call != "rotorLight:grey";
+    return n;
+  }
+  // What the rotor switch last showed: "YES", "NO", or "" when nothing was shown.
+  std::string switchShown() const {
+    const std::string last = views.last("rotorSwitch:");
+    return last.empty() ? std::string() : last.substr(12, last.find(':', 12) - 12);
+  }
+
   TempHome home;
   Composition program;
+  RecordingStationViews views;
   QStringList alerts;
 };
 
 TEST_F(RotorServerProgramTest, AFloodOfReadBacksNeitherGrowsNorHoldsTheMainQueue) {
   FakeRotorServer server;
   ASSERT_TRUE(server.ok());
-  int flashes = 0;
-  station().views.rotorLight = [&flashes](StationLight light) {
-    if (light != StationLight::grey) ++flashes;
-  };
   ASSERT_TRUE(switchOn(server));
   server.flood("get_pos:\nAzimuth: 123.000000\nElevation: 45.000000\nRPRT 0\n");
 
@@ -106,8 +118,8 @@ TEST_F(RotorServerProgramTest, AFloodOfReadBacksNeitherGrowsNorHoldsTheMainQueue
   ASSERT_TRUE(waitFor([&] { return site().rotor_az_read == 123.0 && site().rotor_el_read == 45.0; }, 3000ms));
   EXPECT_EQ(station().rotorErrors(), 0);
   // The light shows the read-backs at its own pace, not one flash per reply.
-  EXPECT_GT(flashes, 0);
-  EXPECT_LT(flashes, server.floodReplies() / 1000);
+  EXPECT_GT(flashes(), 0);
+  EXPECT_LT(flashes(), server.floodReplies() / 1000);
 }
 
 TEST_F(RotorServerProgramTest, PositionsNoRotorCanReachAreLoggedAndDropped) {
@@ -163,8 +175,6 @@ TEST_F(RotorServerProgramTest, PositionsNoRotorCanReachAreLoggedAndDropped) {
 TEST_F(RotorServerProgramTest, TheSixteenthFailedReadBackClosesTheRotorAndSwitchingOnAgainWorks) {
   FakeRotorServer server;
   ASSERT_TRUE(server.ok());
-  bool switchShown = true;
-  station().views.rotorSwitch = [&switchShown](bool on, const QString&) { switchShown = on; };
   ASSERT_TRUE(switchOn(server));
   LogCapture log;
   server.setPositionReply("get_pos:\nRPRT -5\n");
@@ -180,7 +190,7 @@ TEST_F(RotorServerProgramTest, TheSixteenthFailedReadBackClosesTheRotorAndSwitch
     }
   }
   waitFor([] { return false; }, 200ms);
-  EXPECT_FALSE(switchShown);
+  EXPECT_EQ(switchShown(), "NO");
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join(";").toStdString();
 
   // Switching on again reaches a working rotor over a fresh connection.
@@ -190,7 +200,7 @@ TEST_F(RotorServerProgramTest, TheSixteenthFailedReadBackClosesTheRotorAndSwitch
   ASSERT_TRUE(waitFor([&] { return station().rotorDriverStarted() && site().rotor_enabled; }, 5000ms));
   EXPECT_FALSE(log.contains("already connected"));
   EXPECT_EQ(server.connections(), 2);
-  EXPECT_TRUE(switchShown);
+  EXPECT_EQ(switchShown(), "YES");
   ASSERT_TRUE(readBackUntil([&] { return site().rotor_az_read == 10.0 && site().rotor_el_read == 20.0; }));
   EXPECT_EQ(station().rotorErrors(), 0);
 }

@@ -8,6 +8,7 @@
 #include "platform/bus.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/EventWaits.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
@@ -29,7 +30,7 @@ using namespace std::chrono_literals;
 class StationControlTest : public ShellTest {
  protected:
   StationControlTest() {
-    station = std::make_unique<StationController>(*core, orbitController());
+    station = std::make_unique<StationController>(*core, orbitController(), views);
     // The shell's tick and shut-down reach this station.
     useShell(ports(station->radioPort(), station->rotorPort()));
     attachStationControl(*shell, *station);
@@ -85,6 +86,7 @@ class StationControlTest : public ShellTest {
     return dev.writtenText();
   }
 
+  RecordingStationViews views;
   std::unique_ptr<StationController> station;
   SatellitePtr sat;
 };
@@ -328,8 +330,7 @@ TEST_F(StationControlTest, SixteenConsecutiveRadioErrorsCloseThePort) {
   station->openCloseRadio(true);
   switched();
   ASSERT_GE(station->radioPortFileDescriptor(), 0);
-  int beeps = 0;
-  station->views.beep = [&] { ++beeps; };
+  views.calls.clear();
   LogCapture log;
   for (int i = 0; i < 15; ++i) station->radioError("checkSquelch:time out");
   // The first two are silent without debug; the port stays open.
@@ -350,7 +351,8 @@ TEST_F(StationControlTest, SixteenConsecutiveRadioErrorsCloseThePort) {
   EXPECT_TRUE(log.contains("Radio Error 17:  port:"));
   shell->drainQueues();
   mainQueue().pump();
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(views.beeps(), 1);
+  EXPECT_EQ(views.last("radioSwitch:"), "radioSwitch:NO:" + station->radioDriverString().toStdString() + " Not Connected");
   EXPECT_EQ(log.count("Closing Radio Port."), 1);
 }
 
@@ -454,27 +456,24 @@ TEST_F(StationControlTest, SdrProgramGetsTheTuningAndSendsFineTuneAndSMeter) {
   station->flexFineTunedActiveVFO(true, 0.001);
   EXPECT_DOUBLE_EQ(ch->rxOffset, 0.0005);
 
-  int shown = -1;
-  station->views.sMeter = [&](int v) { shown = v; };
+  views.calls.clear();
   site.s_meter_enabled = true;
   ASSERT_TRUE(bus::post("com.brambleworks.flex_s_meter", "string object", {{"newValue", 15.0}}));
-  ASSERT_TRUE(waitFor([&] { return shown != -1; }));
-  EXPECT_EQ(shown, 15);  // 15 x 1.06666 = 15.99, truncated
+  ASSERT_TRUE(waitFor([&] { return !views.last("sMeter:").empty(); }));
+  EXPECT_EQ(views.last("sMeter:"), "sMeter:15");  // 15 x 1.06666 = 15.99, truncated
 
   bus::removeObserver(token);
   bus::releaseProgramName("Kestrix");
 }
 
 TEST_F(StationControlTest, PreferenceValuesAreLimitedWithABeep) {
-  int beeps = 0;
-  station->views.beep = [&] { ++beeps; };
   EXPECT_EQ(station->uplinkFilterChanged(75), 60.0);
   EXPECT_EQ(station->uplinkFilterChanged(-1), 0.0);
   EXPECT_EQ(station->uplinkFilterChanged(2.5), 2.5);
   EXPECT_EQ(defaults->value("uplink_delay").toDouble(), 2.5);
   EXPECT_EQ(station->rotorPassAdvanceChanged(75), 60.0);
   EXPECT_EQ(station->rotorPassAdvanceChanged(-75), -60.0);
-  EXPECT_EQ(beeps, 4);
+  EXPECT_EQ(views.beeps(), 4);
   EXPECT_EQ(shell->state.getSiteRec().rotorPassAdvance, -60.0);
 }
 

@@ -3,7 +3,9 @@
 #include "station/ui/VFOPanel.h"
 
 #include "orbit/model/ChannelObject.h"
+#include "station/ui/StationPanelViews.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeStationViews.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,10 +61,14 @@ TEST(VFOPanelTexts, NominalLabelsFollowTheOffsetsAndTheBeacon) {
 class VFOPanelTest : public ShellTest {};
 
 TEST_F(VFOPanelTest, PanelShowsTheTuningAndTheRadioViews) {
-  StationController station(*core, orbitController());
+  RecordingStationViews views;
+  StationController station(*core, orbitController(), views);
+  StationPanelViews windows(station);
+  views.wrap(&windows);
   attachStationControl(*shell, station);
   VFOPanel panel;
   attachVFOPanel(station, panel);
+  windows.placePanels(&panel, nullptr);
   SatellitePtr sat = satWithChannel("AO-7", 145.96, 435.25);
   sat->aos = true;
   shell->state.setMainSatObj(sat);

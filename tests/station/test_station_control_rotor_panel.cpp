@@ -6,8 +6,10 @@
 #include "shell/UdpReports.h"
 #include "station/rotor/RotorCaps.h"
 #include "foundation/ui/DoubleSlider.h"
+#include "station/ui/StationPanelViews.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/UdpReceiver.h"
+#include "tests/support/FakeStationViews.h"
 
 #include <QAbstractSlider>
 #include <QAction>
@@ -29,10 +31,14 @@ void dragDial(ui::DoubleSlider* dial, double value) {
 }
 
 TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
-  StationController station(*core, orbitController());
+  RecordingStationViews views;
+  StationController station(*core, orbitController(), views);
+  StationPanelViews windows(station);
+  views.wrap(&windows);
   attachStationControl(*shell, station);
   RotorPanel panel;
   attachRotorPanel(station, panel);
+  windows.placePanels(nullptr, &panel);
   SiteRec& site = shell->state.getSiteRec();
   auto sat = satWithChannel("AO-7");
   const struct {
@@ -50,8 +56,7 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   EXPECT_FALSE(panel.parkNowButton()->isEnabled());  // not connected
 
   // The operator's slider moves in manual mode: 300 is 30 degrees up, 180 snaps back to the horizon.
-  int beeps = 0;
-  station.views.beep = [&] { ++beeps; };
+  views.calls.clear();
   panel.manualBox()->click();
   EXPECT_TRUE(site.rotor_manual);
   EXPECT_TRUE(defaults->boolForKey("rotor_manual"));
@@ -60,7 +65,7 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   dragDial(panel.elevationSlider(), 180);
   EXPECT_DOUBLE_EQ(site.rotor_el, 0.0);
   EXPECT_EQ(panel.elevationSlider()->value(), 270);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(views.beeps(), 1);
   // In manual mode the sliders stay where the operator put them.
   site.rotor_el = 60;
   station.rotorPort().updateRotorPanel(*sat);
@@ -114,10 +119,14 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   setBroadcastIp("127.255.255.255");  // the UDP rotor's reports stay on this machine
   UdpReceiver reports;                 // on a free port of this test's
   appDefaults().setValue(kReportPortKey, reports.port());
-  StationController station(*core, orbitController());
+  RecordingStationViews views;
+  StationController station(*core, orbitController(), views);
+  StationPanelViews windows(station);
+  views.wrap(&windows);
   attachStationControl(*shell, station);
   RotorPanel panel;
   attachRotorPanel(station, panel);
+  windows.placePanels(nullptr, &panel);
   SiteRec& site = shell->state.getSiteRec();
   site.overHorizonDegrees = 0.0;
   site.deadSpotState = 0;
@@ -171,6 +180,7 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   panel.manualBox()->click();
   RotorPanel again;
   attachRotorPanel(station, again);
+  windows.placePanels(nullptr, &again);
   EXPECT_TRUE(site.park);
   EXPECT_TRUE(again.parkBox()->isChecked());
   EXPECT_TRUE(again.manualBox()->isChecked());

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include "tests/support/RotctldProcess.h"
+#include "tests/support/FakeStationViews.h"
 
 #include <chrono>
 #include <cmath>
@@ -33,7 +34,8 @@ class StationRotorServerTest : public ShellTest {};
 TEST_F(StationRotorServerTest, MoonCommandReachesTheServerAndReadsBack) {
   Rotctld server;
   if (!server.running()) GTEST_SKIP() << "rotctld not available";
-  StationController station(*core, orbitController());
+  RecordingStationViews views;
+  StationController station(*core, orbitController(), views);
   station.setRotorDriver(kRotorDriverServer, {});
   defaults->setValue("rotctl_url", QString("127.0.0.1:%1").arg(server.port()));
   station.openCloseRotor(true);

@@ -12,7 +12,9 @@
 #include "station/radio/RadioModels.h"
 #include "station/ui/RotorPanel.h"
 #include "foundation/ui/Stepper.h"
+#include "station/ui/StationPanelViews.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/UdpReceiver.h"
 
@@ -67,12 +69,14 @@ TEST(VFOPanelRules, OffsetChangesFollowTheBeaconTheLockAndTheTransponder) {
 class VFOPanelControlTest : public ShellTest {
  protected:
   VFOPanelControlTest() {
-    station = std::make_unique<StationController>(*core, orbitController());
+    station = std::make_unique<StationController>(*core, orbitController(), views);
+    windows = std::make_unique<StationPanelViews>(*station);
+    views.wrap(windows.get());
     attachStationControl(*shell, *station);
     panel = std::make_unique<VFOPanel>();
     attachVFOPanel(*station, *panel);
+    windows->placePanels(panel.get(), nullptr);
     panel->stepHz = [this] { return step; };
-    station->views.beep = [this] { ++beeps; };
     sat = satWithChannel("AO-7", 145.96, 435.25);
     sat->aos = true;
     shell->state.setMainSatObj(sat);
@@ -87,12 +91,14 @@ class VFOPanelControlTest : public ShellTest {
   }
   QString storedTweaks() { return defaults->namedValue(kTweaksGroup, "AO-7").toString(); }
 
+  RecordingStationViews views;
   std::unique_ptr<StationController> station;
+  std::unique_ptr<StationPanelViews> windows;
   std::unique_ptr<VFOPanel> panel;
   SatellitePtr sat;
   ChannelPtr ch;
   int step = 100;
-  int beeps = 0;
+  int beeps() const { return views.beeps(); }
 };
 
 TEST_F(VFOPanelControlTest, SliderMovesTheOffsetFromItsLastPositionAndTheMainLoopReturnsIt) {
@@ -158,7 +164,7 @@ TEST_F(VFOPanelControlTest, SteppersMoveByTheModifierStepAndTheLockCarriesItOver
   ASSERT_TRUE(shell->state.getSiteRec().listenForBeacon);
   EXPECT_TRUE(panel->uplinkStepper()->isHidden());
   panel->uplinkClicked(1);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_NEAR(ch->txOffset, -0.00101, 1e-12);
   // The downlink stepper moves the beacon's offset alone.
   panel->downlinkStepper()->stepBy(1);
@@ -258,12 +264,12 @@ TEST_F(VFOPanelControlTest, ZeroTweaksClearsTheSelectedChannelAndFlashesTheField
 
   shell->state.setMainSatObj(nullptr);
   panel->clearTweaks()->click();
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(log.contains("tweaksClicked:Error:no satellite selected"));
   auto bare = std::make_shared<SatelliteObject>("BARE");
   shell->state.setMainSatObj(bare);
   panel->clearTweaks()->click();
-  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(beeps(), 2);
   EXPECT_TRUE(log.contains("tweaksClicked:zero tweaks for:BARE Error:no selected channel"));
 }
 

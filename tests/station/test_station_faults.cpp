@@ -6,6 +6,7 @@
 #include "foundation/ui/Alerts.h"
 #include "orbit/model/ChannelObject.h"
 #include "tests/support/EventWaits.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
 #include "tests/support/TempHome.h"
@@ -26,7 +27,9 @@ class StationFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(program.launch({}));
-    station().views.beep = [this] { ++beeps; };
+    // The station's views as placed, with the beeps counted (and not sounded).
+    views.wrap(program.stationViews().placed());
+    program.stationViews().place(&views);
     program.shell().hooks.notify = [this](const QString& title, const QString&) { notifications << title; };
     ui::setAlertResponder([this](const QString& message, const QString& informative) {
       alerts << message + "|" + informative;
@@ -74,7 +77,8 @@ class StationFaultTest : public ::testing::Test {
   TempHome home;
   Composition program;
   SatellitePtr sat;
-  int beeps = 0;
+  RecordingStationViews views;
+  int beeps() const { return views.beeps(); }
   QStringList notifications;
   QStringList alerts;
 };
@@ -88,8 +92,7 @@ TEST_F(StationFaultTest, ASquelchReplyLaterThanHalfASecondIsAnError) {
   dev.onRequest("SM0;", "SM0128;", 300ms);
   site().s_meter_enabled = true;
   shell().state.setRadioDebug(true);
-  int shown = -1;
-  station().views.sMeter = [&](int v) { shown = v; };
+  views.calls.clear();
   LogCapture log;
   station().radioPollingWork(sat, false, 5, true);
   ASSERT_TRUE(waitFor([&] { return log.contains("checkSquelch:time out"); }, 5000ms));
@@ -97,8 +100,8 @@ TEST_F(StationFaultTest, ASquelchReplyLaterThanHalfASecondIsAnError) {
   EXPECT_TRUE(log.contains("Radio Error 01: checkSquelch:time out"));
   EXPECT_EQ(shell().state.radioErrors(), 1);
   // The late value still reached the meter (128 x 20/255).
-  ASSERT_TRUE(waitFor([&] { return shown != -1; }));
-  EXPECT_EQ(shown, 10);
+  ASSERT_TRUE(waitFor([&] { return !views.last("sMeter:").empty(); }));
+  EXPECT_EQ(views.last("sMeter:"), "sMeter:10");
   shell().state.setRadioDebug(false);
 }
 
@@ -110,7 +113,7 @@ TEST_F(StationFaultTest, RadioPortsMissingOrUnopenableAreReportedAndStayOff) {
   station().openCloseRadio(true);
   switched();
   EXPECT_TRUE(log.contains("openCloseRadio:No Radio serial port found."));
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(alerts.isEmpty());
   struct Case {
     QString port;
@@ -129,7 +132,7 @@ TEST_F(StationFaultTest, RadioPortsMissingOrUnopenableAreReportedAndStayOff) {
     EXPECT_EQ(station().radioPortFileDescriptor(), -1);
     EXPECT_FALSE(site().vfo_enabled);
   }
-  EXPECT_EQ(beeps, 3);
+  EXPECT_EQ(beeps(), 3);
 }
 
 TEST_F(StationFaultTest, RotorPortsMissingOrUnopenableAreReportedAndNothingStaysOpen) {
@@ -164,7 +167,7 @@ TEST_F(StationFaultTest, RotorPortsMissingOrUnopenableAreReportedAndNothingStays
   EXPECT_EQ(alerts[1], "Unable to Open Rotor Port 2.|" + alertText.arg("Green Heron RT-21 (two ports)", missing));
   EXPECT_FALSE(site().rotor_enabled);
   EXPECT_EQ(station().rotorPortFileDescriptor(), -1);
-  ASSERT_TRUE(waitFor([&] { return beeps == 3; }));
+  ASSERT_TRUE(waitFor([&] { return beeps() == 3; }));
 }
 
 TEST_F(StationFaultTest, TheSdrProgramNotRunningLeavesTheRadioOff) {
@@ -199,7 +202,7 @@ TEST_F(StationFaultTest, ARadioThatHangsUpIsClosedAtTheSixteenthError) {
     return station().radioPortFileDescriptor() == -1;
   }));
   EXPECT_FALSE(site().vfo_enabled);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
 }
 
 }  // namespace

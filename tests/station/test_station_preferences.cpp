@@ -15,6 +15,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
+#include "tests/support/FakeStationViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,9 +51,7 @@ QStringList titlesOf(const QComboBox* menu) {
 
 class StationPreferencesTest : public ShellTest {
  protected:
-  StationPreferencesTest() : station(*core, orbitController()), window(shell->settings) {
-    station.views.beep = [this] { ++beeps; };
-  }
+  StationPreferencesTest() : window(shell->settings) {}
   ~StationPreferencesTest() override { fakePreferences.real = nullptr; }
   // The pages, with the settings' saves reaching them as the composition's host does.
   StationPreferencePages attach() {
@@ -69,11 +68,12 @@ class StationPreferencesTest : public ShellTest {
     shell->drainQueues();
   }
 
-  StationController station;
+  RecordingStationViews views;
+  StationController station{*core, orbitController(), views};
   PreferencesWindow window;
   StationPreferencePages placed;
   SettingsHost prefs{orbitController()};
-  int beeps = 0;
+  int beeps() const { return views.beeps(); }
 };
 
 TEST_F(StationPreferencesTest, FreshInstallationShowsTheDefaults) {
@@ -252,7 +252,7 @@ TEST_F(StationPreferencesTest, ChangesThatTouchTheOpenRadioCloseIt) {
   site.icomAddress = 0xA2;
   type(radio.icomAddress(), "a2");
   EXPECT_TRUE(site.vfo_enabled);
-  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(beeps(), 0);
   // The S-meter and dial boxes change silently.
   radio.dialTrackingEnabled()->click();
   EXPECT_TRUE(site.vfo_enabled);
@@ -264,7 +264,7 @@ TEST_F(StationPreferencesTest, ChangesThatTouchTheOpenRadioCloseIt) {
   switched();
   EXPECT_FALSE(site.vfo_enabled);
   EXPECT_EQ(station.radioPortFileDescriptor(), -1);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_EQ(site.icomAddress, 0x7C);
   EXPECT_TRUE(shell->state.mVFO().squelched);
   EXPECT_EQ(defaults->integerForKey("icomAddress"), 0x7C);
@@ -322,12 +322,12 @@ TEST_F(StationPreferencesTest, FieldsOutOfRangeBeepAndAreLimited) {
     int beeps;
   } throttle[] = {{"75", 60, 1}, {"-1", 0, 1}, {"abc", 0, 1}, {"12.5", 12.5, 0}};
   for (const auto& c : throttle) {
-    beeps = 0;
+    views.calls.clear();
     type(pages.radio->uplinkFilterTextField(), c.typed);
     EXPECT_DOUBLE_EQ(site.uplinkFilter, c.used) << c.typed.toStdString();
     EXPECT_DOUBLE_EQ(defaults->doubleForKey("uplink_delay"), c.used);
     EXPECT_EQ(pages.radio->uplinkFilterTextField()->text(), QString::number(c.used));
-    EXPECT_EQ(beeps, c.beeps) << c.typed.toStdString();
+    EXPECT_EQ(beeps(), c.beeps) << c.typed.toStdString();
   }
   const struct {
     QString typed;
@@ -382,7 +382,7 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
 
   type(rotor.rotctlUrlTextField(), "127.0.0.1:4533");
   EXPECT_TRUE(site.rotor_enabled);
-  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(beeps(), 0);
   // Park position and offsets change without disconnecting.
   rotor.siteAzOffset()->setValue(3.0);
   EXPECT_TRUE(site.rotor_enabled);
@@ -392,7 +392,7 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
   type(rotor.rotctlUrlTextField(), "127.0.0.1:4534");
   switched();
   EXPECT_FALSE(site.rotor_enabled);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_TRUE(log.contains("rotorPrefsChanged: closing rotor port:[19]"));
   EXPECT_EQ(defaults->stringForKey("rotctl_url"), "127.0.0.1:4534");
 
@@ -402,7 +402,7 @@ TEST_F(StationPreferencesTest, RotorChangesDisconnectButTheSameServerAddressDoes
   choose(rotor.rotorBaudPopUp(), "4800");
   switched();
   EXPECT_FALSE(site.rotor_enabled);
-  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(beeps(), 2);
 }
 
 class StationPreferencesStartUpTest : public ShellTest {
@@ -417,7 +417,8 @@ TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWri
   defaults->setValue("radio_name", radioModelTitle(14));
   defaults->setValue("rotor_name", rotorDriverTitle(17));
   defaults->setValue("site_rotor_filter", "3.0");
-  StationController station(*core, orbitController());
+  RecordingStationViews views;
+  StationController station(*core, orbitController(), views);
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
   const StationPreferencePages pages = attachStationPreferences(*shell, station, *window.preferences());

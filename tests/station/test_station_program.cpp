@@ -17,6 +17,7 @@
 #include "orbit/model/ModeObject.h"
 #include "platform/defaults.h"
 #include "tests/support/EventWaits.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/PtyDevice.h"
 #include "tests/support/RotctldProcess.h"
 #include "tests/support/TempHome.h"
@@ -93,7 +94,9 @@ class StationProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(program.launch({}));
     program.openWindows();
-    station().views.beep = [this] { ++beeps; };
+    // The station's views as placed, with the beeps counted (and not sounded).
+    views.wrap(program.stationViews().placed());
+    program.stationViews().place(&views);
     program.shell().hooks.notify = [this](const QString& title, const QString& text) {
       notifications << title + "|" + text;
     };
@@ -123,7 +126,8 @@ class StationProgramTest : public ::testing::Test {
 
   TempHome home;
   Composition program;
-  int beeps = 0;
+  RecordingStationViews views;
+  int beeps() const { return views.beeps(); }
   QStringList notifications;
   QStringList alerts;
 };
@@ -235,7 +239,7 @@ TEST_F(StationProgramTest, ARotorServerThatRefusesOrGoesAwayIsReported) {
   station().openCloseRotor(true);
   ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }, 5000ms));
   EXPECT_EQ(alerts, QStringList{"Hamlib NET rotctl Failure.|No Hamlib NET rotctl Server available"});
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_FALSE(site.rotor_enabled);
   EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
 
@@ -253,7 +257,7 @@ TEST_F(StationProgramTest, ARotorServerThatRefusesOrGoesAwayIsReported) {
   server.stop();
   ASSERT_TRUE(waitFor([&] { return !notifications.isEmpty(); }, 5000ms));
   EXPECT_TRUE(notifications.front().startsWith("Rotctld disconnected|")) << notifications.join(";").toStdString();
-  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(beeps(), 2);
   EXPECT_EQ(alerts.size(), 1);
   EXPECT_FALSE(site.rotor_enabled);
   EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
@@ -267,7 +271,7 @@ TEST_F(StationProgramTest, ARotorServerThatRefusesOrGoesAwayIsReported) {
   station().openCloseRotor(false);
   settle(300);
   mainQueue().pump();
-  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(beeps(), 2);
   EXPECT_EQ(notifications.size(), 1);
   EXPECT_FALSE(d.boolForKey("rotor_enabled", true));
 }
@@ -374,9 +378,9 @@ TEST_F(StationProgramTest, RotorDialsPointWhereTheOperatorClicksAndTheWheelGoesR
   ASSERT_FALSE(sent.empty());
   EXPECT_NE(sent.back().find("Elevation:90.00"), std::string::npos) << sent.back();
   // Below the horizon is no pointing: a beep, the horizon, the dial back on its mark.
-  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(beeps(), 0);
   click(panel.elevationSlider(), 0.5);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   EXPECT_EQ(site.rotor_el, 0);
   EXPECT_DOUBLE_EQ(panel.elevationSlider()->value(), 270);
 
@@ -396,7 +400,7 @@ TEST_F(StationProgramTest, RotorDialsPointWhereTheOperatorClicksAndTheWheelGoesR
   scrollLines(elFace, 1);
   EXPECT_EQ(site.rotor_el, 4);
   scrollLines(elFace, -2);
-  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(beeps(), 2);
   EXPECT_EQ(site.rotor_el, 0);
   EXPECT_DOUBLE_EQ(panel.elevationSlider()->value(), 270);
   panel.connectBox()->click();

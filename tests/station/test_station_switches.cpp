@@ -13,6 +13,7 @@
 #include "station/ui/StationPreferences.h"
 #include "station/ui/VFOPanel.h"
 #include "tests/support/EventWaits.h"
+#include "tests/support/FakeStationViews.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MainThreadProbe.h"
 #include "tests/support/PtyDevice.h"
@@ -38,7 +39,9 @@ class StationSwitchTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(program.launch({}));
     program.openWindows();
-    station().views.beep = [this] { ++beeps; };
+    // The station's views as placed, with the beeps counted (and not sounded).
+    views.wrap(program.stationViews().placed());
+    program.stationViews().place(&views);
     ui::setAlertResponder([](const QString&, const QString&) { return 0; });
     // A satellite in a pass: a radio that opens is tuned at once.
     sat = std::make_shared<SatelliteObject>(QStringLiteral("TESTSAT"));
@@ -72,7 +75,8 @@ class StationSwitchTest : public ::testing::Test {
   TempHome home;
   Composition program;
   SatellitePtr sat;
-  int beeps = 0;
+  RecordingStationViews views;
+  int beeps() const { return views.beeps(); }
 };
 
 TEST_F(StationSwitchTest, ASilentRadioSwitchedOnAndOffLeavesTheMainThreadServing) {
@@ -120,7 +124,7 @@ TEST_F(StationSwitchTest, ARadioPreferenceChangedWhileASilentRadioIsOnClosesItWi
   MainThreadProbe probe;
   baud->setCurrentIndex(other);
   emit baud->activated(other);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(beeps(), 1);
   ASSERT_TRUE(radioShows("Not Connected"));
   EXPECT_LT(probe.longestWait(), kAnswerWithin);
   EXPECT_FALSE(radioSwitch()->isChecked());
