@@ -8,7 +8,6 @@
 #include "app/ui/WindowFrame.h"
 #include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/control/OrbitAttach.h"
 #include "orbit/ui/OrbitWindows.h"
 #include "platform/log.h"
 #include "station/ui/RadioPreferences.h"
@@ -29,7 +28,7 @@ namespace zm {
 
 Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
-      orbit_(core_.app),
+      orbit_(core_.app, catalogueHost_, catalogueHost_),
       station_(core_, orbit_, stationViews_),
       stationStart_(station_, core_.defaults),
       contactsStart_(contacts_, windowsStart_),
@@ -47,7 +46,8 @@ Composition::~Composition() { shutDown(); }
 void Composition::attachSubsystems() {
   contactsStart_.shell = &shell_;
   // The subsystems attach to the shell's slots before start-up runs.
-  attachOrbitToShell(orbit_, shell_);
+  catalogueHost_.shell = &shell_;
+  catalogueHost_.downloads = &downloads_;
   attachStationControl(shell_, station_);
   attachShellServices(shell_, services_);
   attachOrbitWindows(shell_, downloads_);
@@ -116,6 +116,8 @@ void Composition::openOrbitWindows() {
   connectTrackList(*orbitTools_, *trackList_);
   windowsStart_.trackList = trackList_.get();
   windowsStart_.orbitTools = orbitTools_.get();
+  catalogueHost_.trackList = trackList_.get();
+  catalogueHost_.orbitTools = orbitTools_.get();
   // The element commands follow the tool windows in the Satellite menu; their date field goes to the
   // status bar.
   elementCommands_ = attachElementCommands(shell_, &window, downloads_);
@@ -240,6 +242,8 @@ void Composition::shutDown() {
   settingsHost_.maps = nullptr;
   stationViews_.place(nullptr);
   downloads_.views = {};
+  catalogueHost_.trackList = nullptr;
+  catalogueHost_.orbitTools = nullptr;
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and
   // what it queued has run, then they are destroyed.
   mapsHost_.place(nullptr);

@@ -3,6 +3,7 @@
 // it, the main window with its panels and menus. Tests that need the real program build this too, so
 // a wiring that main lacks is a wiring the tests lack.
 
+#include "app/CatalogueHost.h"
 #include "app/MapsHost.h"
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
@@ -98,6 +99,7 @@ class Composition {
   // element-updates ports, so they come before the shell; what they ask of the built shell is handed
   // to them by attachSubsystems.
   ShellCore core_;
+  CatalogueHost catalogueHost_;  // the shell, the downloads and the views are placed in it as they are built
   OrbitController orbit_;
   StationViewsHost stationViews_;  // the station's windows are placed in it, and forgotten at shut-down
   StationController station_;

@@ -1,7 +1,6 @@
 #include "app/Composition.h"
 
 #include "contacts/control/LogWindowController.h"
-#include "orbit/control/OrbitController.h"
 #include "platform/log.h"
 
 #include <utility>
@@ -72,21 +71,8 @@ Slots serviceSlots(ShellServices& s) {
           {"versionCheck.openUrl", !!s.versionCheck.openUrl}};
 }
 
-Slots controllerSlots(OrbitController& orbit, StationController& station, ElementDownloadController& downloads) {
-  const OrbitHooks& o = orbit.hooks;
-  return {{"orbit.announce", !!o.announce},
-          {"orbit.dumpSpeechBuffer", !!o.dumpSpeechBuffer},
-          {"orbit.updateModeList", !!o.updateModeList},
-          {"orbit.loadTableTracklist", !!o.loadTableTracklist},
-          {"orbit.updateTrackedArray", !!o.updateTrackedArray},
-          {"orbit.startNewSatCycle", !!o.startNewSatCycle},
-          {"orbit.handleNewSatellite", !!o.handleNewSatellite},
-          {"orbit.notify", !!o.notify},
-          {"orbit.zeroAndSaveTweaks", !!o.zeroAndSaveTweaks},
-          {"orbit.saveTweaksForSat", !!o.saveTweaksForSat},
-          {"orbit.setKepsLegend", !!o.setKepsLegend},
-          {"orbit.satellitePopUpChanged", !!o.satellitePopUpChanged},
-          {"downloads.beep", !!downloads.beep},
+Slots controllerSlots(StationController& station, ElementDownloadController& downloads) {
+  return {{"downloads.beep", !!downloads.beep},
           {"downloads.showKepsDate", !!downloads.showKepsDate},
           {"downloads.scheduleMidnightAction", !!downloads.scheduleMidnightAction},
           {"downloads.storeAutoUpdateKeps", !!downloads.storeAutoUpdateKeps},
@@ -101,7 +87,7 @@ Slots controllerSlots(OrbitController& orbit, StationController& station, Elemen
 std::vector<std::string> Composition::emptySlots() {
   std::vector<std::string> empty;
   for (const Slots& list : {shellSlots(shell_.hooks), startUpSlots(shell_.startUp), serviceSlots(services_),
-                            controllerSlots(orbit_, station_, downloads_)})
+                            controllerSlots(station_, downloads_)})
     for (const auto& [name, filled] : list)
       if (!filled) empty.emplace_back(name);
   return empty;

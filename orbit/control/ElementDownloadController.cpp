@@ -162,9 +162,9 @@ void ElementDownloadController::reloadCatalogue(bool display) {
                  display ? OrbitController::Tell::byAlert : OrbitController::Tell::byNotification);
   orbit.removeDuplicateSatellites();
   shell_.app.satelliteModes().sort();
-  if (orbit.hooks.updateModeList) orbit.hooks.updateModeList();
-  if (orbit.hooks.loadTableTracklist) orbit.hooks.loadTableTracklist();
-  if (orbit.hooks.updateTrackedArray) orbit.hooks.updateTrackedArray();
+  orbit.views().updateModeList();
+  orbit.views().loadTableTracklist();
+  orbit.listener().updateTrackedArray();
   shell_.app.program_reloading = false;
   logLine("downloadKepsFromKepSource:program reloaded");
 }
@@ -249,7 +249,7 @@ void ElementDownloadController::showAlert(const QString& message, const QString&
 }
 
 void ElementDownloadController::notify(const QString& title, const QString& text) {
-  if (orbit_.hooks.notify) orbit_.hooks.notify(title, text);
+  orbit_.listener().notify(title, text);
 }
 
 void ElementDownloadController::announce(const QString& text) {

@@ -57,7 +57,7 @@ class ElementDownloadController {
   bool downloading() const { return downloading_; }
 
   // What the download shows; the defaults beep and show the legend nowhere; the user notification and
-  // the tracked satellites' refresh after a reload go through the orbit controller's hooks.
+  // the tracked satellites' refresh after a reload go to the orbit controller's listener and views.
   std::function<void()> beep;
   std::function<void(const QString& text)> showKepsDate;  // the keps_date field
   std::function<void()> scheduleMidnightAction;

@@ -41,7 +41,8 @@ void sortCatalogue(std::vector<SatellitePtr>& list) {
 
 }  // namespace
 
-OrbitController::OrbitController(AppController& app) : app_(app) {}
+OrbitController::OrbitController(AppController& app, CatalogueListener& listener, CatalogueViews& views)
+    : app_(app), listener_(listener), views_(views) {}
 
 OrbitController::~OrbitController() { alive_.reset(); }
 
@@ -150,11 +151,11 @@ int OrbitController::loadKeps(const QString& path, bool overWrite, Tell tell) {
               .arg(replaced)
               .arg(0)
               .arg(snapshot.size()));
-  if (app_.getSiteRec().wants_speech && hooks.announce)
-    hooks.announce(QStringLiteral("Keplerian elements for %1 satellites were %2")
-                       .arg(added + replaced)
-                       .arg(overWrite ? QStringLiteral("overwritten") : QStringLiteral("merged")));
-  call(hooks.updateModeList);
+  if (app_.getSiteRec().wants_speech)
+    listener_.announce(QStringLiteral("Keplerian elements for %1 satellites were %2")
+                           .arg(added + replaced)
+                           .arg(overWrite ? QStringLiteral("overwritten") : QStringLiteral("merged")));
+  views_.updateModeList();
   modeFileChanged();
   rebuildPopUp(snapshot);
   loadSunAndMoon();
@@ -173,7 +174,7 @@ int OrbitController::loadKeps(const QString& path, bool overWrite, Tell tell) {
     std::lock_guard<std::mutex> lock(popUpMutex_);
     popUpTitle_ = QStringLiteral("Add Satellite - %1").arg(all.size(), 3, 10, QLatin1Char('0'));
   }
-  call(hooks.satellitePopUpChanged);
+  views_.satellitePopUpChanged();
   return added + replaced;
 }
 
@@ -200,7 +201,7 @@ void OrbitController::tellRefused(const std::vector<RefusedElementSet>& told, bo
   QString text = refusedElementSetsText(told);
   if (kept) text += QStringLiteral("\nTheir lines are kept as written in your element file.");
   if (tell == Tell::byAlert) ui::openAlert(title, text, {QStringLiteral("OK")}, nullptr);
-  else if (hooks.notify) hooks.notify(title, text);
+  else listener_.notify(title, text);
 }
 
 QByteArray OrbitController::refusedElementSets() const {
@@ -248,10 +249,10 @@ void OrbitController::relinkMainSatellite() {
 void OrbitController::restartMainSatellite(const SatellitePtr& old, const SatellitePtr& fresh) {
   app_.setMainSatObj(fresh);
   if (fresh) {
-    if (hooks.startNewSatCycle) hooks.startNewSatCycle(fresh);
+    listener_.startNewSatCycle(fresh);
   } else if (old) {
     logLine(QStringLiteral("restartMainSatellite:%1 is no longer in the catalogue").arg(old->name()));
-    if (hooks.handleNewSatellite) hooks.handleNewSatellite(nullptr);
+    listener_.handleNewSatellite(nullptr);
   }
 }
 
@@ -342,7 +343,7 @@ bool OrbitController::refreshMoonForMonth() {
               .arg(yearMonth / 12)
               .arg(yearMonth % 12 + 1, 2, 10, QLatin1Char('0')));
   relinkMainSatellite();
-  if (moon->tracked) call(hooks.updateTrackedArray);
+  if (moon->tracked) listener_.updateTrackedArray();
   return true;
 }
 
@@ -404,13 +405,13 @@ int OrbitController::importKeps(const QString& chosenPath, bool overWrite) {
   const int count = loadKeps(copy, overWrite, Tell::byAlert);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
-  call(hooks.updateModeList);
-  call(hooks.loadTableTracklist);
-  call(hooks.updateTrackedArray);
+  views_.updateModeList();
+  views_.loadTableTracklist();
+  listener_.updateTrackedArray();
   const QDateTime modified = QFileInfo(copy).lastModified();
   const QString stamp =
       modified.isValid() ? modified.toUTC().toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QStringLiteral(" UTC") : QString();
-  if (hooks.setKepsLegend) hooks.setKepsLegend(QStringLiteral("Import"), stamp);
+  views_.setKepsLegend(QStringLiteral("Import"), stamp);
   return count;
 }
 
@@ -427,10 +428,10 @@ bool OrbitController::defaultModes() {
                      "export your modes and keps first."),
       {QStringLiteral("Defaults"), QStringLiteral("Cancel")});
   if (answer != 0) return false;
-  if (app_.getSiteRec().wants_speech) call(hooks.dumpSpeechBuffer);
+  if (app_.getSiteRec().wants_speech) listener_.dumpSpeechBuffer();
   const SatellitePtr main = app_.mainSatObj();
   const QString mainName = main ? main->name() : QString();
-  call(hooks.zeroAndSaveTweaks);
+  listener_.zeroAndSaveTweaks();
   const AppPaths& p = app_.paths();
   for (const QString& path : {p.userModesPath, p.userKepsPath}) {
     if (!readableFile(path)) continue;
@@ -445,10 +446,10 @@ bool OrbitController::defaultModes() {
   loadKeps(keps, true, Tell::byAlert);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
-  call(hooks.updateModeList);
+  views_.updateModeList();
   restartMainSatellite(main, findSatellite(mainName));
-  call(hooks.loadTableTracklist);
-  call(hooks.updateTrackedArray);
+  views_.loadTableTracklist();
+  listener_.updateTrackedArray();
   logLine("defaultModes: done");
   return true;
 }
@@ -487,9 +488,9 @@ int OrbitController::mergeModes(const QString& path) {
     if (QFile::rename(user, aside)) logLine(QStringLiteral("mergeModes:kept the unreadable modes file as %1").arg(aside));
     modes.clearDamaged();
   }
-  call(hooks.updateModeList);
-  call(hooks.loadTableTracklist);
-  call(hooks.updateTrackedArray);
+  views_.updateModeList();
+  views_.loadTableTracklist();
+  listener_.updateTrackedArray();
   modeFileChanged();
   return count;
 }
@@ -556,13 +557,13 @@ int OrbitController::setSatObjectWithModes(SatelliteObject& sat) {
 int OrbitController::importModes(const QString& chosenPath) {
   const SatellitePtr main = app_.mainSatObj();
   const QString mainName = main ? main->name() : QString();
-  if (main && hooks.saveTweaksForSat) hooks.saveTweaksForSat(main);
+  if (main) listener_.saveTweaksForSat(*main);
   const int count = mergeModes(chosenPath);
   loadKeps(chooseKepsFile(), true, Tell::byAlert);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
-  call(hooks.loadTableTracklist);
-  call(hooks.updateTrackedArray);
+  views_.loadTableTracklist();
+  listener_.updateTrackedArray();
   restartMainSatellite(main, findSatellite(mainName));
   return count;
 }

@@ -5,6 +5,8 @@
 // It reaches the shared state through the AppController's accessors.
 
 #include "orbit/catalogue/ElementFileReader.h"
+#include "orbit/control/CatalogueListener.h"
+#include "orbit/control/CatalogueViews.h"
 #include "orbit/control/OrbitCataloguePort.h"
 #include "orbit/catalogue/ModesFile.h"
 #include "orbit/model/SatelliteObject.h"
@@ -20,7 +22,6 @@
 #include <QByteArray>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,31 +30,16 @@ namespace zm {
 
 class AppController;
 
-// What the catalogue operations ask of parts that are not the catalogue's (windows, announcements,
-// the Track List, the radio's tuning offsets). Empty ones are skipped.
-struct OrbitHooks {
-  std::function<void(const QString& text)> announce;                       // queue an announcement
-  std::function<void()> dumpSpeechBuffer;
-  std::function<void()> updateModeList;                                    // the modes editor
-  std::function<void()> loadTableTracklist;                                // the Track List
-  std::function<void()> updateTrackedArray;
-  std::function<void(const SatellitePtr&)> startNewSatCycle;
-  std::function<void(const SatellitePtr&)> handleNewSatellite;             // the station's hand-over
-  std::function<void()> zeroAndSaveTweaks;
-  std::function<void(const SatellitePtr&)> saveTweaksForSat;
-  std::function<void(const QString& legend, const QString& timeStamp)> setKepsLegend;
-  std::function<void()> satellitePopUpChanged;                             // items and title changed
-  std::function<void(const QString& title, const QString& text)> notify;    // a user notification
-};
-
 class OrbitController {
  public:
-  explicit OrbitController(AppController& app);
+  // What the catalogue's changes ask of the running station and of the views that show it.
+  OrbitController(AppController& app, CatalogueListener& listener, CatalogueViews& views);
   ~OrbitController();
   OrbitController(const OrbitController&) = delete;
   OrbitController& operator=(const OrbitController&) = delete;
 
-  OrbitHooks hooks;
+  CatalogueListener& listener() { return listener_; }
+  CatalogueViews& views() { return views_; }
 
   // The catalogue as the shell calls it.
   CataloguePort& cataloguePort() { return shellCatalogue_; }
@@ -139,11 +125,9 @@ class OrbitController {
   // name is gone, the station is handed over to no satellite.
   void restartMainSatellite(const SatellitePtr& old, const SatellitePtr& fresh);
   void refreshBetweenPasses();
-  void call(const std::function<void()>& f) const {
-    if (f) f();
-  }
-
   AppController& app_;
+  CatalogueListener& listener_;
+  CatalogueViews& views_;
   OrbitCataloguePort shellCatalogue_{*this, app_};
   mutable std::mutex popUpMutex_;
   QStringList popUpItems_;

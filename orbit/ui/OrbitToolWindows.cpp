@@ -44,14 +44,12 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHo
   modesEditorAction->setObjectName("modesEditorAction");
   QObject::connect(modesEditorAction, &QAction::triggered, predictionsWindow.get(), [this] { showModesEditor(); });
 
-  orbit.hooks.updateModeList = [this] { modesTable.updateModeList(); };
   // The modes may already be loaded.
   modesTable.updateModeList();
 }
 
 OrbitToolWindows::~OrbitToolWindows() {
   if (trackList_) trackList_->modesEditorSelect = nullptr;
-  orbit.hooks.updateModeList = nullptr;
   predictions.stop(false);
   predictions.clockShown = nullptr;
   // The editor belongs to the preferences; it must not outlive the table it shows.

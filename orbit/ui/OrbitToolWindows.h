@@ -59,7 +59,8 @@ class OrbitToolWindows {
 
 // Creates the predictions window and the modes editor, adds "Predictions…" and "Modes Editor…" to the
 // main window's "Satellite" menu (made when missing) and the editor as the "Modes" tab of the
-// preferences, and fills the catalogue's updateModeList hook and the start-up's second-observer step.
+// preferences; the composition places it where the catalogue's updateModeList and the start-up's
+// second-observer step reach it.
 // locations: the saved locations for the second station (none: no second station).
 std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window,
                                                          const Locations* locations = nullptr);

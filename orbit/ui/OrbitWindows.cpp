@@ -8,9 +8,6 @@ namespace zm {
 
 void attachOrbitWindows(AppShell& shell, ElementDownloadController& downloads) {
   ElementDownloadController* d = &downloads;
-  d->orbit().hooks.setKepsLegend = [d](const QString& legend, const QString& stamp) {
-    d->setKepsLegend(legend, stamp);
-  };
   // The switch is one of the settings: savePrefs stores it with the others.
   Settings* settings = &shell.settings;
   d->storeAutoUpdateKeps = [settings](bool on) {

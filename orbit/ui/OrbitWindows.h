@@ -7,10 +7,9 @@ namespace zm {
 class AppShell;
 class ElementDownloadController;
 
-// Fills the catalogue's legend hook and hands the downloads what they ask of the built shell (the
-// element updates themselves reach the shell as its port, ElementDownloadPort): the automatic-update
-// switch is stored through the settings and arms the midnight update; the Moon's month is checked
-// after every UTC midnight.
+// Hands the downloads what they ask of the built shell (the element updates themselves reach the
+// shell as its port, ElementDownloadPort): the automatic-update switch is stored through the settings
+// and arms the midnight update; the Moon's month is checked after every UTC midnight.
 void attachOrbitWindows(AppShell& shell, ElementDownloadController& downloads);
 
 }  // namespace zm

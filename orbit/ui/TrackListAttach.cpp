@@ -27,23 +27,11 @@ TrackListSubsystem::TrackListSubsystem(AppShell& shell, OrbitController& orbit, 
   window.topMenu(QObject::tr("&View"))->addAction(table->viewMenuDetachTrackListMenuItem());
 
   shell.hooks.updateTrackList = [table] { table->updateTrackList(); };
-  // Slots that other subsystems may share are chained; the chain outlives this subsystem safely.
-  std::weak_ptr<int> alive = alive_;
-  orbit.hooks.loadTableTracklist = [this] { reloadTrackList(); };
-  orbit.hooks.satellitePopUpChanged = [this, alive, previous = orbit.hooks.satellitePopUpChanged] {
-    if (previous) previous();
-    mainQueue().post([this, alive] {
-      if (alive.lock()) table_->fillSatellitePopUp();
-    });
-  };
 }
 
 TrackListSubsystem::~TrackListSubsystem() {
   alive_.reset();
   shell_.hooks.updateTrackList = nullptr;
-  // The shared pop-up slot stays chained: another subsystem may have wrapped them, and
-  // this subsystem's part does nothing once it is gone.
-  orbit_.hooks.loadTableTracklist = nullptr;
 }
 
 void TrackListSubsystem::loadTrackList() { table_->loadTableTracklist(); }
@@ -51,6 +39,13 @@ void TrackListSubsystem::loadTrackList() { table_->loadTableTracklist(); }
 void TrackListSubsystem::startUp() {
   table_->startUp();
   if (shell_.defaults.boolForKey("detached_track_list", false)) table_->detachTrackList();
+}
+
+void TrackListSubsystem::satellitePopUpChanged() {
+  std::weak_ptr<int> alive = alive_;
+  mainQueue().post([this, alive] {
+    if (alive.lock()) table_->fillSatellitePopUp();
+  });
 }
 
 void TrackListSubsystem::reloadTrackList() {
@@ -100,8 +95,7 @@ void TrackListSubsystem::deleteSatelliteMode(const QString& name) {
 }
 
 void TrackListSubsystem::modesUpdated() {
-  OrbitHooks& orbitHooks = orbit_.hooks;
-  if (orbitHooks.updateModeList) orbitHooks.updateModeList();
+  orbit_.views().updateModeList();
 }
 
 void TrackListSubsystem::selectSatelliteInModeTable(const QString& name) {

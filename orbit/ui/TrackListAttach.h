@@ -37,7 +37,7 @@ class TrackListSubsystem {
   // deleteSatelliteMode: removes the satellite's mode entry and rewrites the modes file; a beep when
   // there is none.
   void deleteSatelliteMode(const QString& name);
-  // modesUpdated: the modes editor reloads its list.
+  // modesUpdated: the modes editor reloads its list (through the catalogue's views).
   void modesUpdated();
   // selectSatelliteInModeTable: forwarded to the modes editor.
   void selectSatelliteInModeTable(const QString& name);
@@ -48,6 +48,8 @@ class TrackListSubsystem {
   // The rows rebuilt from the saved names, then the tracked list; from another thread, on the main
   // queue.
   void reloadTrackList();
+  // The catalogue's pop-up items changed: the satellite pop-up is filled again, on the main queue.
+  void satellitePopUpChanged();
 
   // Filled by the modes editor: its selectSatelliteInModeTable:. Until then a log line.
   std::function<void(const QString& name)> modesEditorSelect;

@@ -106,11 +106,6 @@ void attachStationControl(AppShell& shell, StationController& station) {
   // Between passes the radio parks on the first channel of the "BetweenPasses" entry.
   OrbitController& orbit = station.orbit();
   station.betweenPassesChannel = [&orbit] { return orbit.bp_mode_rec(); };
-  // Restoring the default modes clears every satellite's offsets.
-  orbit.hooks.zeroAndSaveTweaks = [&shell] {
-    if (const auto all = shell.app.allSatellitesArray("zeroAndSaveTweaks"))
-      zeroAndSaveTweaks(*all, shell.app.defaults());
-  };
   station.notify = [&shell](const QString& title, const QString& text) {
     shell.hooks.call("notify", shell.hooks.notify, title, text);
   };

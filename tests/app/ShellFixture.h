@@ -1,15 +1,16 @@
 #pragma once
 // A shell without windows on virtual time: the shared state, the queues, fake radio, rotor, speech
 // and element-update ports and every slot filled with a recorder, so that a test sees which station,
-// speech and view calls the shell makes and with what.
+// speech and view calls the shell (and the catalogue's views) make and with what.
 
 #include "shell/AppShell.h"
-#include "orbit/control/OrbitAttach.h"
+#include "app/CatalogueHost.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "tests/support/FakeCatalogueListener.h"
 #include "tests/support/FakeShell.h"
 #include "tests/support/TempHome.h"
 
@@ -57,7 +58,8 @@ class ShellTest : public ::testing::Test {
     core = std::make_unique<ShellCore>();
     defaults = &core->defaults;
     fakeRadio.vfo = &core->state.mVFO();
-    orbit = std::make_unique<OrbitController>(core->app);
+    fakeCatalogueViews.real = &catalogueHost;
+    orbit = std::make_unique<OrbitController>(core->app, catalogueHost, fakeCatalogueViews);
     fakeCatalogue.real = &orbit->cataloguePort();
     useShell(ports(fakeRadio, fakeRotor));
   }
@@ -65,6 +67,7 @@ class ShellTest : public ::testing::Test {
     shell->loop.stopTimers();
     shell->drainQueues();
     mainQueue().pump();
+    catalogueHost.shell = nullptr;
     shell.reset();
     mainQueue().pump();
     orbit.reset();
@@ -82,10 +85,11 @@ class ShellTest : public ::testing::Test {
   void useShell(ShellPorts ports) {
     if (shell) {
       shell->drainQueues();
+      catalogueHost.shell = nullptr;
       shell.reset();
     }
     shell = std::make_unique<AppShell>(*core, ports);
-    attachOrbitToShell(*orbit, *shell);
+    catalogueHost.shell = shell.get();
     recordHooks(shell->hooks, calls);
     shell->tick.postSatChanged = [this](const QString& sat, const QString& channel) {
       calls.add("satChanged:" + sat.toStdString() + ":" + channel.toStdString());
@@ -115,6 +119,8 @@ class ShellTest : public ::testing::Test {
   FakePreferencesPort fakePreferences{&calls};
   FakeSpeechPort fakeSpeech{&calls};
   FakeElementUpdatesPort fakeElementUpdates{&calls};
+  CatalogueHost catalogueHost;  // the composition's: the catalogue reaches this shell and the views a test places
+  FakeCatalogueViews fakeCatalogueViews{&calls};
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;

@@ -36,9 +36,10 @@ class TrackListTest : public test::ShellTest {
   void SetUp() override {
     window = std::make_unique<MainWindow>(shell.get());
     sub = attachTrackList(*shell, orbitController(), *window);
-    // The start-up steps reach the Track List as the composition's host forwards them.
+    // The start-up steps and the catalogue reach the Track List as the composition's hosts forward them.
     start.trackList = sub.get();
     fakeWindowsStart.real = &start;
+    catalogueHost.trackList = sub.get();
     sub->beep = [this] { ++beeps; };
     table = &sub->table();
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).absolutePath());
@@ -47,6 +48,7 @@ class TrackListTest : public test::ShellTest {
     ui::setAlertResponder(nullptr);
     mainQueue().pump();
     fakeWindowsStart.real = nullptr;
+    catalogueHost.trackList = nullptr;
     sub.reset();
     window.reset();
   }
@@ -109,7 +111,6 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   EXPECT_EQ(tabs->tabText(0), "Track List");
   EXPECT_TRUE(tabs->widget(0)->isAncestorOf(table->satelliteTable()));
   EXPECT_TRUE(shell->hooks.updateTrackList);
-  EXPECT_TRUE(orbitController().hooks.loadTableTracklist);
   QAction* detach = nullptr;
   for (QAction* menu : window->menuBar()->actions())
     if (menu->menu() && menu->text().remove('&') == "View")
@@ -122,7 +123,6 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   // Gone again with the subsystem: the slots are empty and the tab is removed.
   sub.reset();
   EXPECT_FALSE(shell->hooks.updateTrackList);
-  EXPECT_FALSE(orbitController().hooks.loadTableTracklist);
   EXPECT_EQ(tabs->count(), 0);
 }
 
@@ -288,8 +288,7 @@ TEST_F(TrackListTest, EnableAndPriorityEditsGoToTheSatelliteAndTheModesFile) {
   ASSERT_GE(orbitController().setSatObjectWithModes(*a), 0);
   defaults->setValue("trackList_array_01", QStringList{"A", "B"});
   startTable();
-  int listReloads = 0;
-  orbitController().hooks.updateModeList = [&] { ++listReloads; };
+  calls.clear();
   SatelliteTableModel* model = table->model();
   const QModelIndex priA = model->index(0, model->columnOf("pri"));
   const QModelIndex boxA = model->index(0, model->columnOf("checkbox"));
@@ -308,7 +307,7 @@ TEST_F(TrackListTest, EnableAndPriorityEditsGoToTheSatelliteAndTheModesFile) {
   ASSERT_TRUE(model->setData(boxA, Qt::Unchecked, Qt::CheckStateRole));
   EXPECT_EQ(a->enabled, 0);
   EXPECT_FALSE(modeA->enabled);
-  EXPECT_EQ(listReloads, 2);
+  EXPECT_EQ(calls.count("updateModeList"), 2);
   EXPECT_TRUE(modesFile().contains("Satellite:\tA\n")) << modesFile().toStdString();
   EXPECT_TRUE(modesFile().contains("Enabled:\t0\nPriority:\t3\n")) << modesFile().toStdString();
 
@@ -319,7 +318,7 @@ TEST_F(TrackListTest, EnableAndPriorityEditsGoToTheSatelliteAndTheModesFile) {
   EXPECT_EQ(b->priority, 5);
   shell->hooks.updateTrackList();
   EXPECT_EQ(model->objectValue(1, "pri").toInt(), 4);
-  EXPECT_EQ(listReloads, 2);
+  EXPECT_EQ(calls.count("updateModeList"), 2);
 }
 
 TEST_F(TrackListTest, TextColoursAndTheMainSatelliteInBold) {
@@ -457,14 +456,13 @@ TEST_F(TrackListTest, ModesOperationsOfTheController) {
   EXPECT_TRUE(modesFile().contains("Satellite:\tB\n")) << modesFile().toStdString();
 
   // Deleting a mode entry takes it from the list and its index, and from the file.
-  int listReloads = 0;
-  orbitController().hooks.updateModeList = [&] { ++listReloads; };
+  calls.clear();
   test::LogCapture log;
   sub->deleteSatelliteMode("b");
   EXPECT_TRUE(log.contains("deleteSatelliteMode: b"));
   EXPECT_EQ(orbitController().findSatMode("B"), nullptr);
   EXPECT_EQ(shell->app.satelliteModes().satelliteModes().size(), 1u);
-  EXPECT_EQ(listReloads, 1);
+  EXPECT_EQ(calls.count("updateModeList"), 1);
   EXPECT_NE(orbitController().findSatMode("A"), nullptr);
   EXPECT_FALSE(modesFile().contains("Satellite:\tB\n")) << modesFile().toStdString();
   EXPECT_TRUE(modesFile().contains("Satellite:\tA\n"));
@@ -481,7 +479,7 @@ TEST_F(TrackListTest, ReloadFromAnotherThreadRebuildsRowsAndTrackedList) {
   // A reload brings new satellite objects: the loader asks for the list from its own queue.
   catalogue({sat("A", 1, 100), sat("B", 2, 200)});
   QThread* loader = QThread::create([this] {
-    orbitController().hooks.loadTableTracklist();
+    orbitController().views().loadTableTracklist();
     shell->selection.updateTrackedArray();
   });
   loader->start();
@@ -527,6 +525,7 @@ TEST_F(TrackListTest, WiredToTheModesEditor) {
   defaults->setValue("trackList_array_01", QStringList{"A", "B"});
   startTable();
   auto tools = attachOrbitToolWindows(*shell, orbitController(), *window);
+  catalogueHost.orbitTools = tools.get();
   tools->modesTable.updateSatelliteRecord = [this](const QString& n) { sub->updateSatelliteRecord(n); };
   tools->modesTable.deleteSatelliteMode = [this](const QString& n) { sub->deleteSatelliteMode(n); };
   sub->modesEditorSelect = [&tools](const QString& n) { tools->selectSatelliteInModeTable(n); };
@@ -546,5 +545,6 @@ TEST_F(TrackListTest, WiredToTheModesEditor) {
   tools->modesTable.updateSatelliteRecord("A");
   EXPECT_EQ(table->model()->objectValue(0, "pri").toInt(), 5);
   mainQueue().pump();
+  catalogueHost.orbitTools = nullptr;
   tools.reset();
 }

@@ -7,6 +7,7 @@
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/dispatch/VirtualScheduler.h"
+#include "tests/support/FakeCatalogueListener.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -47,7 +48,7 @@ class AppControllerTest : public ::testing::Test {
   void build() {
     orbitOwner.reset();
     app = std::make_unique<AppController>(paths);
-    orbitOwner = std::make_unique<OrbitController>(*app);
+    orbitOwner = std::make_unique<OrbitController>(*app, listener, views);
     orbit = orbitOwner.get();
   }
   ~AppControllerTest() override { ui::setAlertResponder(nullptr); }
@@ -56,6 +57,9 @@ class AppControllerTest : public ::testing::Test {
   AppPaths paths;
   QStringList alerts;
   int alertAnswer = 0;
+  test::CallLog calls;  // what the catalogue asked of the station and its views
+  test::FakeCatalogueListener listener{&calls};
+  test::FakeCatalogueViews views{&calls};
   std::unique_ptr<AppController> app;
   std::unique_ptr<OrbitController> orbitOwner;
   OrbitController* orbit = nullptr;
@@ -182,8 +186,7 @@ TEST_F(AppControllerTest, InvalidImportKeepsTheUserFile) {
   const QByteArray before = readFile(paths.userKepsPath);
   ASSERT_FALSE(before.isEmpty());
   writeFile(home.file("data/junk.txt"), "This is a note.\nNothing here decodes.\n1 2 3\n");
-  QStringList legend;
-  orbit->hooks.setKepsLegend = [&](const QString& l, const QString& stamp) { legend << l << stamp; };
+  calls.clear();
   EXPECT_EQ(orbit->importKeps(home.file("data/junk.txt"), true), 0);
   const auto all = app->allSatellitesArray("t");
   ASSERT_EQ(all->size(), 2u);
@@ -191,9 +194,14 @@ TEST_F(AppControllerTest, InvalidImportKeepsTheUserFile) {
   EXPECT_TRUE(orbit->findSatellite("Moon"));
   EXPECT_TRUE(alerts.contains("There are no keplerian elements loaded"));
   EXPECT_EQ(readFile(paths.userKepsPath), before);
-  ASSERT_EQ(legend.size(), 2);
-  EXPECT_EQ(legend[0], "Import");
-  EXPECT_TRUE(legend[1].endsWith(" UTC"));
+  // The views are reloaded and the legend says the import, with the copy's time.
+  std::vector<std::string> legends;
+  for (const std::string& c : calls.calls())
+    if (c.rfind("setKepsLegend:", 0) == 0) legends.push_back(c);
+  ASSERT_EQ(legends.size(), 1u);
+  EXPECT_EQ(legends[0].rfind("setKepsLegend:Import:", 0), 0u) << legends[0];
+  EXPECT_TRUE(QString::fromStdString(legends[0]).endsWith(" UTC")) << legends[0];
+  for (const char* view : {"updateModeList", "loadTableTracklist", "updateTrackedArray"}) EXPECT_TRUE(calls.has(view)) << view;
   // An unreadable file: nothing read, the same outcome.
   test::LogCapture log;
   EXPECT_EQ(orbit->loadKeps(home.file("data/missing.dat"), true), 0);
@@ -283,8 +291,6 @@ TEST_F(AppControllerTest, RestoreDefaultsLooksTheMainSatelliteUpAgain) {
   orbit->loadKeps(orbit->chooseKepsFile(), true);
   const SatellitePtr before = orbit->findSatellite("FO-29");
   app->setMainSatObj(before);
-  SatellitePtr restarted;
-  orbit->hooks.startNewSatCycle = [&](const SatellitePtr& s) { restarted = s; };
   alertAnswer = 1;  // Cancel
   EXPECT_FALSE(orbit->defaultModes());
   alertAnswer = 0;  // Defaults
@@ -295,7 +301,8 @@ TEST_F(AppControllerTest, RestoreDefaultsLooksTheMainSatelliteUpAgain) {
   ASSERT_TRUE(app->mainSatObj());
   EXPECT_NE(app->mainSatObj(), before);
   EXPECT_EQ(app->mainSatObj(), orbit->findSatellite("FO-29"));
-  EXPECT_EQ(restarted, app->mainSatObj());
+  EXPECT_EQ(listener.newSatCycle, app->mainSatObj());
+  EXPECT_TRUE(calls.has("zeroAndSaveTweaks"));
 }
 
 TEST_F(AppControllerTest, PassSearchThroughTheController) {

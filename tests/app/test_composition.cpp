@@ -1,14 +1,18 @@
 // The program as main builds it: every slot the shell calls through is filled, the main window
-// opens with its menus and panels, and the shut-down runs once.
+// opens with its menus and panels, the catalogue reaches the views placed, and the shut-down runs once.
 
 #include "app/Composition.h"
 #include "app/ui/MainWindow.h"
+#include "orbit/ui/ModesEditorView.h"
+#include "orbit/ui/SatelliteTableController.h"
 #include "platform/dispatch/MainQueue.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenuBar>
 #include <gtest/gtest.h>
 
@@ -70,6 +74,57 @@ TEST(CompositionTest, TheRadioSwitchAndItsMenuItemOpenAndCloseTheRadio) {
   EXPECT_FALSE(item->isChecked());
   EXPECT_FALSE(program.shell().defaults.boolForKey("vfo_enabled"));
   program.shutDown();
+}
+
+}  // namespace
+}  // namespace zm
+
+namespace zm {
+namespace {
+
+// The catalogue reaches the views the composition placed: a merge of elements refills the Track
+// List's satellite pop-up, a merge of modes the modes editor's list. Once shut down, the composition
+// has forgotten them: the windows still stand until it is destroyed, but a reload no longer reaches
+// them.
+TEST(CompositionTest, TheCatalogueReachesItsViewsUntilShutDown) {
+  test::TempHome home;
+  Composition program;
+  program.shell().defaults.setValue("check_for_updates", false);
+  ASSERT_TRUE(program.launch({}));
+  program.openWindows();
+  mainQueue().pump();
+  QComboBox* popUp = program.trackList()->table().satellitePopUp();
+  ModesTreeModel* modes = program.orbitTools()->modesEditor->model();
+  const auto modeRows = [modes] { return modes->rowCount(modes->index(0, 0)); };
+  const auto modeLists = [&program] { return int(program.shell().app.satelliteModes().satelliteModes().size()); };
+  const int shownSatellites = popUp->count();
+  const int shownModes = modeRows();
+  ASSERT_GT(shownSatellites, 1);
+
+  // Sets of the fixture that the shipped catalogue lacks, and a mode list of a name of its own.
+  const auto merge = [&](int skip, const QString& mode) {
+    const QString keps = home.file(mode + ".keps");
+    const QString modesFile = home.file(mode + ".modes");
+    test::writeFile(keps, test::catalogueSets(3, skip));
+    test::writeFile(modesFile, "Satellite:\t" + mode.toUtf8() + "\nChannel: \tVoice\nUplink:  \t145.2\n");
+    program.orbit().loadKeps(keps, false);
+    program.orbit().mergeModes(modesFile);
+    mainQueue().pump();
+  };
+  merge(300, "MERGED-1");
+  const int merged = popUp->count();
+  EXPECT_GT(merged, shownSatellites);
+  EXPECT_EQ(merged, program.orbit().satellitePopUpItems().size());
+  const int mergedModes = modeRows();
+  EXPECT_GT(mergedModes, shownModes);
+  EXPECT_EQ(mergedModes, modeLists());
+
+  program.shutDown();
+  merge(310, "MERGED-2");
+  EXPECT_GT(program.orbit().satellitePopUpItems().size(), merged);
+  EXPECT_EQ(popUp->count(), merged);
+  EXPECT_GT(modeLists(), mergedModes);
+  EXPECT_EQ(modeRows(), mergedModes);
 }
 
 }  // namespace

@@ -76,14 +76,15 @@ class DownloadTest : public ::testing::Test {
     rig = std::make_unique<test::FakeShell>(&calls, paths);
     shell = &rig->shell;
     test::recordHooks(shell->hooks, calls);
-    rig->orbit.hooks.loadTableTracklist = [this] { calls.add("loadTableTracklist"); };
     downloads = std::make_unique<ElementDownloadController>(rig->core, rig->orbit, rig->speech);
+    rig->catalogueHost.downloads = downloads.get();
     downloads->beep = [this] { ++beeps; };
     writeFile(paths.userKepsPath, catalogueSets(3));
     rig->orbit.loadKeps(paths.userKepsPath, true);
     before = readFile(paths.userKepsPath);
   }
   ~DownloadTest() override {
+    rig->catalogueHost.downloads = nullptr;
     downloads.reset();
     shell->drainQueues();
     mainQueue().pump();
@@ -288,7 +289,7 @@ TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
   EXPECT_NE(readFile(paths.userKepsPath), before);
   EXPECT_TRUE(calls.has("notify:Keps Downloaded:Download(Overwrite) Amsat keps\nServer:2026/03/01 12:00 UTC"));
   // The import's legend goes through the same store.
-  rig->orbit.hooks.setKepsLegend("Import", "2026/01/01 00:00 UTC");
+  rig->orbit.views().setKepsLegend("Import", "2026/01/01 00:00 UTC");
   EXPECT_EQ(shell->app.defaults().stringForKey("site_keps_date"), "Import 2026/01/01 00:00 UTC");
 }
 

@@ -63,14 +63,24 @@ class OrbitToolWindowsTest : public ShellTest {
     // Start-up makes the settings folder that holds the user's modes file.
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).path());
     window = makeMainWindow(*shell);
-    tools = attachOrbitToolWindows(*shell, orbitController(), *window);
+    attachTools();
     mainQueue().pump();
   }
   void TearDown() override {
     PassPredictionsWindow::setSavePanelResponder(nullptr);
     mainQueue().pump();
-    tools.reset();
+    dropTools();
     window.reset();
+  }
+  // The tool windows, placed where the catalogue's calls reach them, as the composition places them.
+  void attachTools(const Locations* locations = nullptr) {
+    dropTools();
+    tools = attachOrbitToolWindows(*shell, orbitController(), *window, locations);
+    catalogueHost.orbitTools = tools.get();
+  }
+  void dropTools() {
+    catalogueHost.orbitTools = nullptr;
+    tools.reset();
   }
 
   SatellitePtr sat;
@@ -144,7 +154,7 @@ TEST_F(OrbitToolWindowsTest, ModesEditorInThePreferencesFromTheMenuAndTheTrackLi
   mainQueue().pump();
   EXPECT_FALSE(shell->app.satelliteModes().findSatMode("AO-7"));
   EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
-  tools.reset();
+  dropTools();
   trackList.reset();
 }
 
@@ -227,8 +237,7 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
   f.close();
   Locations locations(data, home.file("none"), *defaults, shell->app.getSiteRec());
   ASSERT_TRUE(locations.loadLocations());
-  tools.reset();
-  tools = attachOrbitToolWindows(*shell, orbitController(), *window, &locations);
+  attachTools(&locations);
   defaults->setValue("secondary_location", "far, chile");
   defaults->setValue("use_secondary_location", true);
   // Start-up's step sets the observer up from the saved choice.
@@ -248,13 +257,13 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
   w._useSecondLocation->setChecked(false);
   EXPECT_FALSE(defaults->boolForKey("use_secondary_location"));
   EXPECT_FALSE(tools->predictions.showCityOtherObserver());
-  tools.reset();
+  dropTools();
 }
 
 TEST_F(OrbitToolWindowsTest, JoinedWithTheTrackList) {
-  tools.reset();
+  dropTools();
   auto trackList = attachTrackList(*shell, orbitController(), *window);
-  tools = attachOrbitToolWindows(*shell, orbitController(), *window);
+  attachTools();
   connectTrackList(*tools, *trackList);
   mainQueue().pump();
   ModesTreeModel* model = tools->modesEditor->model();
@@ -283,12 +292,12 @@ TEST_F(OrbitToolWindowsTest, JoinedWithTheTrackList) {
   EXPECT_FALSE(shell->app.satelliteModes().findSatMode("AO-7"));
   EXPECT_EQ(model->rowCount(model->index(0, 0)), 1);
 
-  tools.reset();
+  dropTools();
   EXPECT_FALSE(trackList->modesEditorSelect) << "the Track List no longer reaches the editor";
   trackList.reset();
 }
 
-TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
+TEST_F(OrbitToolWindowsTest, OneSatelliteMenuForASecondAttach) {
   // A second attach reuses the "Satellite" menu.
   auto second = attachOrbitToolWindows(*shell, orbitController(), *window);
   int menus = 0;
@@ -296,8 +305,6 @@ TEST_F(OrbitToolWindowsTest, OneSatelliteMenuAndHooksReleased) {
     if (top->menu() && top->menu()->title().remove('&') == "Satellite") ++menus;
   EXPECT_EQ(menus, 1);
   second.reset();
-  tools.reset();
-  EXPECT_FALSE(orbitController().hooks.updateModeList) << "no hook outlives the windows";
 }
 
 }  // namespace

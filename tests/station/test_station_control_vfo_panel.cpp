@@ -333,8 +333,7 @@ TEST_F(VFOPanelControlTest, RestoringDefaultModesZeroesEveryCataloguedSatellites
     std::lock_guard<Lock> lock(*shell->app.allSatsArrayLock());
     shell->app.allSatellitesArrayLocked() = {sat, other};
   }
-  ASSERT_TRUE(orbitController().hooks.zeroAndSaveTweaks);
-  orbitController().hooks.zeroAndSaveTweaks();
+  orbitController().listener().zeroAndSaveTweaks();
   EXPECT_DOUBLE_EQ(ch->rxOffset, 0.0);
   EXPECT_EQ(storedTweaks(), "0.000000 0.000000 0.000000\t");
   EXPECT_EQ(other->numberOfActiveChannels, 1);

@@ -1,10 +1,13 @@
 #pragma once
 // A shell of its own on fake ports, built as the composition builds the real one: the shared core
-// first, then the ports, then the shell. Its calls into the ports go to the log when one is given.
+// first, then the ports, then the shell. Its calls into the ports go to the log when one is given,
+// and so do the catalogue's calls into its views; the catalogue's calls into the station go to this
+// shell through the composition's host.
 
 #include "shell/AppShell.h"
-#include "orbit/control/OrbitAttach.h"
+#include "app/CatalogueHost.h"
 #include "orbit/control/OrbitController.h"
+#include "tests/support/FakeCatalogueListener.h"
 #include "tests/support/FakePorts.h"
 
 namespace zm::test {
@@ -14,7 +17,8 @@ struct FakeShell {
       : core(std::move(paths)),
         radio(log),
         rotor(log),
-        orbit(core.app),
+        catalogueViews(log),
+        orbit(core.app, catalogueHost, catalogueViews),
         catalogue(&orbit.cataloguePort()),
         maps(log),
         stationStart(log),
@@ -25,12 +29,15 @@ struct FakeShell {
         elementUpdates(log),
         shell(core, ShellPorts{radio, rotor, catalogue, maps, stationStart, windowsStart, contactsStart, preferences,
                                speech, elementUpdates}) {
-    attachOrbitToShell(orbit, shell);
+    catalogueViews.real = &catalogueHost;
+    catalogueHost.shell = &shell;
   }
 
   ShellCore core;
   FakeRadioPort radio;
   FakeRotorPort rotor;
+  CatalogueHost catalogueHost;  // the composition's, placed on this shell
+  FakeCatalogueViews catalogueViews;
   OrbitController orbit;
   FakeCataloguePort catalogue;  // the real catalogue's
   FakeMapsPort maps;
