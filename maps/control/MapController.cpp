@@ -37,8 +37,8 @@ bool validMapWidth(long long w) { return w == 1024 || w == 2048 || w == 4096 || 
 
 }  // namespace
 
-MapController::MapController(AppShell& shell)
-    : shell_(shell), scene_(std::make_unique<GlobeScene>(this, this)), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+MapController::MapController(AppShell& shell, MapViews& views)
+    : shell_(shell), views_(views), scene_(std::make_unique<GlobeScene>(this, this)), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 MapController::~MapController() { *alive_ = false; }
 
@@ -213,10 +213,10 @@ void MapController::resolutionChanged2D(int mapSetIndex) {
 void MapController::flashMapProgress() {
   std::weak_ptr<std::atomic<bool>> alive = alive_;
   post([this, alive] {
-    if (mapProgress) mapProgress(true);
+    views_.mapProgress(true);
     mainQueue().postAfter(4.0, [this, alive] {
       const auto a = alive.lock();
-      if (a && *a && mapProgress) mapProgress(false);
+      if (a && *a) views_.mapProgress(false);
     });
   });
 }
@@ -224,7 +224,7 @@ void MapController::flashMapProgress() {
 void MapController::checkZoomLimits() {
   zoomInEnabled_ = m2DMapFrameWidth_ < kMaxMapWidth;
   zoomOutEnabled_ = m2DMapFrameWidth_ > kMinMapWidth;
-  if (zoomLimitsChanged) zoomLimitsChanged(zoomInEnabled_, zoomOutEnabled_);
+  views_.zoomLimitsChanged(zoomInEnabled_, zoomOutEnabled_);
 }
 
 void MapController::zoomedin() {
@@ -259,7 +259,7 @@ void MapController::mapOptionsChanged(bool sun3D, const QString& fontScalingTitl
   _fontScalingSelection = fontScalingTitle;
   shell_.defaults.setValue("font_scaling", fontScalingTitle);
   shell_.app.newSatellite = true;
-  if (mainWindowVisible && !mainWindowVisible()) return;
+  if (!views_.mainWindowVisible()) return;
   if (shell_.app._mapTab == 1) {
     scene_->record().retinaFactor = getScalingFactor();
     if (quesaView_) quesaView_->display3D();
@@ -303,7 +303,7 @@ double MapController::getScalingFactor() {
 }
 
 double MapController::map3DWindowBackingScaleFactor() {
-  const double f = backingScaleFactor ? backingScaleFactor() : 1.0;
+  const double f = views_.backingScaleFactor();
   return std::isfinite(f) && f > 0 ? f : 1.0;
 }
 
@@ -443,7 +443,7 @@ void MapController::clearPreCalcText() {
 void MapController::setPreCalcText(const QString& text) {
   if (text == preCalcText_) return;
   preCalcText_ = text;
-  if (preCalcTextChanged) preCalcTextChanged(text);
+  views_.preCalcTextChanged(text);
 }
 
 QString MapController::timeToAOSString(double seconds, bool withSeconds) { return zm::timeToAOSString(withSeconds, seconds); }

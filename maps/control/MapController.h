@@ -8,6 +8,7 @@
 
 #include "maps/MapDataSource.h"
 #include "maps/MapImageSets.h"
+#include "maps/control/MapViews.h"
 #include "maps/globe/GlobeScene.h"
 
 #include <QPointer>
@@ -31,7 +32,7 @@ struct LocationsSnapshot;
 
 class MapController final : public MapDataSource, public GlobeSource {
  public:
-  explicit MapController(AppShell& shell);
+  MapController(AppShell& shell, MapViews& views);
   ~MapController() override;
   MapController(const MapController&) = delete;
   MapController& operator=(const MapController&) = delete;
@@ -118,14 +119,6 @@ class MapController final : public MapDataSource, public GlobeSource {
   GlobeControls& controls() { return controls_; }
   void setResolutionIndex(int index) { resolutionIndex_ = index; }
 
-  // View hooks the window fills (main thread).
-  std::function<void(bool canZoomIn, bool canZoomOut)> zoomLimitsChanged;
-  std::function<void(bool animate)> mapProgress;
-  std::function<void(const QString& text)> preCalcTextChanged;
-  std::function<bool()> fullScreenVisible;
-  std::function<double()> backingScaleFactor;  // of the screen the map is shown on
-  std::function<bool()> mainWindowVisible;
-
   // ---- MapDataSource.
   SiteRec& getSiteRec() override;
   Defaults& defaults() override;
@@ -140,7 +133,7 @@ class MapController final : public MapDataSource, public GlobeSource {
   std::vector<GridSquare> mGridsquares() override;
   std::optional<MapLocation> secondaryLocation() override { return secondObserver_; }
   bool useSecondLocation() override { return useSecondObserver_; }
-  bool fullScreenWindowVisible() override { return fullScreenVisible && fullScreenVisible(); }
+  bool fullScreenWindowVisible() override { return views_.fullScreenVisible(); }
   void clearPreCalcText() override;
   QString timeToAOSString(double seconds, bool withSeconds) override;
   bool appIsRunning(const QString& name) override;
@@ -182,6 +175,7 @@ class MapController final : public MapDataSource, public GlobeSource {
   std::shared_ptr<const LocationsSnapshot> locationsSnapshot() const;
 
   AppShell& shell_;
+  MapViews& views_;
   std::unique_ptr<GlobeScene> scene_;
   QPointer<map_2D_view> map2Dview_;
   QPointer<Quesa3DView> quesaView_;

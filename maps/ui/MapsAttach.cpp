@@ -79,7 +79,9 @@ QString numberText(double v) { return QString::number(v, 'g', 10); }
 }  // namespace
 
 MapsSubsystem::MapsSubsystem(AppShell& s, ui::WindowHost& window)
-    : shell(s), controller(std::make_unique<MapController>(s)) {
+    : shell(s),
+      controller(std::make_unique<MapController>(s, static_cast<MapViews&>(*this))),
+      hostWindow_(window.hostWindow()) {
   MapController& ctl = *controller;
   ctl.loadMapPrefs();
 
@@ -89,7 +91,7 @@ MapsSubsystem::MapsSubsystem(AppShell& s, ui::WindowHost& window)
   buildMapMenu(window);
   buildFollowPrefs(window, ctl);
   connectControls(window, ctl);
-  connectControllerHooks(window, ctl);
+  ctl.checkZoomLimits();
   fillStartUpSlots(window);
 }
 
@@ -393,29 +395,28 @@ void MapsSubsystem::connectControls(ui::WindowHost& window, MapController& ctl) 
   });
 }
 
-// Controller hooks to the widgets.
-void MapsSubsystem::connectControllerHooks(ui::WindowHost& window, MapController& ctl) {
-  QLabel* preCalc = preCalcLabel;
-  ctl.zoomLimitsChanged = [this](bool in, bool out) {
-    if (zoomInButton) zoomInButton->setEnabled(in);
-    if (zoomOutButton) zoomOutButton->setEnabled(out);
-  };
-  ctl.mapProgress = [this](bool animate) {
-    if (!map2D_progress) return;
-    map2D_progress->setRange(0, animate ? 0 : 1);
-    map2D_progress->setVisible(animate);
-  };
-  ctl.preCalcTextChanged = [preCalc = QPointer<QLabel>(preCalc)](const QString& text) {
-    if (preCalc) preCalc->setText(text);
-  };
-  ctl.fullScreenVisible = [this] { return fullScreenWindowVisible(); };
-  ctl.backingScaleFactor = [this] {
-    QScreen* screen = fullScreen ? fullScreen->mapScreen() : nullptr;
-    return screen ? screen->devicePixelRatio() : 1.0;
-  };
-  ctl.mainWindowVisible = [w = QPointer<QWidget>(window.hostWindow())] { return w && w->isVisible(); };
-  ctl.checkZoomLimits();
+// The controller's views.
+void MapsSubsystem::zoomLimitsChanged(bool canZoomIn, bool canZoomOut) {
+  if (zoomInButton) zoomInButton->setEnabled(canZoomIn);
+  if (zoomOutButton) zoomOutButton->setEnabled(canZoomOut);
 }
+
+void MapsSubsystem::mapProgress(bool animate) {
+  if (!map2D_progress) return;
+  map2D_progress->setRange(0, animate ? 0 : 1);
+  map2D_progress->setVisible(animate);
+}
+
+void MapsSubsystem::preCalcTextChanged(const QString& text) {
+  if (preCalcLabel) preCalcLabel->setText(text);
+}
+
+double MapsSubsystem::backingScaleFactor() {
+  QScreen* screen = fullScreen ? fullScreen->mapScreen() : nullptr;
+  return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+bool MapsSubsystem::mainWindowVisible() { return hostWindow_ && hostWindow_->isVisible(); }
 
 // The window's resize runs the map task (the start-up's and the settings' steps reach the maps through
 // the composition's hosts).

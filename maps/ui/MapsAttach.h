@@ -40,7 +40,7 @@ class Quesa3DView;
 class horizon_view;
 class map_2D_view;
 
-struct MapsSubsystem : MapsPort {
+struct MapsSubsystem : MapsPort, private MapViews {
   MapsSubsystem(AppShell& shell, ui::WindowHost& window);
   ~MapsSubsystem() override;
   MapsSubsystem(const MapsSubsystem&) = delete;
@@ -75,8 +75,16 @@ struct MapsSubsystem : MapsPort {
   void buildMapMenu(ui::WindowHost& window);
   void buildFollowPrefs(ui::WindowHost& window, MapController& ctl);
   void connectControls(ui::WindowHost& window, MapController& ctl);
-  void connectControllerHooks(ui::WindowHost& window, MapController& ctl);
   void fillStartUpSlots(ui::WindowHost& window);
+
+  // MapViews: the controller's view of these windows.
+  void zoomLimitsChanged(bool canZoomIn, bool canZoomOut) override;
+  void mapProgress(bool animate) override;
+  void preCalcTextChanged(const QString& text) override;
+  bool fullScreenVisible() override { return fullScreenWindowVisible(); }
+  double backingScaleFactor() override;
+  bool mainWindowVisible() override;
+  QPointer<QWidget> hostWindow_;  // the main window
 
  public:
   std::unique_ptr<FullScreenMap> fullScreen;

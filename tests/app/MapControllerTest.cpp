@@ -7,6 +7,7 @@
 #include "maps/globe/GlobeRecord.h"
 #include "maps/ui/Quesa3DView.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeMapViews.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 class MapControllerTest : public test::ShellTest {
  protected:
   void SetUp() override {
-    ctl = std::make_unique<MapController>(*shell);
+    ctl = std::make_unique<MapController>(*shell, views);
     shell->app._startUpComplete = true;
     shell->app._mapTab = 0;
     shell->app._last2DMapUpdate = 0;
@@ -29,6 +30,7 @@ class MapControllerTest : public test::ShellTest {
     mainQueue().pump();
     ctl.reset();
   }
+  test::RecordingMapViews views;
   std::unique_ptr<MapController> ctl;
 };
 
@@ -65,7 +67,7 @@ TEST_F(MapControllerTest, TaskFollowsTheTabAndTheLifeCycle) {
       {"quitting", 1, true, true, false, 0, 0},   {"reloading", 0, true, false, true, 0, 0},
   };
   for (const Case& c : cases) {
-    ctl = std::make_unique<MapController>(*shell);
+    ctl = std::make_unique<MapController>(*shell, views);
     shell->app._mapTab = c.tab;
     shell->app._startUpComplete = c.complete;
     shell->app.program_quitting = c.quitting;
@@ -84,8 +86,6 @@ TEST_F(MapControllerTest, OneThreeDStepWaitsAtATimeAndWithoutTheLibraryShowsNotA
   Quesa3DView view;
   view.setQuesaAvailable(false);
   ctl->setViews(nullptr, &view, nullptr);
-  std::vector<QString> texts;
-  ctl->preCalcTextChanged = [&](const QString& t) { texts.push_back(t); };
   shell->app._mapTab = 1;
   ctl->mapTask();
   ctl->mapTask();
@@ -97,7 +97,7 @@ TEST_F(MapControllerTest, OneThreeDStepWaitsAtATimeAndWithoutTheLibraryShowsNotA
   mainQueue().pump();
   EXPECT_EQ(ctl->steps3DQueued(), 2);
   EXPECT_EQ(ctl->preCalcText(), "3D Not Available");
-  ASSERT_EQ(texts.size(), 1u);  // shown once, kept
+  EXPECT_EQ(views.calls.calls(), std::vector<std::string>{"preCalcText:3D Not Available"});  // shown once, kept
   // A 2D frame empties it.
   ctl->clearPreCalcText();
   EXPECT_EQ(ctl->preCalcText(), "");
@@ -145,7 +145,7 @@ TEST_F(MapControllerTest, OptionActionsWriteTheirKeysAndAFreshControllerReadsThe
 
   site.displayTrackList = true;
   site.show2DMapBoundaries = false;
-  MapController fresh(*shell);
+  MapController fresh(*shell, views);
   fresh.loadMapPrefs();
   EXPECT_FALSE(site.displayTrackList);
   EXPECT_TRUE(site.show2DMapBoundaries);
@@ -157,38 +157,47 @@ TEST_F(MapControllerTest, OptionActionsWriteTheirKeysAndAFreshControllerReadsThe
 }
 
 TEST_F(MapControllerTest, ZoomStaysBetween1024And8192AndFlashesTheProgress) {
-  std::vector<std::pair<bool, bool>> limits;
-  std::vector<bool> progress;
-  ctl->zoomLimitsChanged = [&](bool in, bool out) { limits.emplace_back(in, out); };
-  ctl->mapProgress = [&](bool on) { progress.push_back(on); };
+  // The last zoom limits shown, and the progress flashes in order.
+  auto limits = [this] {
+    std::string last;
+    for (const std::string& call : views.calls.calls())
+      if (call.rfind("zoomLimits:", 0) == 0) last = call;
+    return last;
+  };
+  auto progress = [this] {
+    std::vector<std::string> shown;
+    for (const std::string& call : views.calls.calls())
+      if (call.rfind("mapProgress:", 0) == 0) shown.push_back(call);
+    return shown;
+  };
   ctl->checkZoomLimits();
-  ASSERT_EQ(limits.back(), std::make_pair(true, false));
+  ASSERT_EQ(limits(), "zoomLimits:YES:NO");
   ctl->zoomedout();  // impossible from 1024
   EXPECT_EQ(ctl->m2DMapFrameWidth(), 1024);
   for (int w : {2048, 4096, 8192}) {
     ctl->zoomedin();
     EXPECT_EQ(ctl->m2DMapFrameWidth(), w);
   }
-  EXPECT_EQ(limits.back(), std::make_pair(false, true));
+  EXPECT_EQ(limits(), "zoomLimits:NO:YES");
   ctl->zoomedin();
   EXPECT_EQ(ctl->m2DMapFrameWidth(), 8192);
   ctl->zoomedout();
   EXPECT_EQ(ctl->m2DMapFrameWidth(), 4096);
-  EXPECT_EQ(limits.back(), std::make_pair(true, true));
+  EXPECT_EQ(limits(), "zoomLimits:YES:YES");
 
   mainQueue().pump();
-  ASSERT_FALSE(progress.empty());
-  EXPECT_TRUE(progress.front());
+  ASSERT_FALSE(progress().empty());
+  EXPECT_EQ(progress().front(), "mapProgress:YES");
   clock.advance(4.0);
   mainQueue().pump();
-  EXPECT_FALSE(progress.back());
+  EXPECT_EQ(progress().back(), "mapProgress:NO");
 
   ctl->saveMapPrefs();
   EXPECT_EQ(defaults->integerForKey("map_2d_width"), 4096);
 }
 
 TEST_F(MapControllerTest, LabelScaleIsTheChosenNumberElseTheScreensFactor) {
-  ctl->backingScaleFactor = [] { return 2.0; };
+  views.scale = 2.0;
   const std::pair<const char*, double> cases[] = {{"Default", 2.0}, {"", 2.0}, {"1.5", 1.5}, {"3.0", 3.0},
                                                   {"abc", 2.0},     {"0", 2.0}, {"-1", 2.0}};
   for (auto [title, scale] : cases) {
@@ -222,7 +231,7 @@ TEST_F(FollowTest, IntervalIsAtLeastTwoSecondsAndIsStored) {
   EXPECT_DOUBLE_EQ(defaults->doubleForKey("ge_update_seconds"), 2.0);
   EXPECT_DOUBLE_EQ(ctl->gePrefsChanged(true, 1500, 30, 7.5), 7.5);
   EXPECT_DOUBLE_EQ(ctl->gePrefsChanged(true, 1500, 30, std::nan("")), 2.0);
-  MapController fresh(*shell);
+  MapController fresh(*shell, views);
   fresh.loadMapPrefs();
   EXPECT_TRUE(fresh.geEnabled());
   EXPECT_DOUBLE_EQ(fresh.geUpdateSeconds(), 2.0);
