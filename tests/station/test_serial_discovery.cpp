@@ -283,6 +283,11 @@ TEST(SerialDiscoveryMock, ProgramInner) {
   program.shutDown();
   EXPECT_EQ(d.stringForKey("radioport_name"), "/dev/ttyUSB0");
   EXPECT_EQ(d.stringForKey("rotorport_name"), "/dev/ttyUSB1");
+  // The quit stopped the hot-plug watch: a device that goes now reaches nothing.
+  log.clear();
+  bed.uevent(tb, kRadioTty, "remove");
+  mainQueue().pumpUntil([] { return false; }, 1);
+  EXPECT_FALSE(log.contains("portsChanged")) << "the watch still runs after the quit";
   cleanUpSymlinks();
 }
 
