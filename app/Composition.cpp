@@ -8,7 +8,6 @@
 #include "app/ui/WindowFrame.h"
 #include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
-#include "orbit/ui/OrbitWindows.h"
 #include "platform/log.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPreferences.h"
@@ -34,7 +33,7 @@ Composition::Composition(AppPaths paths)
       contactsStart_(contacts_, windowsStart_),
       settingsHost_(orbit_),
       services_(core_),
-      downloads_(core_, orbit_, services_.speechPort()),
+      downloads_(core_, orbit_, services_.speechPort(), downloadsHost_, downloadsHost_),
       shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_,
                                stationStart_, windowsStart_, contactsStart_, settingsHost_, services_.speechPort(),
                                downloads_.updatesPort()}) {
@@ -50,7 +49,9 @@ void Composition::attachSubsystems() {
   catalogueHost_.downloads = &downloads_;
   attachStationControl(shell_, station_);
   attachShellServices(shell_, services_);
-  attachOrbitWindows(shell_, downloads_);
+  downloadsHost_.shell = &shell_;
+  // The Moon's month is checked after every UTC midnight.
+  orbit_.scheduleMoonMonthCheck();
   services_.announcements.prepRotorTask = [this] { station_.prepRotorTask(); };
   station_.queueAnnouncement = [this](const QString& text, int sound) { services_.announcements.announce(text, sound); };
 }
@@ -95,9 +96,7 @@ void Composition::openMainWindow() {
   settingsHost_.stationPages = &stationPrefs_;
   settingsHost_.gateway = attachServicePreferences(shell_, services_, *window.preferences()).gateway;
   // The automatic element update's "Updating" shows in the preferences' update field.
-  downloads_.views.showAutoUpdateText = [prefs = QPointer<PreferencesWindow>(window.preferences())](const QString& text) {
-    if (prefs) prefs->autoUpdateKepsField()->setText(text);
-  };
+  downloadsHost_.preferences = window.preferences();
   // The gateway's port menu follows serial devices coming and going like the station's.
   *stationPrefs_.gatewayPortsChanged = [gateway = QPointer<GatewayPreferences>(
                                             window.preferences()->findChild<GatewayPreferences*>("gatewayPreferences"))] {
@@ -123,6 +122,7 @@ void Composition::openOrbitWindows() {
   elementCommands_ = attachElementCommands(shell_, &window, downloads_);
   window.satelliteMenu()->addActions(elementCommands_->menuActions());
   window.statusBar()->addPermanentWidget(elementCommands_->keps_date());
+  downloadsHost_.kepsDate = elementCommands_->keps_date();
 }
 
 void Composition::openMaps() {
@@ -241,7 +241,8 @@ void Composition::shutDown() {
   contactsStart_.shell = nullptr;
   settingsHost_.maps = nullptr;
   stationViews_.place(nullptr);
-  downloads_.views = {};
+  downloadsHost_.preferences = nullptr;
+  downloadsHost_.kepsDate = nullptr;
   catalogueHost_.trackList = nullptr;
   catalogueHost_.orbitTools = nullptr;
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and

@@ -4,6 +4,7 @@
 // a wiring that main lacks is a wiring the tests lack.
 
 #include "app/CatalogueHost.h"
+#include "app/ElementDownloadsHost.h"
 #include "app/MapsHost.h"
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
@@ -110,6 +111,7 @@ class Composition {
   ContactsStartHost contactsStart_;
   SettingsHost settingsHost_;
   ShellServices services_;
+  ElementDownloadsHost downloadsHost_;  // the shell and the downloads' fields are placed in it as they are built
   ElementDownloadController downloads_;
   AppShell shell_;
   std::unique_ptr<ContactsSubsystem> contacts_;

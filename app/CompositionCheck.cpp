@@ -71,13 +71,8 @@ Slots serviceSlots(ShellServices& s) {
           {"versionCheck.openUrl", !!s.versionCheck.openUrl}};
 }
 
-Slots controllerSlots(StationController& station, ElementDownloadController& downloads) {
-  return {{"downloads.beep", !!downloads.beep},
-          {"downloads.showKepsDate", !!downloads.showKepsDate},
-          {"downloads.scheduleMidnightAction", !!downloads.scheduleMidnightAction},
-          {"downloads.storeAutoUpdateKeps", !!downloads.storeAutoUpdateKeps},
-          {"downloads.views.showAutoUpdateText", !!downloads.views.showAutoUpdateText},
-          {"station.betweenPassesChannel", !!station.betweenPassesChannel},
+Slots controllerSlots(StationController& station) {
+  return {{"station.betweenPassesChannel", !!station.betweenPassesChannel},
           {"station.queueAnnouncement", !!station.queueAnnouncement},
           {"station.notify", !!station.notify}};
 }
@@ -87,7 +82,7 @@ Slots controllerSlots(StationController& station, ElementDownloadController& dow
 std::vector<std::string> Composition::emptySlots() {
   std::vector<std::string> empty;
   for (const Slots& list : {shellSlots(shell_.hooks), startUpSlots(shell_.startUp), serviceSlots(services_),
-                            controllerSlots(station_, downloads_)})
+                            controllerSlots(station_)})
     for (const auto& [name, filled] : list)
       if (!filled) empty.emplace_back(name);
   return empty;

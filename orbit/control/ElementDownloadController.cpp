@@ -9,7 +9,6 @@
 #include "platform/dispatch.h"
 #include "platform/log.h"
 
-#include <QApplication>
 #include <QSaveFile>
 
 #include <chrono>
@@ -26,11 +25,13 @@ constexpr const char* kAutoUpdateKepSource = "auto_update_kep_source";
 
 }  // namespace
 
-ElementDownloadController::ElementDownloadController(ShellCore& shell, OrbitController& orbit, SpeechPort& speech)
-    : beep([] { QApplication::beep(); }),
-      shell_(shell),
+ElementDownloadController::ElementDownloadController(ShellCore& shell, OrbitController& orbit, SpeechPort& speech,
+                                                     AutoUpdateSettings& settings, ElementDownloadViews& views)
+    : shell_(shell),
       orbit_(orbit),
       speech_(speech),
+      settings_(settings),
+      views_(views),
       alive_(std::make_shared<bool>(true)) {}
 
 ElementDownloadController::~ElementDownloadController() { *alive_ = false; }
@@ -64,7 +65,7 @@ bool ElementDownloadController::downloadKepsFromKepSource(int index, bool displa
   QString name = QStringLiteral("Unknown");
   const QString url = kepSourceToURL(index, name);
   if (url.isEmpty()) {
-    if (beep) beep();
+    views_.beep();
     logf("downloadKepsFromKepSource:invalid kep source index:%d", index);
     return false;
   }
@@ -194,10 +195,11 @@ void ElementDownloadController::autoUpdateKepsInBackground(std::function<void()>
 void ElementDownloadController::setKepsLegend(const QString& legend, const QString& timeStamp) {
   const QString text = QStringLiteral("%1 %2").arg(legend, timeStamp);
   shell_.app.defaults().setValue(QStringLiteral("site_keps_date"), text);
-  if (showKepsDate) {
-    auto show = showKepsDate;
-    mainQueue().post([show, text] { show(text); });
-  }
+  std::weak_ptr<bool> alive = alive_;
+  mainQueue().post([this, alive, text] {
+    const auto live = alive.lock();
+    if (live && *live) views_.showKepsDate(text);
+  });
 }
 
 void ElementDownloadController::startDownloadingURL(int tag) {
@@ -210,15 +212,12 @@ bool ElementDownloadController::autoUpdateKeps() const {
 }
 
 void ElementDownloadController::autoUpdateKepsCheckBoxChanged(bool on) {
-  if (storeAutoUpdateKeps)
-    storeAutoUpdateKeps(on);
-  else
-    shell_.app.defaults().setValue(QString::fromLatin1(kAutoUpdateKeps), on);
+  settings_.storeAutoUpdateKeps(on);
   logLine(QStringLiteral("autoUpdateKepsCheckBoxChanged:%1").arg(on ? QStringLiteral("YES") : QStringLiteral("NO")));
   if (!on) return;
   chooseAutoUpdateKepsSource();
   downloadKepsFromKepSource(autoUpdateKepSource(), false);
-  if (scheduleMidnightAction) scheduleMidnightAction();
+  settings_.scheduleMidnightAction();
 }
 
 int ElementDownloadController::autoUpdateKepSource() const {

@@ -5,7 +5,9 @@
 // one download runs at a time. Built on the shared core before the shell, to which it provides the
 // element-updates port.
 
+#include "orbit/control/AutoUpdateSettings.h"
 #include "orbit/control/ElementDownloadPort.h"
+#include "orbit/control/ElementDownloadViews.h"
 #include "platform/Http.h"
 
 #include <QDateTime>
@@ -23,11 +25,13 @@ class SpeechPort;
 
 class ElementDownloadController {
  public:
-  ElementDownloadController(ShellCore& shell, OrbitController& orbit, SpeechPort& speech);
+  ElementDownloadController(ShellCore& shell, OrbitController& orbit, SpeechPort& speech, AutoUpdateSettings& settings,
+                            ElementDownloadViews& views);
   ~ElementDownloadController();
 
   OrbitController& orbit() { return orbit_; }
   ElementUpdatesPort& updatesPort() { return updatesPort_; }
+  ElementDownloadViews& views() { return views_; }
 
   // kepSourceToURL:kepSourceName:
   QString kepSourceToURL(int index, QString& name) const;
@@ -56,19 +60,9 @@ class ElementDownloadController {
 
   bool downloading() const { return downloading_; }
 
-  // What the download shows; the defaults beep and show the legend nowhere; the user notification and
-  // the tracked satellites' refresh after a reload go to the orbit controller's listener and views.
-  std::function<void()> beep;
-  std::function<void(const QString& text)> showKepsDate;  // the keps_date field
-  std::function<void()> scheduleMidnightAction;
-  // Stores the switch; the default writes "auto_update_keps" alone (the program saves all settings).
-  std::function<void(bool on)> storeAutoUpdateKeps;
+  // What the downloads show, and the user notification and the tracked satellites' refresh after a
+  // reload, go to the views handed over and to the orbit controller's listener and views.
   HttpOptions httpOptions;  // time-outs and the size cap
-  // The views, placed by the composition; empty while there is nothing to show.
-  struct Views {
-    std::function<void(const QString& text)> showAutoUpdateText;  // the preferences' update field
-  };
-  Views views;
 
  private:
   struct Fetched {
@@ -85,6 +79,8 @@ class ElementDownloadController {
   ShellCore& shell_;
   OrbitController& orbit_;
   SpeechPort& speech_;
+  AutoUpdateSettings& settings_;
+  ElementDownloadViews& views_;
   ElementDownloadPort updatesPort_{*this};
   std::atomic<bool> downloading_{false};
   std::shared_ptr<bool> alive_;

@@ -16,7 +16,7 @@ void ElementDownloadPort::downloadKeps() {
 }
 
 void ElementDownloadPort::showAutoUpdateText(const QString& text) {
-  if (downloads_.views.showAutoUpdateText) downloads_.views.showAutoUpdateText(text);
+  downloads_.views().showAutoUpdateText(text);
 }
 
 }  // namespace zm

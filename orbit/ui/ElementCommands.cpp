@@ -48,13 +48,9 @@ ElementCommands::ElementCommands(AppShell& shell, QWidget* dialogParent, Element
   kepsDate_->setObjectName("keps_date");
   kepsDate_->setToolTip(tr("Where and when the elements came from"));
   kepsDate_->setText(shell.defaults.stringForKey("site_keps_date"));
-  QPointer<QLabel> field = kepsDate_;
-  downloads.showKepsDate = [field](const QString& text) {
-    if (field) field->setText(text);
-  };
 }
 
-ElementCommands::~ElementCommands() { downloads_.showKepsDate = nullptr; }
+ElementCommands::~ElementCommands() = default;
 
 QAction* ElementCommands::addAction(const QString& title, const char* objectName) {
   auto* action = new QAction(title, this);

@@ -10,6 +10,7 @@
 #include "platform/Http.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeElementDownloads.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -76,9 +77,8 @@ class DownloadTest : public ::testing::Test {
     rig = std::make_unique<test::FakeShell>(&calls, paths);
     shell = &rig->shell;
     test::recordHooks(shell->hooks, calls);
-    downloads = std::make_unique<ElementDownloadController>(rig->core, rig->orbit, rig->speech);
+    downloads = std::make_unique<ElementDownloadController>(rig->core, rig->orbit, rig->speech, autoUpdate, downloadViews);
     rig->catalogueHost.downloads = downloads.get();
-    downloads->beep = [this] { ++beeps; };
     writeFile(paths.userKepsPath, catalogueSets(3));
     rig->orbit.loadKeps(paths.userKepsPath, true);
     before = readFile(paths.userKepsPath);
@@ -115,14 +115,15 @@ class DownloadTest : public ::testing::Test {
 
   test::TempHome home;
   AppPaths paths;
+  test::CallLog calls;
   std::unique_ptr<test::FakeShell> rig;
   AppShell* shell = nullptr;  // the rig's
+  test::FakeAutoUpdateSettings autoUpdate{&calls};
+  test::FakeElementDownloadViews downloadViews{&calls};
   std::unique_ptr<ElementDownloadController> downloads;
   std::unique_ptr<LoopbackServer> server = std::make_unique<LoopbackServer>(home.file("www"));
-  test::CallLog calls;
   QStringList alerts;
   QByteArray before;
-  int beeps = 0;
 };
 
 const QDateTime kServerTime(QDate(2026, 3, 1), QTime(12, 0, 0), Qt::UTC);
@@ -254,7 +255,7 @@ TEST_F(DownloadTest, NonHttpAddressAndInvalidSourceDownloadNothing) {
   EXPECT_TRUE(alerts[0].startsWith("Connection failed|"));
   // Menu tags other than 3 and 4 beep and start nothing.
   downloads->startDownloadingURL(7);
-  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(calls.count("beep"), 1);
   EXPECT_FALSE(downloads->downloading());
   EXPECT_FALSE(shell->app.program_reloading);
 }
@@ -262,21 +263,16 @@ TEST_F(DownloadTest, NonHttpAddressAndInvalidSourceDownloadNothing) {
 }  // namespace
 }  // namespace zm
 
-#include "orbit/ui/OrbitWindows.h"
-
 namespace zm {
 namespace {
 
 TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
   ASSERT_NE(server->port(), 0);
   serve("nasabare.txt", catalogueSets(4, 20), kServerTime);
-  attachOrbitWindows(*shell, *downloads);
   ElementUpdatesPort& updates = downloads->updatesPort();
   EXPECT_FALSE(updates.autoUpdateKepsEnabled());
   shell->app.defaults().setValue("auto_update_keps", true);
   EXPECT_TRUE(updates.autoUpdateKepsEnabled());
-  bool updating = false;
-  downloads->views.showAutoUpdateText = [&](const QString& t) { updating = t == "Updating"; };
   // The port answers at once; the check and the download run on the download queue.
   EXPECT_FALSE(updates.newerKepsOnServer());
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -285,12 +281,14 @@ TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   waitDone();
-  EXPECT_TRUE(updating);
+  EXPECT_TRUE(calls.has("showAutoUpdateText:Updating"));
   EXPECT_NE(readFile(paths.userKepsPath), before);
   EXPECT_TRUE(calls.has("notify:Keps Downloaded:Download(Overwrite) Amsat keps\nServer:2026/03/01 12:00 UTC"));
   // The import's legend goes through the same store.
   rig->orbit.views().setKepsLegend("Import", "2026/01/01 00:00 UTC");
   EXPECT_EQ(shell->app.defaults().stringForKey("site_keps_date"), "Import 2026/01/01 00:00 UTC");
+  mainQueue().pump();
+  EXPECT_TRUE(calls.has("showKepsDate:Import 2026/01/01 00:00 UTC"));
 }
 
 }  // namespace
