@@ -32,7 +32,7 @@ Composition::Composition(AppPaths paths)
       stationStart_(station_, core_.defaults),
       contactsStart_(contacts_, windowsStart_),
       settingsHost_(orbit_),
-      services_(core_),
+      services_(core_, ServicesPorts{mapsHost_, station_.rotorPort(), serviceViews_}),
       downloads_(core_, orbit_, services_.speechPort(), downloadsHost_, downloadsHost_),
       shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_,
                                stationStart_, windowsStart_, contactsStart_, settingsHost_, services_.speechPort(),
@@ -52,7 +52,6 @@ void Composition::attachSubsystems() {
   downloadsHost_.shell = &shell_;
   // The Moon's month is checked after every UTC midnight.
   orbit_.scheduleMoonMonthCheck();
-  services_.announcements.prepRotorTask = [this] { station_.prepRotorTask(); };
   station_.queueAnnouncement = [this](const QString& text, int sound) { services_.announcements.announce(text, sound); };
 }
 
@@ -94,7 +93,9 @@ void Composition::openMainWindow() {
   stationStart_.pages = &stationPrefs_;
   settingsHost_.window = window.preferences();
   settingsHost_.stationPages = &stationPrefs_;
-  settingsHost_.gateway = attachServicePreferences(shell_, services_, *window.preferences()).gateway;
+  const ServicePreferencePages servicePages = attachServicePreferences(shell_, services_, *window.preferences());
+  settingsHost_.gateway = servicePages.gateway;
+  serviceViews_.place(shell_, *window.preferences(), servicePages);
   // The automatic element update's "Updating" shows in the preferences' update field.
   downloadsHost_.preferences = window.preferences();
   // The gateway's port menu follows serial devices coming and going like the station's.
@@ -136,9 +137,6 @@ void Composition::openMaps() {
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {
     return contacts_ && contacts_->dxcc ? contacts_->dxcc->countryArray() : nullptr;
   });
-  services_.gateway.pngData = [this](double compression) {
-    return maps_ ? maps_->gatewayPngData(compression) : QByteArray();
-  };
   orbitTools_->predictions.secondaryObserverChanged = [this](bool show, int index) {
     if (!maps_) return;
     const auto location = orbitTools_->predictions.secondaryLocation();
@@ -233,7 +231,6 @@ void Composition::shutDown() {
   station_.stopReadBackTimer();
   shell_.quitAtExit();
   services_.gateway.stopScreenshotTimer();
-  services_.gateway.pngData = nullptr;
   // What was placed later goes first: the start-up hosts forget the views before they are destroyed.
   windowsStart_ = WindowsStartHost{};
   stationStart_.pages = nullptr;
@@ -243,6 +240,7 @@ void Composition::shutDown() {
   stationViews_.place(nullptr);
   downloadsHost_.preferences = nullptr;
   downloadsHost_.kepsDate = nullptr;
+  serviceViews_.forget();
   catalogueHost_.trackList = nullptr;
   catalogueHost_.orbitTools = nullptr;
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and

@@ -6,6 +6,7 @@
 #include "app/CatalogueHost.h"
 #include "app/ElementDownloadsHost.h"
 #include "app/MapsHost.h"
+#include "app/ServiceViewsHost.h"
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
 #include "app/StationViewsHost.h"
@@ -110,6 +111,7 @@ class Composition {
   WindowsStartHost windowsStart_;
   ContactsStartHost contactsStart_;
   SettingsHost settingsHost_;
+  ServiceViewsHost serviceViews_;  // the preferences' pages are placed in it, and forgotten at shut-down
   ShellServices services_;
   ElementDownloadsHost downloadsHost_;  // the shell and the downloads' fields are placed in it as they are built
   ElementDownloadController downloads_;

@@ -46,11 +46,9 @@ Slots serviceSlots(ShellServices& s) {
   const Gateway& g = s.gateway;
   const Locations& l = s.locations;
   const Announcements& a = s.announcements;
-  return {{"gateway.pngData", !!g.pngData},
-          {"gateway.gatewayDebug", !!g.gatewayDebug},
+  return {{"gateway.gatewayDebug", !!g.gatewayDebug},
           {"gateway.quittingOrReloading", !!g.quittingOrReloading},
           {"gateway.beep", !!g.beep},
-          {"gateway.showSwitch", !!g.showSwitch},
           {"gateway.notify", !!g.notify},
           {"gateway.keychainProblem", !!g.keychainProblem},
           {"gateway.storeSecret", !!g.storeSecret},
@@ -63,9 +61,7 @@ Slots serviceSlots(ShellServices& s) {
           {"announcements.playSound", !!a.playSound},
           {"announcements.soundsPlaying", !!a.soundsPlaying},
           {"announcements.passScript", !!a.passScript},
-          {"announcements.prepRotorTask", !!a.prepRotorTask},
           {"announcements.beep", !!a.beep},
-          {"announcements.showSpeechSwitch", !!a.showSpeechSwitch},
           {"announcements.storeSpeech", !!a.storeSpeech},
           {"versionCheck.notify", !!s.versionCheck.notify},
           {"versionCheck.openUrl", !!s.versionCheck.openUrl}};

@@ -31,4 +31,9 @@ void MapsHost::wantsNormalScreen() {
   if (MapsPort* maps = maps_) maps->wantsNormalScreen();
 }
 
+QByteArray MapsHost::gatewayPngData(double compression) {
+  MapsPort* maps = maps_;
+  return maps ? maps->gatewayPngData(compression) : QByteArray();
+}
+
 }  // namespace zm

@@ -23,6 +23,7 @@ class MapsHost : public MapsPort {
   void sunCalculated() override;
   bool fullScreenGlobeVisible() override;
   void wantsNormalScreen() override;
+  QByteArray gatewayPngData(double compression) override;
 
  private:
   std::atomic<MapsPort*> maps_{nullptr};

@@ -61,8 +61,9 @@ QString fixedSatName(const SatelliteObject& sat) {
   return QStringLiteral("Unknown Satellite");
 }
 
-Announcements::Announcements(ShellContext& state, Lock& speechLock, Gateway* gateway)
-    : state_(state), lock_(speechLock), gateway_(gateway) {
+Announcements::Announcements(ShellContext& state, Lock& speechLock, Gateway* gateway, RotorPort& rotor,
+                             ServiceViewsPort& views)
+    : state_(state), lock_(speechLock), gateway_(gateway), rotor_(rotor), views_(views) {
   onMainAfter = [](double delay, std::function<void()> task) { scheduler().after(mainQueue(), delay, std::move(task)); };
   sleepFor = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
   monotonicNow = [] { return scheduler().monotonicNow(); };
@@ -203,7 +204,7 @@ void Announcements::speechChanged() {
   } else {
     announce("Speech enabled.");
   }
-  if (showSpeechSwitch) showSpeechSwitch(on);
+  views_.showSpeechSwitch(on);
   if (storeSpeech) storeSpeech(on);
 }
 
@@ -283,7 +284,7 @@ void Announcements::minuteWarnings(SatelliteObject& sat) {
     a.setTransmit(site.gateway_enabled);
     enqueue(a);
   }
-  if (prepRotorTask) onMainAfter(0.25, prepRotorTask);
+  onMainAfter(0.25, [&rotor = rotor_] { rotor.prepRotorTask(); });
 }
 
 void Announcements::scheduleWarning(SatelliteObject& sat) {

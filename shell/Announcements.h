@@ -6,6 +6,8 @@
 
 #include "foundation/TimedLock.h"
 #include "platform/dispatch/RepeatingTimer.h"
+#include "shell/ports/RotorPort.h"
+#include "shell/ports/ServiceViewsPort.h"
 
 #include <QString>
 
@@ -50,8 +52,9 @@ QString fixedSatName(const SatelliteObject& sat);
 
 class Announcements {
  public:
-  // gateway may be null (no gateway feature).
-  Announcements(ShellContext& state, Lock& speechLock, Gateway* gateway);
+  // gateway may be null (no gateway feature). The rotor is readied before a pass; the views show
+  // the speech switch.
+  Announcements(ShellContext& state, Lock& speechLock, Gateway* gateway, RotorPort& rotor, ServiceViewsPort& views);
   ~Announcements();
 
   // Appends a record; dropped when the lock is not had within 5 s.
@@ -86,9 +89,7 @@ class Announcements {
   std::function<void(int32_t sound)> playSound;    // on the main queue
   std::function<bool()> soundsPlaying;             // any of the five sounds is playing
   std::function<void(bool visible, SatelliteObject& sat)> passScript;
-  std::function<void()> prepRotorTask;
   std::function<void()> beep;
-  std::function<void(bool on)> showSpeechSwitch;   // the menu item and the preferences checkbox
   std::function<void(bool on)> storeSpeech;        // the "speech" setting
   // Runs the task on the main queue after the delay (seconds).
   std::function<void(double delay, std::function<void()> task)> onMainAfter;
@@ -109,6 +110,8 @@ class Announcements {
   ShellContext& state_;
   Lock& lock_;
   Gateway* gateway_;
+  RotorPort& rotor_;
+  ServiceViewsPort& views_;
   std::vector<announcement> queue_;  // guarded by lock_
   std::atomic<int> warningMinute_{-1};
   std::shared_ptr<RepeatingTimer> timer_;

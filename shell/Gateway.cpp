@@ -125,7 +125,8 @@ SnapShotValues checkGatewaySnapShotValues(SnapShotValues v, bool* corrected) {
   return v;
 }
 
-Gateway::Gateway(Defaults& defaults, SiteRec& site) : defaults_(defaults), site_(site) {
+Gateway::Gateway(Defaults& defaults, SiteRec& site, MapsPort& maps, ServiceViewsPort& views)
+    : defaults_(defaults), site_(site), maps_(maps), views_(views) {
   storeSecret = [](const QString& key, const QString& value, SecretWriteAnswer answer) {
     zm::storeSecret(key, value, std::move(answer));
   };
@@ -174,7 +175,7 @@ void Gateway::openCloseGateway(bool on, bool radioDebug) {
 
 void Gateway::switchOff() {
   site_.gateway_enabled = false;
-  if (showSwitch) showSwitch(false);
+  views_.showGatewaySwitch(false);
 }
 
 void Gateway::askPassword() {
@@ -339,7 +340,7 @@ bool Gateway::gatewayTimerTask() {
     tellWhyNoUpload(screenshotUser.isEmpty());
     return false;
   }
-  const QByteArray png = pngData ? pngData(compression) : QByteArray();
+  const QByteArray png = maps_.gatewayPngData(compression);
   if (png.isEmpty()) {
     logLine("gatewayTimerTask:no png data");
     return false;

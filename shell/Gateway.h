@@ -10,6 +10,8 @@
 
 #include "platform/dispatch/RepeatingTimer.h"
 #include "platform/secrets.h"
+#include "shell/ports/MapsPort.h"
+#include "shell/ports/ServiceViewsPort.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,10 +64,11 @@ struct SnapShotValues {
 // Clamps the interval to 10..3600 s and the compression to 0..1; *corrected tells whether it did.
 SnapShotValues checkGatewaySnapShotValues(SnapShotValues values, bool* corrected);
 
-// The gateway's settings and port (the controller part).
+// The gateway's settings and port (the controller part). The maps give the screenshot; the views
+// show the switch.
 class Gateway {
  public:
-  Gateway(Defaults& defaults, SiteRec& site);
+  Gateway(Defaults& defaults, SiteRec& site, MapsPort& maps, ServiceViewsPort& views);
   ~Gateway();
 
   int gatewayPortFileDescriptor() const { return fd_.load(); }
@@ -77,7 +80,7 @@ class Gateway {
   // The gateway switch: opens (on) or closes (off) the port and stores "gateway_enabled".
   void openCloseGateway(bool on, bool radioDebug);
   void closeGatewayPort();
-  // The announcement found the port closed: the switch goes off.
+  // The announcement found the port closed: the switch goes off (the views follow).
   void switchOff();
 
   // Screenshot preferences.
@@ -109,11 +112,9 @@ class Gateway {
   bool uploading() const { return uploading_->load(); }
 
   // What the upload needs of others.
-  std::function<QByteArray(double compression)> pngData;  // the shown map's PNG, empty when none
   std::function<bool()> gatewayDebug;
   std::function<bool()> quittingOrReloading;
   std::function<void()> beep;
-  std::function<void(bool)> showSwitch;  // the gateway checkbox follows the flag
   // Tells the operator, once until the preferences change, why the upload cannot run.
   std::function<void(const QString& title, const QString& text)> notify;
   // Why no keychain can hold the password (empty when one answered).
@@ -132,6 +133,8 @@ class Gateway {
 
   Defaults& defaults_;
   SiteRec& site_;
+  MapsPort& maps_;
+  ServiceViewsPort& views_;
   std::atomic<int> fd_{-1};
   QString portName_;
   int baud_ = 9600;

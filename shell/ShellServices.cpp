@@ -19,12 +19,13 @@ namespace {
 const char* const kSoundFiles[5] = {"announce.wav", "AOS.wav", "LOS.wav", "rotor.wav", "g.wav"};
 }
 
-ShellServices::ShellServices(ShellCore& c)
+ShellServices::ShellServices(ShellCore& c, ServicesPorts ports)
     : core(c),
       locations(c.app.dataPath(), c.app.paths().resourcesPath, c.defaults, c.state.getSiteRec()),
-      gateway(c.defaults, c.state.getSiteRec()),
-      announcements(c.state, *c.app.speechLock(), &gateway),
-      http(makeDefaultHttpClient()) {
+      gateway(c.defaults, c.state.getSiteRec(), ports.maps, ports.views),
+      announcements(c.state, *c.app.speechLock(), &gateway, ports.rotor, ports.views),
+      http(makeDefaultHttpClient()),
+      views_(ports.views) {
   versionCheck.shortVersion = QStringLiteral(ZM_VERSION_SHORT);
   versionCheck.build = QStringLiteral(ZM_VERSION_SHORT);
   versionCheck.serverRoot = c.defaults.stringForKey("update_server_root", QString::fromLatin1(kDefaultUpdateServerRoot));
@@ -39,6 +40,7 @@ ShellServices::ShellServices(ShellCore& c)
   gateway.beep = beep;
   announcements.beep = beep;
   locations.siteCalculations = [this] { core.app.siteCalculations(); };
+  locations.changed = [this] { views_.locationsChanged(); };
   gateway.gatewayDebug = [this] { return core.state.gatewayDebug(); };
   gateway.quittingOrReloading = [this] { return core.state.programQuitting() || core.state.programReloading(); };
   gateway.notify = [this](const QString& title, const QString& text) {
@@ -71,6 +73,7 @@ void ShellServices::setUpSpeech() {
   announcements.synthesizer = speech_.get();
   const QString folder = core.app.paths().resourcesPath + "/sounds/";
   for (size_t i = 0; i < sounds_.size(); ++i) sounds_[i] = std::make_unique<Sound>(folder + kSoundFiles[i]);
+  views_.showVoices();
 }
 
 void ShellServices::voicesPopUpChanged(const QString& title) {
@@ -115,7 +118,11 @@ void attachShellServices(AppShell& shell, ShellServices& s) {
   h.notify = [&s](const QString& title, const QString& text) { s.notifications.showNotificationWithTitle(title, text); };
 
   Settings* settings = &shell.settings;
-  s.locations.savePrefs = [settings] { settings->savePrefs(); };
+  // The site fields show the chosen location first, so that the save keeps it.
+  s.locations.savePrefs = [&s, settings] {
+    s.views().siteChosen();
+    settings->savePrefs();
+  };
 
   StartUp& st = shell.startUp;
   st.loadLocations = [&s] { s.locations.loadLocations(); };

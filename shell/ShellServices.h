@@ -2,8 +2,9 @@
 // The shell's own services: saved locations, announcements and spoken warnings, the pass script,
 // the repeater gateway and screenshot upload, user notifications and the data-file and version
 // updates. They are built on the shared core before the shell, to which they provide the speech
-// port; attachShellServices then fills the shell's slots with them and hands them what they ask of
-// the built shell (the settings' save).
+// port, with the ports they call (the maps' picture, the rotor, the preferences' views);
+// attachShellServices then fills the shell's slots with them and hands them what they ask of the
+// built shell (the settings' save).
 
 #include "shell/Announcements.h"
 #include "shell/AnnouncementsSpeechPort.h"
@@ -12,6 +13,9 @@
 #include "shell/Locations.h"
 #include "shell/Notifications.h"
 #include "shell/ShellCore.h"
+#include "shell/ports/MapsPort.h"
+#include "shell/ports/RotorPort.h"
+#include "shell/ports/ServiceViewsPort.h"
 
 #include <array>
 #include <atomic>
@@ -23,12 +27,20 @@ class AppShell;
 class Sound;
 class Speech;
 
+// What the services call of the other providers.
+struct ServicesPorts {
+  MapsPort& maps;            // the shown map for the gateway's screenshot
+  RotorPort& rotor;          // the turn to the rising point before a pass
+  ServiceViewsPort& views;   // the preferences' switches, voice menu and saved locations
+};
+
 class ShellServices {
  public:
-  explicit ShellServices(ShellCore& core);
+  ShellServices(ShellCore& core, ServicesPorts ports);
   ~ShellServices();
 
-  // Creates the synthesizer with the selected voice and loads the five sounds (main thread).
+  // Creates the synthesizer with the selected voice and loads the five sounds (main thread); the
+  // voice menu shows it.
   void setUpSpeech();
   // The voice menu's choice by display name; an unknown name stores an empty identifier.
   void voicesPopUpChanged(const QString& title);
@@ -39,6 +51,7 @@ class ShellServices {
   void checkForUpdatedFiles();
 
   SpeechPort& speechPort() { return speechPort_; }
+  ServiceViewsPort& views() { return views_; }
 
   ShellCore& core;
   Locations locations;
@@ -52,6 +65,7 @@ class ShellServices {
  private:
   // Cleared by the destructor: replies of downloads still under way are then dropped.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+  ServiceViewsPort& views_;
   AnnouncementsSpeechPort speechPort_{announcements};
   std::unique_ptr<Speech> speech_;
   std::array<std::unique_ptr<Sound>, 5> sounds_;

@@ -109,11 +109,8 @@ LocationsWindow::LocationsWindow(Locations& locations, QWidget* parent) : QWidge
       editor.user_city->setFocus();
     }
   });
-  locations_.changed = [this] { refill(); };
   refill();
 }
-
-LocationsWindow::~LocationsWindow() { locations_.changed = nullptr; }
 
 void LocationsWindow::refill() {
   const QSignalBlocker block(locationsPopUp);

@@ -26,10 +26,9 @@ class LocationEditor : public QWidget {
 
 class LocationsWindow : public QWidget {
  public:
-  // The window refills itself whenever the list changes while it lives.
   explicit LocationsWindow(Locations& locations, QWidget* parent = nullptr);
-  ~LocationsWindow() override;
-  // Refills the pop-up from the list and selects the list's selection.
+  // Refills the pop-up from the list and selects the list's selection (the composition's views host
+  // calls it whenever the list changes).
   void refill();
 
   QComboBox* locationsPopUp;

@@ -50,7 +50,7 @@ struct MapsSubsystem : MapsPort, private MapViews {
   void start();
   // The shown map's PNG for the gateway's screenshot upload; from any thread (waits for the main
   // thread at most 5 s). Empty when no map could be drawn.
-  QByteArray gatewayPngData(double compression);
+  QByteArray gatewayPngData(double compression) override;
   // The menu's and Escape's actions.
   void wantsFullScreen();
   void wantsNormalScreen() override;

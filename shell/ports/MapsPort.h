@@ -1,8 +1,11 @@
 #pragma once
 // What the shell asks of the maps, the pass chart and the full-screen globe: the map's draw, the time
-// slider's hold and release, the pass chart's and the sun's updates, and the full-screen globe's
-// state and its return to the main window. The maps provide it once they are placed; before that,
-// and once they are gone, nothing is drawn and the globe is not up.
+// slider's hold and release, the pass chart's and the sun's updates, the full-screen globe's state and
+// its return to the main window, and the shown map as a picture for the gateway's upload. The maps
+// provide it once they are placed; before that, and once they are gone, nothing is drawn, the globe
+// is not up and there is no picture.
+
+#include <QByteArray>
 
 namespace zm {
 
@@ -23,6 +26,9 @@ class MapsPort {
   // The full-screen globe window: whether it shows, and its return to the main window.
   virtual bool fullScreenGlobeVisible() = 0;
   virtual void wantsNormalScreen() = 0;
+  // The shown map as PNG at the compression (0..1) for the gateway's screenshot upload, which asks
+  // on the main queue; empty when none is shown.
+  virtual QByteArray gatewayPngData(double compression) = 0;
 };
 
 }  // namespace zm

@@ -59,6 +59,8 @@ void StationRotorPort::updateRotorPanel(SatelliteObject& sat) { station_.updateR
 
 void StationRotorPort::parkRotorTask(bool evenIfSatIsVisible) { station_.parkRotorTask(evenIfSatIsVisible); }
 
+void StationRotorPort::prepRotorTask() { station_.prepRotorTask(); }
+
 int StationRotorPort::rotorDriver() { return station_.rotorDriver(); }
 
 int StationRotorPort::rotorPortFileDescriptor() { return station_.rotorPortFileDescriptor(); }

@@ -45,6 +45,7 @@ class StationRotorPort final : public RotorPort {
   void updateRotors(SatelliteObject& sat, bool debug) override;
   void updateRotorPanel(SatelliteObject& sat) override;
   void parkRotorTask(bool evenIfSatIsVisible) override;
+  void prepRotorTask() override;
   int rotorDriver() override;
   int rotorPortFileDescriptor() override;
   void closeRotorPorts(int rotorDriver, bool debug) override;

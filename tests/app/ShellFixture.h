@@ -121,6 +121,7 @@ class ShellTest : public ::testing::Test {
   FakeElementUpdatesPort fakeElementUpdates{&calls};
   CatalogueHost catalogueHost;  // the composition's: the catalogue reaches this shell and the views a test places
   FakeCatalogueViews fakeCatalogueViews{&calls};
+  FakeServiceViewsPort fakeServiceViews{&calls};  // for the services a test builds on the core
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;

@@ -62,7 +62,6 @@ class AnnouncementsTest : public test::ShellTest {
     };
     a.onMainAfter = [](double, std::function<void()> task) { task(); };
     a.sleepFor = [](double) {};
-    a.prepRotorTask = [this] { ++rotorPreps; };
     sat = test::satWithChannel("SO-50", 436.795, 145.85);
   }
   SiteRec& site() { return shell->state.getSiteRec(); }
@@ -71,11 +70,10 @@ class AnnouncementsTest : public test::ShellTest {
     site().wants_sounds = sounds;
   }
 
-  Announcements a{shell->state, *shell->app.speechLock(), nullptr};
+  Announcements a{shell->state, *shell->app.speechLock(), nullptr, fakeRotor, fakeServiceViews};
   FakeSynth synth;
   std::vector<int32_t> played;
   std::vector<std::string> scripts;
-  int rotorPreps = 0;
   SatellitePtr sat;
 };
 
@@ -165,11 +163,11 @@ TEST_F(AnnouncementsTest, MinuteWarningPreparesRotorOncePerPass) {
   site().rotorPrepWarningGiven = false;
   sat->secondsToAOS = 200;
   a.minuteWarnings(*sat);
-  EXPECT_EQ(rotorPreps, 0);
+  EXPECT_EQ(calls.count("prepRotorTask"), 0);
   sat->secondsToAOS = 110;
   a.minuteWarnings(*sat);
   a.minuteWarnings(*sat);
-  EXPECT_EQ(rotorPreps, 1);
+  EXPECT_EQ(calls.count("prepRotorTask"), 1);
   auto q = a.announcements();
   ASSERT_EQ(q.size(), 1u);
   EXPECT_EQ(q[0].sound(), kRotorSound);
@@ -231,6 +229,9 @@ TEST_F(AnnouncementsTest, SpeechSwitch) {
   a.speechChanged();
   EXPECT_FALSE(site().wants_speech);
   EXPECT_GE(synth.stops, 1);
+  // The preferences' switch follows each change.
+  EXPECT_EQ(calls.count("showSpeechSwitch:YES"), 1);
+  EXPECT_EQ(calls.count("showSpeechSwitch:NO"), 1);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 class VoiceTest : public test::ShellTest {};
 
 TEST_F(VoiceTest, UnknownVoiceStoresEmptyIdentifier) {
-  ShellServices services(*core);
+  ShellServices services(*core, {fakeMaps, fakeRotor, fakeServiceViews});
   defaults->setValue("selected_voice", "en_US/gone");
   test::LogCapture log;
   services.voicesPopUpChanged("No Such Voice");

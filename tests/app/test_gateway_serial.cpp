@@ -92,7 +92,7 @@ class GatewayShellTest : public test::ShellTest {
     gateway.readSecret = [this](const QString& key, SecretReadAnswer answer) { answer(true, secrets.value(key)); };
   }
   SiteRec& site() { return shell->state.getSiteRec(); }
-  Gateway gateway{*defaults, shell->state.getSiteRec()};
+  Gateway gateway{*defaults, shell->state.getSiteRec(), fakeMaps, fakeServiceViews};
   QMap<QString, QString> secrets;
   int beeps = 0;
 };
@@ -121,7 +121,7 @@ TEST_F(GatewayShellTest, TransmittedAnnouncementWaitsKeysSpeaksReleases) {
   gateway.openCloseGateway(true, false);
   ASSERT_GE(gateway.gatewayPortFileDescriptor(), 0);
 
-  Announcements a(shell->state, *shell->app.speechLock(), &gateway);
+  Announcements a(shell->state, *shell->app.speechLock(), &gateway, fakeRotor, fakeServiceViews);
   FakeSynth synth;
   a.synthesizer = &synth;
   a.onMainAfter = [](double, std::function<void()> task) { task(); };
@@ -179,7 +179,7 @@ TEST_F(GatewayShellTest, UploadKeepsThePasswordOffTheCommandLine) {
   EXPECT_FALSE(gateway.gatewayTimerTask());  // no map shown
   EXPECT_TRUE(log.contains("gatewayTimerTask:no png data"));
 
-  gateway.pngData = [](double) { return QByteArray("\x89PNG fake", 9); };
+  fakeMaps.png = QByteArray("\x89PNG fake", 9);
   ASSERT_TRUE(gateway.gatewayTimerTask());
   QFile args(argsFile), input(inputFile);
   ASSERT_TRUE(args.open(QIODevice::ReadOnly));

@@ -31,6 +31,7 @@ TEST(LocationsWindow, PopUpChooseAndAdd) {
   Locations locations(home.file("data"), home.file("res"), defaults, site);
   locations.loadLocations();
   LocationsWindow window(locations);
+  locations.changed = [&window] { window.refill(); };  // as the composition's views host does
   ASSERT_EQ(window.locationsPopUp->count(), 2);
   EXPECT_EQ(window.locationsPopUp->itemText(1), "Oslo, Norway");
 

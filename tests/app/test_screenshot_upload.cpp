@@ -6,6 +6,7 @@
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "tests/support/FakePorts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -58,6 +59,17 @@ class SilentServer {
   int port_ = 0;
 };
 
+// The shown map, drawn on demand: each draw is counted, and those off the main thread too.
+class DrawnMap : public test::FakeMapsPort {
+ public:
+  QByteArray gatewayPngData(double) override {
+    ++drawn;
+    if (!mainQueue().isMainThread()) ++drawnOffMain;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8);
+  }
+  std::atomic<int> drawnOffMain{0}, drawn{0};
+};
+
 struct Ticks {
   std::atomic<int> count{0};
   std::atomic<bool> stop{false};
@@ -78,19 +90,15 @@ TEST(ScreenshotUpload, ASilentServerHoldsUpOnlyTheGatewayQueue) {
   ASSERT_GT(server.port(), 0);
   Defaults defaults("com.brambleworks.Zelmora.test");
   SiteRec site;
-  Gateway gateway(defaults, site);
+  DrawnMap map;
+  test::FakeServiceViewsPort views;
+  Gateway gateway(defaults, site, map, views);
   QString stored;
   gateway.storeSecret = [&stored](const QString&, const QString& value, SecretWriteAnswer answer) {
     stored = value;
     answer(true);
   };
   gateway.readSecret = [&stored](const QString&, SecretReadAnswer answer) { answer(true, stored); };
-  std::atomic<int> drawnOffMain{0}, drawn{0};
-  gateway.pngData = [&](double) {
-    ++drawn;
-    if (!mainQueue().isMainThread()) ++drawnOffMain;
-    return QByteArray("\x89PNG\r\n\x1a\n", 8);
-  };
   gateway.screenshotServer = QString("127.0.0.1:%1").arg(server.port());
   gateway.screenshotUser = "gw";
   gateway.setScreenshotPassword("pw");
@@ -98,8 +106,8 @@ TEST(ScreenshotUpload, ASilentServerHoldsUpOnlyTheGatewayQueue) {
   SerialQueue queue("test.gateway");
   gateway.gatewayScreenshotPrefsChanged(true, queue);  // the first firing comes at once
 
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return drawn.load() == 1; }, 5.0));
-  EXPECT_EQ(drawnOffMain.load(), 0);
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return map.drawn.load() == 1; }, 5.0));
+  EXPECT_EQ(map.drawnOffMain.load(), 0);
   ASSERT_TRUE(server.accept(5000)) << "the uploader never connected";
 
   // The uploader now waits for a greeting that never comes; the main queue goes on.

@@ -3,6 +3,7 @@
 // screenshot settings with the password kept out of the settings file and the log.
 
 #include "shell/ShellServices.h"
+#include "app/ServiceViewsHost.h"
 #include "app/SettingsHost.h"
 #include "app/ui/GatewayPreferences.h"
 #include "app/ui/MainWindow.h"
@@ -39,7 +40,7 @@ void choose(QComboBox* menu, const QString& title) {
 
 class ServicePreferencesTest : public ShellTest {
  protected:
-  ServicePreferencesTest() : services(*core), window(shell->settings) {
+  ServicePreferencesTest() : services(*core, {fakeMaps, fakeRotor, views}), window(shell->settings) {
     // The keychain is replaced by a map the test can read.
     services.gateway.storeSecret = [this](const QString& key, const QString& value, SecretWriteAnswer answer) {
       secrets[key] = value;
@@ -54,15 +55,18 @@ class ServicePreferencesTest : public ShellTest {
   }
   ~ServicePreferencesTest() override { fakePreferences.real = nullptr; }
 
-  // The pages, with the settings' saves reaching the gateway page as the composition's host does.
+  // The pages, with the settings' saves reaching the gateway page and the services' views reaching
+  // the pages as the composition's hosts do.
   ServicePreferencePages attach() {
     const ServicePreferencePages pages = attachServicePreferences(*shell, services, window);
     prefs.window = &window;
     prefs.gateway = pages.gateway;
     fakePreferences.real = &prefs;
+    views.place(*shell, window, pages);
     return pages;
   }
 
+  ServiceViewsHost views;
   ShellServices services;
   SettingsHost prefs{orbitController()};
   PreferencesWindow window;
@@ -254,7 +258,7 @@ class ServicePagesStartUpTest : public ShellTest {
 
 TEST_F(ServicePagesStartUpTest, PagesJoinTheMainWindowsPreferencesAndQuitWritesTheGatewayPort) {
   defaults->setValue("gatewaybaud", "4800");
-  ShellServices services(*core);
+  ShellServices services(*core, {fakeMaps, fakeRotor, fakeServiceViews});
   services.gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(true, QString()); };
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
@@ -280,7 +284,7 @@ TEST_F(ServicePagesStartUpTest, ScreenshotUploadStartsAtLaunchWithTheGatewayOff)
   defaults->setValue("gateway_screenshot_enabled", true);
   defaults->setValue("gateway_screenshot_seconds", "10");
   defaults->setValue("check_for_updates", false);  // no downloads from a test
-  ShellServices services(*core);
+  ShellServices services(*core, {fakeMaps, fakeRotor, fakeServiceViews});
   attachShellServices(*shell, services);
   services.gateway.readSecret = [](const QString&, SecretReadAnswer answer) { answer(true, QString()); };
   LogCapture log;

@@ -5,6 +5,7 @@
 #include "app/Composition.h"
 #include "shell/ProblemReport.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/TempHome.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -186,10 +188,14 @@ TEST_F(ShellMenusTest, SpeechItemStopsOrAnnouncesSpeech) {
   ASSERT_NE(speech, nullptr);
   SiteRec& site = program->shell().state.getSiteRec();
   const bool before = site.wants_speech;
+  auto* speechSwitch = program->window()->preferences()->findChild<QCheckBox*>("wantsSpeech");
+  ASSERT_NE(speechSwitch, nullptr);
   speech->trigger();
   EXPECT_EQ(site.wants_speech, !before);
   EXPECT_EQ(speech->isChecked(), !before);
   EXPECT_EQ(program->shell().defaults.boolForKey("speech", before), !before);
+  // The preferences' speech switch follows the menu.
+  EXPECT_TRUE(test::waitFor([&] { return speechSwitch->isChecked() == !before; }));
   if (before) speech->trigger();  // now on
   const auto queued = program->services().announcements.announcements();
   ASSERT_FALSE(queued.empty());
@@ -197,6 +203,8 @@ TEST_F(ShellMenusTest, SpeechItemStopsOrAnnouncesSpeech) {
   speech->trigger();
   EXPECT_FALSE(site.wants_speech);
   EXPECT_FALSE(speech->isChecked());
+  EXPECT_TRUE(test::waitFor([&] { return !speechSwitch->isChecked(); }));
+  EXPECT_FALSE(program->shell().settings.controls().speech);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ class RealSoundAnnouncements : public test::ShellTest {};
 TEST_F(RealSoundAnnouncements, ABrokenSoundDoesNotStopTheQueue) {
   Sound sound(brokenWav(home));
   RecordingSynth synth(sound);
-  Announcements a(shell->state, *shell->app.speechLock(), nullptr);
+  Announcements a(shell->state, *shell->app.speechLock(), nullptr, fakeRotor, fakeServiceViews);
   shell->state.setStartUpComplete(true);
   shell->state.getSiteRec().wants_speech = true;
   shell->state.getSiteRec().wants_sounds = true;

@@ -29,7 +29,7 @@ TEST_F(AttachTest, SlotsReachTheServices) {
     f.write("Lima\t\tPeru\t-12.05\t-77.04\tHome\t150\n");
   }
   // Built on the core before the shell, as the composition builds them.
-  ShellServices services(*core);
+  ShellServices services(*core, {fakeMaps, fakeRotor, fakeServiceViews});
   useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart,
                       fakeContactsStart, fakePreferences, services.speechPort(), fakeElementUpdates});
   attachShellServices(*shell, services);
@@ -58,6 +58,14 @@ TEST_F(AttachTest, SlotsReachTheServices) {
   shell->startUp.loadLocations();
   ASSERT_EQ(services.locations.mLocations().size(), 1u);
   EXPECT_EQ(services.locations.mLocations()[0].key, "Lima, Peru");
+  EXPECT_EQ(calls.count("locationsChanged"), 1);  // the site pane refills
+  // Choosing the location shows it in the site fields before the settings are saved.
+  calls.clear();
+  services.locations.setSelectedIndex(0);
+  ASSERT_TRUE(services.locations.locationChosen());
+  EXPECT_EQ(calls.calls(),
+            (std::vector<std::string>{"siteChosen", "saveOtherPrefs", "modeFileChanged", "locationsChanged"}));
+  EXPECT_EQ(defaults->stringForKey("location_city"), "Lima");
 }
 
 }  // namespace
@@ -93,7 +101,7 @@ class HeldHttp : public HttpClient {
 TEST_F(AttachTest, ChecksStillUnderWayWhenTheServicesGoAreDropped) {
   auto http = std::make_shared<HeldHttp>();
   {
-    ShellServices services(*core);
+    ShellServices services(*core, {fakeMaps, fakeRotor, fakeServiceViews});
     services.http = http;
     services.checkForUpdates(false);
     services.checkForUpdatedFiles();

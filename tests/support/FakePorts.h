@@ -10,6 +10,7 @@
 #include "shell/ports/PreferencesPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
+#include "shell/ports/ServiceViewsPort.h"
 #include "shell/ports/StationStartPort.h"
 #include "shell/ports/WindowsStartPort.h"
 #include "shell/ports/SpeechPort.h"
@@ -108,6 +109,7 @@ class FakeRotorPort : public RotorPort {
   void updateRotors(SatelliteObject&, bool) override { add("updateRotors"); }
   void updateRotorPanel(SatelliteObject&) override { add("updateRotorPanel"); }
   void parkRotorTask(bool evenIfSatIsVisible) override { add("parkRotorTask:" + recordedYesNo(evenIfSatIsVisible)); }
+  void prepRotorTask() override { add("prepRotorTask"); }
   int rotorDriver() override { return driver; }
   int rotorPortFileDescriptor() override { return fd; }
   void closeRotorPorts(int rotorDriver, bool) override {
@@ -168,6 +170,7 @@ class FakeMapsPort : public MapsPort {
 
   std::atomic<int> mapTasks{0};        // the map's draws, counted (the map timer's come often)
   std::atomic<bool> fullScreen{false};  // fullScreenGlobeVisible; wantsNormalScreen leaves it
+  QByteArray png;                       // gatewayPngData's picture (main queue); empty: no map shown
 
   void mapTask() override { ++mapTasks; }
   void timeSlidingStarted() override { add("timeSlidingStarted"); }
@@ -178,6 +181,10 @@ class FakeMapsPort : public MapsPort {
   void wantsNormalScreen() override {
     add("wantsNormalScreen");
     fullScreen = false;
+  }
+  QByteArray gatewayPngData(double compression) override {
+    add("gatewayPngData:" + std::to_string(compression));
+    return png;
   }
 
  private:
@@ -327,6 +334,18 @@ class FakeSpeechPort : public SpeechPort {
     if (log_) log_->add(std::move(call));
   }
   CallLog* log_;
+};
+
+// The services' views, recorded.
+class FakeServiceViewsPort : public ServiceViewsPort, FakePortLog {
+ public:
+  explicit FakeServiceViewsPort(CallLog* log = nullptr) : FakePortLog(log) {}
+
+  void showGatewaySwitch(bool on) override { add("showGatewaySwitch:" + recordedYesNo(on)); }
+  void showSpeechSwitch(bool on) override { add("showSpeechSwitch:" + recordedYesNo(on)); }
+  void showVoices() override { add("showVoices"); }
+  void siteChosen() override { add("siteChosen"); }
+  void locationsChanged() override { add("locationsChanged"); }
 };
 
 class FakeElementUpdatesPort : public ElementUpdatesPort {
