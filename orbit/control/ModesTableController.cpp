@@ -116,7 +116,8 @@ std::unique_ptr<Node> channelRow(const ChannelObject& channel, int index) {
 
 }  // namespace
 
-ModesTableController::ModesTableController(AppController& app) : app_(app) {
+ModesTableController::ModesTableController(AppController& app, ModesTrackList& trackList, ModesTreeView& view)
+    : app_(app), trackList_(trackList), view_(view) {
   root_.nodeType = Node::kRoot;
   root_.mode_index = -1;
 }
@@ -147,25 +148,6 @@ const QStringList& ModesTableController::modeTitles() {
   return titles;
 }
 
-void ModesTableController::doBeep() {
-  if (beep) beep();
-}
-
-void ModesTableController::aboutToChange() {
-  if (treeAboutToChange) treeAboutToChange();
-}
-
-void ModesTableController::changed() {
-  if (treeChanged) treeChanged();
-}
-
-void ModesTableController::satelliteRecordChanged(const QString& name) {
-  if (updateSatelliteRecord)
-    updateSatelliteRecord(name);
-  else
-    logLine(QStringLiteral("modes editor:no Track List to update %1").arg(name));
-}
-
 void ModesTableController::updateModeList() {
   mainQueue().post([this, alive = alive_] {
     if (*alive) rebuildModeList();
@@ -173,7 +155,7 @@ void ModesTableController::updateModeList() {
 }
 
 void ModesTableController::rebuildModeList() {
-  aboutToChange();
+  view_.treeAboutToChange();
   for (auto& sat : root_.children) sat->children.clear();
   root_.children.clear();
   const std::vector<ModePtr>& list = app_.satelliteModes().satelliteModes();
@@ -199,7 +181,7 @@ void ModesTableController::rebuildModeList() {
       if (mode->channels[i]) sat->addChild(channelRow(*mode->channels[i], static_cast<int>(i)));
     root_.addChild(std::move(sat));
   }
-  changed();
+  view_.treeChanged();
 }
 
 Node* ModesTableController::findSatNode(const QString& name) const {
@@ -271,7 +253,7 @@ bool ModesTableController::setObjectValue(Node& node, const QString& c, const QV
   const ModePtr mode = modeOfRow(node);
   if (!mode) {
     logLine(QStringLiteral("modes editor:no mode list for %1").arg(node.satellitename));
-    doBeep();
+    view_.beep();
     return false;
   }
   // The channel of a channel row is the one at the row's position in its mode list.
@@ -280,7 +262,7 @@ bool ModesTableController::setObjectValue(Node& node, const QString& c, const QV
     const int i = childIndex(&node);
     if (i < 0 || i >= static_cast<int>(mode->channels.size())) {
       logLine(QStringLiteral("modes editor:no channel %1 in %2").arg(i).arg(mode->satellite_name));
-      doBeep();
+      view_.beep();
       return false;
     }
     channel = mode->channels[static_cast<size_t>(i)];
@@ -310,8 +292,8 @@ bool ModesTableController::setObjectValue(Node& node, const QString& c, const QV
     const QString flags = value.toString();
     if (flags.size() != 24 || !validTrackHoursFlags(flags)) {
       node.trackhours = mode->trackHours;
-      if (rowChanged) rowChanged(&node);
-      doBeep();
+      view_.rowChanged(&node);
+      view_.beep();
       return false;
     }
     node.trackhours = flags;
@@ -356,38 +338,38 @@ bool ModesTableController::setObjectValue(Node& node, const QString& c, const QV
       return false;
     }
   }
-  if (rowChanged) rowChanged(&node);
-  satelliteRecordChanged(mode->satellite_name);
+  view_.rowChanged(&node);
+  trackList_.updateSatelliteRecord(mode->satellite_name);
   return true;
 }
 
 Node* ModesTableController::addMode(Node* selected) {
   if (!selected || selected == &root_ || selected->nodeType == Node::kRoot) {
-    doBeep();
+    view_.beep();
     return nullptr;
   }
   Node* target = selected->nodeType == Node::kSatellite ? selected : selected->parent;
   const ModePtr mode = target ? app_.satelliteModes().findSatMode(target->satellitename) : nullptr;
   if (!mode) {
-    doBeep();
+    view_.beep();
     return nullptr;
   }
   if (mode->channels.size() >= static_cast<size_t>(kMaxChannels)) {
-    doBeep();
+    view_.beep();
     return nullptr;
   }
   auto channel = std::make_shared<ChannelObject>(QStringLiteral("New"));
   mode->channels.push_back(channel);
-  aboutToChange();
+  view_.treeAboutToChange();
   Node* row = target->addChild(channelRow(*channel, target->childrenCount()));
-  changed();
-  satelliteRecordChanged(mode->satellite_name);
+  view_.treeChanged();
+  trackList_.updateSatelliteRecord(mode->satellite_name);
   return row;
 }
 
 bool ModesTableController::removeMode(Node* selected) {
   if (!selected || selected == &root_ || selected->nodeType == Node::kRoot) {
-    doBeep();
+    view_.beep();
     return false;
   }
   if (selected->nodeType == Node::kChannel) {
@@ -395,16 +377,16 @@ bool ModesTableController::removeMode(Node* selected) {
     const ModePtr mode = satRow ? app_.satelliteModes().findSatMode(satRow->satellitename) : nullptr;
     const int i = childIndex(selected);
     if (!mode || i < 0 || i >= static_cast<int>(mode->channels.size())) {
-      doBeep();
+      view_.beep();
       return false;
     }
-    aboutToChange();
+    view_.treeAboutToChange();
     satRow->removeChild(selected);
     // The rows after it move up one place.
     for (int k = 0; k < satRow->childrenCount(); ++k) satRow->childAtIndex(k)->mode_index = k;
-    changed();
+    view_.treeChanged();
     mode->channels.erase(mode->channels.begin() + i);
-    satelliteRecordChanged(mode->satellite_name);
+    trackList_.updateSatelliteRecord(mode->satellite_name);
     return true;
   }
   if (selected->nodeType == Node::kSatellite) {
@@ -416,16 +398,11 @@ bool ModesTableController::removeMode(Node* selected) {
           {QStringLiteral("Delete"), QStringLiteral("Cancel")});
       if (answer != 0) return false;
     }
-    if (deleteSatelliteMode) {
-      deleteSatelliteMode(name);
-    } else {
-      logLine(QStringLiteral("modes editor:no Track List to delete %1").arg(name));
-      doBeep();
-      return false;
-    }
-    return true;
+    if (trackList_.deleteSatelliteMode(name)) return true;
+    view_.beep();
+    return false;
   }
-  doBeep();
+  view_.beep();
   return false;
 }
 

@@ -3,13 +3,14 @@
 // texts each column shows, and the edits, additions and deletions written through to the ModeObject
 // and ChannelObject a row shows. The outline view attaches to it; it needs no widget. Main thread.
 
+#include "orbit/control/ModesTrackList.h"
+#include "orbit/control/ModesTreeView.h"
 #include "orbit/model/ModeObject.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,7 @@ class ModesTableController {
  public:
   static constexpr int kMaxChannels = 128;
 
-  explicit ModesTableController(AppController& app);
+  ModesTableController(AppController& app, ModesTrackList& trackList, ModesTreeView& view);
   ~ModesTableController();
   ModesTableController(const ModesTableController&) = delete;
   ModesTableController& operator=(const ModesTableController&) = delete;
@@ -95,23 +96,12 @@ class ModesTableController {
   modes::Node* addMode(modes::Node* selected);
   bool removeMode(modes::Node* selected);
 
-  // The Track List's operations (re-apply a mode list after an edit; delete a whole mode list).
-  std::function<void(const QString& satelliteName)> updateSatelliteRecord;
-  std::function<void(const QString& satelliteName)> deleteSatelliteMode;
-  // The view: rows are about to be replaced / were replaced; a row's values changed.
-  std::function<void()> treeAboutToChange;
-  std::function<void()> treeChanged;
-  std::function<void(modes::Node* node)> rowChanged;
-  std::function<void()> beep;
-
  private:
-  void doBeep();
-  void satelliteRecordChanged(const QString& name);
-  void aboutToChange();
-  void changed();
   ModePtr modeOfRow(const modes::Node& node) const;
 
   AppController& app_;
+  ModesTrackList& trackList_;
+  ModesTreeView& view_;
   modes::Node root_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for rebuilds still queued
 };

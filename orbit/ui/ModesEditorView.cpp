@@ -204,28 +204,27 @@ ModesEditorView::ModesEditorView(ModesTableController& table, QWidget* parent) :
   connect(add_, &QPushButton::clicked, this, [this] { addMode(); });
   connect(remove_, &QPushButton::clicked, this, [this] { removeMode(); });
 
-  table_.treeAboutToChange = [this] {
-    rememberExpanded();
-    model_->beginReload();
-  };
-  table_.treeChanged = [this] {
-    model_->endReload();
-    restoreExpanded();
-    // Columns fit their texts once there is something to show; the operator's widths stay after that.
-    if (!sized_ && model_->rowCount(model_->index(0, 0)) > 0) {
-      fitColumns();
-      sized_ = true;
-    }
-  };
-  table_.rowChanged = [this](Node* node) { model_->rowChanged(node); };
   outline_->expand(model_->index(0, 0));
 }
 
-ModesEditorView::~ModesEditorView() {
-  table_.treeAboutToChange = nullptr;
-  table_.treeChanged = nullptr;
-  table_.rowChanged = nullptr;
+ModesEditorView::~ModesEditorView() = default;
+
+void ModesEditorView::treeAboutToChange() {
+  rememberExpanded();
+  model_->beginReload();
 }
+
+void ModesEditorView::treeChanged() {
+  model_->endReload();
+  restoreExpanded();
+  // Columns fit their texts once there is something to show; the operator's widths stay after that.
+  if (!sized_ && model_->rowCount(model_->index(0, 0)) > 0) {
+    fitColumns();
+    sized_ = true;
+  }
+}
+
+void ModesEditorView::rowChanged(Node* node) { model_->rowChanged(node); }
 
 void ModesEditorView::fitColumns() {
   // The channel rows are still closed: their columns get room for a typical value.

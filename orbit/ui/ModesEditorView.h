@@ -55,6 +55,10 @@ class ModesEditorView : public QWidget {
   bool selectSatelliteInModeTable(const QString& name);
   void addMode();
   void removeMode();
+  // The table's tree: about to be replaced, replaced (the open rows stay open), a row changed.
+  void treeAboutToChange();
+  void treeChanged();
+  void rowChanged(modes::Node* node);
 
   QTreeView* outlineView() const { return outline_; }
   ModesTreeModel* model() const { return model_; }

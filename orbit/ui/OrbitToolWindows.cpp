@@ -19,11 +19,9 @@
 namespace zm {
 
 OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHost& window, const Locations* locations)
-    : shell(s), orbit(o), predictions(s), modesTable(s.app), window_(window) {
-  auto beep = [] { QApplication::beep(); };
-  modesTable.beep = beep;
-  // The Track List's operations (updateSatelliteRecord:, deleteSatelliteMode:) fill the editor's
-  // slots when the two are joined (connectTrackList).
+    : shell(s), orbit(o), predictions(s), modesTable(s.app, *this, *this), window_(window) {
+  // The Track List's operations (updateSatelliteRecord:, deleteSatelliteMode:) reach it once the two
+  // are joined (connectTrackList).
 
   predictions.setLocations(locations);
   predictionsWindow = std::make_unique<PassPredictionsWindow>(shell, predictions);
@@ -56,6 +54,34 @@ OrbitToolWindows::~OrbitToolWindows() {
   delete modesEditor.data();
 }
 
+void OrbitToolWindows::updateSatelliteRecord(const QString& satelliteName) {
+  if (trackList_) trackList_->updateSatelliteRecord(satelliteName);
+  else logLine(QStringLiteral("modes editor:no Track List to update %1").arg(satelliteName));
+}
+
+bool OrbitToolWindows::deleteSatelliteMode(const QString& satelliteName) {
+  if (!trackList_) {
+    logLine(QStringLiteral("modes editor:no Track List to delete %1").arg(satelliteName));
+    return false;
+  }
+  trackList_->deleteSatelliteMode(satelliteName);
+  return true;
+}
+
+void OrbitToolWindows::treeAboutToChange() {
+  if (modesEditor) modesEditor->treeAboutToChange();
+}
+
+void OrbitToolWindows::treeChanged() {
+  if (modesEditor) modesEditor->treeChanged();
+}
+
+void OrbitToolWindows::rowChanged(modes::Node* node) {
+  if (modesEditor) modesEditor->rowChanged(node);
+}
+
+void OrbitToolWindows::beep() { QApplication::beep(); }
+
 void OrbitToolWindows::showPredictions() { predictionsWindow->predictWin_activate(); }
 
 void OrbitToolWindows::showModesEditor() {
@@ -79,8 +105,6 @@ std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, OrbitC
 
 void connectTrackList(OrbitToolWindows& tools, TrackListSubsystem& trackList) {
   tools.trackList_ = &trackList;
-  tools.modesTable.updateSatelliteRecord = [&trackList](const QString& name) { trackList.updateSatelliteRecord(name); };
-  tools.modesTable.deleteSatelliteMode = [&trackList](const QString& name) { trackList.deleteSatelliteMode(name); };
   // The Track List shows the preferences at the editor's tab itself, then asks for the row.
   QPointer<ModesEditorView> editor = tools.modesEditor;
   trackList.modesEditorPage = editor.data();

@@ -27,7 +27,9 @@ class Locations;
 class PassPredictionsWindow;
 class TrackListSubsystem;
 
-class OrbitToolWindows {
+// The modes table reaches the Track List (once joined) and the editor (when the preferences hold
+// one) through the tool windows.
+class OrbitToolWindows : private ModesTrackList, private ModesTreeView {
  public:
   OrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window, const Locations* locations);
   ~OrbitToolWindows();
@@ -52,6 +54,13 @@ class OrbitToolWindows {
   QAction* modesEditorAction = nullptr;
 
  private:
+  void updateSatelliteRecord(const QString& satelliteName) override;
+  bool deleteSatelliteMode(const QString& satelliteName) override;
+  void treeAboutToChange() override;
+  void treeChanged() override;
+  void rowChanged(modes::Node* node) override;
+  void beep() override;
+
   ui::WindowHost& window_;
   TrackListSubsystem* trackList_ = nullptr;  // set by connectTrackList
   friend void connectTrackList(OrbitToolWindows&, TrackListSubsystem&);

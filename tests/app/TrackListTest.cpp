@@ -526,9 +526,7 @@ TEST_F(TrackListTest, WiredToTheModesEditor) {
   startTable();
   auto tools = attachOrbitToolWindows(*shell, orbitController(), *window);
   catalogueHost.orbitTools = tools.get();
-  tools->modesTable.updateSatelliteRecord = [this](const QString& n) { sub->updateSatelliteRecord(n); };
-  tools->modesTable.deleteSatelliteMode = [this](const QString& n) { sub->deleteSatelliteMode(n); };
-  sub->modesEditorSelect = [&tools](const QString& n) { tools->selectSatelliteInModeTable(n); };
+  connectTrackList(*tools, *sub);
   mainQueue().pump();
 
   // A double click shows the editor's tab with the satellite's row selected.
@@ -540,9 +538,11 @@ TEST_F(TrackListTest, WiredToTheModesEditor) {
   ASSERT_NE(tools->modesEditor->selectedNode(), nullptr);
   EXPECT_EQ(tools->modesEditor->selectedNode()->satellitename, "B");
 
-  // The editor's record update reaches the row.
-  modeA->priority = 6;
-  tools->modesTable.updateSatelliteRecord("A");
+  // The editor's edit reaches the row.
+  modes::Node* rowA = tools->modesTable.findSatNode("A");
+  ASSERT_NE(rowA, nullptr);
+  ASSERT_TRUE(tools->modesTable.setObjectValue(*rowA, "priority", 6));
+  EXPECT_EQ(modeA->priority, 6);
   EXPECT_EQ(table->model()->objectValue(0, "pri").toInt(), 5);
   mainQueue().pump();
   catalogueHost.orbitTools = nullptr;

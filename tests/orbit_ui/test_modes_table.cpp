@@ -12,9 +12,10 @@ namespace {
 
 using modes::Node;
 
-class ModesTableTest : public ShellTest {
+// The Track List's operations and the outline, recorded by the test itself.
+class ModesTableTest : public ShellTest, ModesTrackList, ModesTreeView {
  protected:
-  ModesTableTest() : table(shell->app) {
+  ModesTableTest() : table(shell->app, *this, *this) {
     auto ao7 = std::make_shared<ModeObject>("AO-7");
     ao7->channels.front()->channelName.set("Mode B");
     ao7->channels.push_back(std::make_shared<ChannelObject>("Mode A"));
@@ -34,16 +35,24 @@ class ModesTableTest : public ShellTest {
     sat->satKep.elementSet = 999;
     shell->state.setCatalogue({sat});
     orbitController().setSatObjectWithModes(*sat);
-    table.beep = [this] { ++beeps; };
-    table.updateSatelliteRecord = [this](const QString& name) {
-      updated << name;
-      if (const SatellitePtr s = shell->app.findSatellite(name)) orbitController().setSatObjectWithModes(*s);
-    };
-    table.deleteSatelliteMode = [this](const QString& name) { deleted << name; };
     table.updateModeList();
     mainQueue().pump();
   }
   ~ModesTableTest() override { ui::setAlertResponder(nullptr); }
+
+  void updateSatelliteRecord(const QString& name) override {
+    updated << name;
+    if (const SatellitePtr s = shell->app.findSatellite(name)) orbitController().setSatObjectWithModes(*s);
+  }
+  bool deleteSatelliteMode(const QString& name) override {
+    if (!trackListJoined) return false;
+    deleted << name;
+    return true;
+  }
+  void treeAboutToChange() override { ++reloads; }
+  void treeChanged() override { --reloads; }
+  void rowChanged(Node*) override {}
+  void beep() override { ++beeps; }
 
   Node* satRow(const QString& name) { return table.findSatNode(name); }
   QString cell(const Node* node, const char* column) { return table.displayText(*node, column); }
@@ -51,6 +60,8 @@ class ModesTableTest : public ShellTest {
   ModesTableController table;
   SatellitePtr sat;
   int beeps = 0;
+  int reloads = 0;  // replacements begun and not ended
+  bool trackListJoined = true;
   QStringList updated, deleted;
 };
 
@@ -224,6 +235,14 @@ TEST_F(ModesTableTest, RemovingAModeListAsksOnlyWhenTheSatelliteHasElements) {
   answer = 0;  // "Delete"
   EXPECT_TRUE(table.removeMode(satRow("AO-7")));
   EXPECT_EQ(deleted, QStringList({"LONELY-1", "AO-7"}));
+  EXPECT_EQ(reloads, 0);
+
+  // Without a Track List to delete it the list stays, with a beep.
+  trackListJoined = false;
+  const int before = beeps;
+  EXPECT_FALSE(table.removeMode(satRow("LONELY-1")));
+  EXPECT_EQ(beeps, before + 1);
+  EXPECT_EQ(deleted.size(), 2);
 }
 
 }  // namespace
