@@ -39,7 +39,7 @@ void CatalogueHost::saveTweaksForSat(SatelliteObject& sat) {
 }
 
 void CatalogueHost::notify(const QString& title, const QString& text) {
-  if (shell) shell->hooks.call("notify", shell->hooks.notify, title, text);
+  if (shell) shell->notifications.showNotificationWithTitle(title, text);
 }
 
 void CatalogueHost::updateModeList() {

@@ -36,7 +36,7 @@ Composition::Composition(AppPaths paths)
       downloads_(core_, orbit_, services_.speechPort(), downloadsHost_, downloadsHost_),
       shell_(core_, ShellPorts{station_.radioPort(), station_.rotorPort(), orbit_.cataloguePort(), mapsHost_,
                                stationStart_, windowsStart_, contactsStart_, settingsHost_, services_.speechPort(),
-                               downloads_.updatesPort()}) {
+                               downloads_.updatesPort(), statusHost_}) {
   attachSubsystems();
 }
 
@@ -90,6 +90,7 @@ void Composition::openMainWindow() {
   stationPrefs_ = attachStationPreferences(shell_, station_, *window.preferences());
   stationPanelViews_.placePreferences(stationPrefs_);
   windowsStart_.window = &window;
+  statusHost_.window = &window;
   stationStart_.pages = &stationPrefs_;
   settingsHost_.window = window.preferences();
   settingsHost_.stationPages = &stationPrefs_;
@@ -115,6 +116,7 @@ void Composition::openOrbitWindows() {
   orbitTools_ = attachOrbitToolWindows(shell_, orbit_, window, &services_.locations);
   connectTrackList(*orbitTools_, *trackList_);
   windowsStart_.trackList = trackList_.get();
+  statusHost_.trackList = trackList_.get();
   windowsStart_.orbitTools = orbitTools_.get();
   catalogueHost_.trackList = trackList_.get();
   catalogueHost_.orbitTools = orbitTools_.get();
@@ -157,12 +159,8 @@ void Composition::openStationPanels() {
   attachRotorPanel(station_, *rotorPanel_);
   stationPanelViews_.placePanels(vfoPanel_.get(), rotorPanel_.get());
   // The station's tabs show the main satellite's name after the main window.
-  shell_.hooks.displaySatName = [mainWindow = shell_.hooks.displaySatName, vfo = QPointer<VFOPanel>(vfoPanel_.get()),
-                                 rotor = QPointer<RotorPanel>(rotorPanel_.get())](SatelliteObject* sat) {
-    if (mainWindow) mainWindow(sat);
-    if (vfo) vfo->displaySatName(sat);
-    if (rotor) rotor->displaySatName(sat);
-  };
+  statusHost_.vfoPanel = vfoPanel_.get();
+  statusHost_.rotorPanel = rotorPanel_.get();
   addStationMenu();
   // The bearing window follows the rotor tab's updates.
   bearing_ = std::make_unique<BearingPanel>(shell_.defaults, &window);
@@ -233,6 +231,7 @@ void Composition::shutDown() {
   services_.gateway.stopScreenshotTimer();
   // What was placed later goes first: the start-up hosts forget the views before they are destroyed.
   windowsStart_ = WindowsStartHost{};
+  statusHost_ = StatusDisplayHost{};
   stationStart_.pages = nullptr;
   stationStart_.bearing = nullptr;
   contactsStart_.shell = nullptr;

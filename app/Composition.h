@@ -10,6 +10,7 @@
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
 #include "app/StationViewsHost.h"
+#include "app/StatusDisplayHost.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "contacts/ui/ContactsAttach.h"
@@ -112,6 +113,7 @@ class Composition {
   ContactsStartHost contactsStart_;
   SettingsHost settingsHost_;
   ServiceViewsHost serviceViews_;  // the preferences' pages are placed in it, and forgotten at shut-down
+  StatusDisplayHost statusHost_;  // the main window, the Track List and the station's tabs, once placed
   ShellServices services_;
   ElementDownloadsHost downloadsHost_;  // the shell and the downloads' fields are placed in it as they are built
   ElementDownloadController downloads_;

@@ -14,18 +14,6 @@ namespace {
 
 using Slots = std::vector<std::pair<const char*, bool>>;
 
-Slots shellSlots(const ShellHooks& h) {
-  return {
-      {"updateTrackList", !!h.updateTrackList},
-      {"showMapStatus", !!h.showMapStatus},
-      {"fillChannelPopup", !!h.fillChannelPopup},
-      {"displayStatus", !!h.displayStatus},
-      {"displaySatName", !!h.displaySatName},
-      {"debugSwitchesOff", !!h.debugSwitchesOff},
-      {"leftMouseButtonDown", !!h.leftMouseButtonDown},
-      {"notify", !!h.notify}};
-}
-
 Slots startUpSlots(const StartUp& s) {
   return {
       {"loadLocations", !!s.loadLocations},
@@ -69,16 +57,14 @@ Slots serviceSlots(ShellServices& s) {
 
 Slots controllerSlots(StationController& station) {
   return {{"station.betweenPassesChannel", !!station.betweenPassesChannel},
-          {"station.queueAnnouncement", !!station.queueAnnouncement},
-          {"station.notify", !!station.notify}};
+          {"station.queueAnnouncement", !!station.queueAnnouncement}};
 }
 
 }  // namespace
 
 std::vector<std::string> Composition::emptySlots() {
   std::vector<std::string> empty;
-  for (const Slots& list : {shellSlots(shell_.hooks), startUpSlots(shell_.startUp), serviceSlots(services_),
-                            controllerSlots(station_)})
+  for (const Slots& list : {startUpSlots(shell_.startUp), serviceSlots(services_), controllerSlots(station_)})
     for (const auto& [name, filled] : list)
       if (!filled) empty.emplace_back(name);
   return empty;

@@ -102,16 +102,7 @@ QString writeElements(const QString& folder) {
   return path;
 }
 
-// The radio, rotor, maps, speech and element updates are the quiet fake ports; the other slots are
-// filled with nothing to do.
-void quietHooks(ShellHooks& h) {
-  h.displaySatName = [](SatelliteObject*) {};
-  h.updateTrackList = [] {};
-  h.showMapStatus = [](const QString&, bool, bool) {};
-  h.fillChannelPopup = [](const QStringList&, int) {};
-  h.displayStatus = [](SatelliteObject*, bool) {};
-}
-
+// Every port is a quiet fake.
 void BM_MainLoopOneHour(benchmark::State& state) {
   const Main which = static_cast<Main>(state.range(0));
   state.SetLabel(mainName(which));
@@ -135,7 +126,6 @@ void BM_MainLoopOneHour(benchmark::State& state) {
     {
       test::FakeShell rig;
       AppShell& shell = rig.shell;
-      quietHooks(shell.hooks);
       ::dup2(logFd, STDERR_FILENO);
       rig.orbit.loadKeps(elements, true);
       const auto all = shell.state.allSatellitesArray("bench");

@@ -23,21 +23,22 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
     : app(core.app),
       state(core.state),
       defaults(core.defaults),
+      notifications(core.notifications),
       ports(ports),
-      tick(state, hooks, ports.radio, ports.rotor, ports.speech, app.defaults()),
+      tick(state, ports.statusDisplay, ports.radio, ports.rotor, ports.speech, app.defaults()),
       selection(state, ports.radio, ports.rotor, ports.speech),
-      cycle(state, hooks, ports.catalogue, ports.maps, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
+      cycle(state, ports.statusDisplay, ports.catalogue, ports.maps, app.queue(Q::satCalculations), app.queue(Q::sunCalculations)),
       settings(state, app.defaults(), ports.preferences),
-      loop(state, hooks, ports.radio, ports.maps, ports.speech, ports.elementUpdates,
+      loop(state, ports.statusDisplay, notifications, ports.radio, ports.maps, ports.speech, ports.elementUpdates,
            LoopQueues{app.queue(Q::heartBeat), app.queue(Q::sun), app.queue(Q::sat), app.queue(Q::map),
                       app.queue(Q::maintenance), app.queue(Q::throb)},
            tick, selection, cycle),
-      startUp(state, hooks, ports.radio, ports.catalogue, ports.elementUpdates,
+      startUp(state, ports.radio, ports.catalogue, ports.elementUpdates,
               StartUpPorts{ports.stationStart, ports.windowsStart, ports.contactsStart}, settings, loop, tick,
               selection, app.defaults(), app.queue(Q::maintenance)),
-      shutDown(state, hooks, ports.radio, ports.rotor, ports.maps, ports.speech, settings, app.satelliteModes(),
+      shutDown(state, ports.radio, ports.rotor, ports.maps, ports.speech, settings, app.satelliteModes(),
                ShutDownQueues{app.queue(Q::shutdown), app.queue(Q::tuneRadio), app.queue(Q::moveRotors)}),
-      network(state, hooks) {
+      network(state, notifications) {
   shutDown.upTimeString = [this] { return upTimeString(); };
   shutDown.stopNetNotifications = [this] { network.stopNetNotifications(); };
   startUp.startNetNotifications = [this] { network.startNetNotifications(); };
@@ -53,12 +54,7 @@ AppShell::AppShell(ShellCore& core, ShellPorts ports)
   };
   selection.handleNewSatellite = [this](const SatellitePtr& sat) { tick.handleNewSatellite(sat); };
   settings.drawRateChanged = [this](double fps) { loop.changeDrawRate(fps); };
-  hooks.debugSwitchesOff = [this] {
-    settings.controls().debug = false;
-    settings.controls().debugRotor = false;
-    settings.debugPrefsChanged();
-    this->ports.preferences.controlsChanged();
-  };
+  loop.debugSwitchesOff = [this] { debugSwitchesOff(); };
 
   startUp.siteCalculations = [this] { app.siteCalculations(); };
   app.setVersionString(startUp.versionString());
@@ -73,6 +69,13 @@ AppShell::~AppShell() {
   } else {
     drainQueues();
   }
+}
+
+void AppShell::debugSwitchesOff() {
+  settings.controls().debug = false;
+  settings.controls().debugRotor = false;
+  settings.debugPrefsChanged();
+  ports.preferences.controlsChanged();
 }
 
 void AppShell::drainQueues() {

@@ -1,8 +1,8 @@
 #pragma once
 // The main program's shell, built on the shared core (the application controller with the shell's
 // view of it) and the ports of its providers: the tracking tick, the selection of the main satellite,
-// the calculation cycle, the main loop, the settings, the start-up and the shut-down, wired together,
-// with the slots for the subsystems no port carries yet. Windows attach to it; it runs without any.
+// the calculation cycle, the main loop, the settings, the start-up and the shut-down, wired together.
+// Windows attach to it; it runs without any.
 
 #include "shell/CalculationCycle.h"
 #include "shell/MainLoop.h"
@@ -11,7 +11,6 @@
 #include "shell/SleepWatch.h"
 #include "shell/Settings.h"
 #include "shell/ShellCore.h"
-#include "shell/ShellHooks.h"
 #include "shell/ShutDown.h"
 #include "shell/StatusLine.h"
 #include "shell/SystemAppearance.h"
@@ -43,6 +42,9 @@ class AppShell {
   QString upTimeString() const;
   // displayKepTime: the countdown to the midnight element update, "" while none is due.
   QString kepTimeString();
+  // The size check turned the debug log off: the debug switches go off in the settings and the
+  // preferences.
+  void debugSwitchesOff();
   // Waits until everything posted to the controller's queues so far has run.
   void drainQueues();
   // The same within the exit bound; true when every queue drained, false when one was left behind.
@@ -52,8 +54,8 @@ class AppShell {
   AppController& app;
   ControllerContext& state;
   Defaults& defaults;
+  Notifications& notifications;
   const ShellPorts ports;
-  ShellHooks hooks;
   TrackingTick tick;
   SatelliteSelection selection;
   CalculationCycle cycle;

@@ -19,10 +19,10 @@ bool isSunOrMoon(const QString& name) {
 }
 }  // namespace
 
-CalculationCycle::CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue, MapsPort& maps,
+CalculationCycle::CalculationCycle(ShellContext& context, StatusDisplayPort& status, CataloguePort& catalogue, MapsPort& maps,
                                    Executor& satCalculationsQueue, Executor& sunCalculationsQueue)
     : context_(context),
-      hooks_(hooks),
+      status_(status),
       catalogue_(catalogue),
       maps_(maps),
       satQueue_(satCalculationsQueue),
@@ -85,12 +85,12 @@ void CalculationCycle::refresh(const SatellitePtr& main) {
   const QString text = statusText(main.get(), overHorizon);
   const bool red = main && main->aos;
   const bool green = main && !red && main->elevationDegs > overHorizon;
-  ShellHooks* hooks = &hooks_;
+  StatusDisplayPort* status = &status_;
   MapsPort* maps = &maps_;
-  mainQueue().post([hooks, maps, text, red, green] {
-    hooks->call("updateTrackList", hooks->updateTrackList);
+  mainQueue().post([status, maps, text, red, green] {
+    status->updateTrackList();
     maps->updateHorizonView();
-    hooks->call("map_status", hooks->showMapStatus, text, red, green);
+    status->showMapStatus(text, red, green);
   });
 }
 

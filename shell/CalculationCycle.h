@@ -6,9 +6,9 @@
 // still waiting there, so a slow queue never piles up work.
 
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
 #include "shell/ports/CataloguePort.h"
 #include "shell/ports/MapsPort.h"
+#include "shell/ports/StatusDisplayPort.h"
 #include "platform/dispatch/Executor.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@ inline constexpr double kSunMoonLookAheadDays = 0.25;
 
 class CalculationCycle {
  public:
-  CalculationCycle(ShellContext& context, ShellHooks& hooks, CataloguePort& catalogue, MapsPort& maps,
+  CalculationCycle(ShellContext& context, StatusDisplayPort& status, CataloguePort& catalogue, MapsPort& maps,
                    Executor& satCalculationsQueue, Executor& sunCalculationsQueue);
 
   // satCalcTask: throttle YES from the satellite timer, NO from the time slider.
@@ -46,7 +46,7 @@ class CalculationCycle {
   void refresh(const SatellitePtr& main);
 
   ShellContext& context_;
-  ShellHooks& hooks_;
+  StatusDisplayPort& status_;
   CataloguePort& catalogue_;
   MapsPort& maps_;
   Executor& satQueue_;

@@ -31,11 +31,13 @@ QDateTime wallDateTime() {
 }
 }  // namespace
 
-MainLoop::MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, SpeechPort& speech,
+MainLoop::MainLoop(ShellContext& context, StatusDisplayPort& status, Notifications& notifications, RadioPort& radio,
+                   MapsPort& maps, SpeechPort& speech,
                    ElementUpdatesPort& elementUpdates, LoopQueues queues, TrackingTick& tick,
                    SatelliteSelection& selection, CalculationCycle& cycle)
     : context_(context),
-      hooks_(hooks),
+      status_(status),
+      notifications_(notifications),
       radio_(radio),
       maps_(maps),
       speech_(speech),
@@ -164,7 +166,7 @@ void MainLoop::mainTimerTasks() {
   }
   postMain([this, complete] {
     const SatellitePtr main = context_.mainSatObj();
-    hooks_.call("displayStatus", hooks_.displayStatus, main.get(), complete);
+    status_.displayStatus(main.get(), complete);
   });
 }
 
@@ -209,11 +211,12 @@ void MainLoop::maintenanceTask() {
   const DebugLogSizeCheck check = checkDebugLogSize(debugLogFilePath_, context_.radioDebug(), context_.rotorDebug());
   if (!check.turnDebugSwitchesOff && check.notifications.isEmpty()) return;
   postMain([this, check] {
-    for (const QString& text : check.notifications) hooks_.call("notify", hooks_.notify, QStringLiteral("Debug Log"), text);
+    for (const QString& text : check.notifications)
+      notifications_.showNotificationWithTitle(QStringLiteral("Debug Log"), text);
     if (check.turnDebugSwitchesOff) {
       context_.setRadioDebug(false);
       context_.setRotorDebug(false);
-      hooks_.call("debugPrefsChanged:", hooks_.debugSwitchesOff);
+      if (debugSwitchesOff) debugSwitchesOff();
     }
   });
 }
@@ -285,7 +288,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
     auto alive = alive_;
     mainQueue().postAfter(1.0, [this, alive, handOver] {
       if (!*alive || !context_.timeSliding()) return;
-      if (hooks_.callOr(false, "leftMouseButtonDown", hooks_.leftMouseButtonDown)) return;
+      if (status_.leftMouseButtonDown()) return;
       logLine("timeSlid:slider clicked not dragged");
       handOver();
     });
@@ -300,7 +303,7 @@ double MainLoop::timeSlid(double sliderValue, SlideEvent event, SlideModifier mo
     auto alive = alive_;
     mainQueue().postAfter(1.0, [this, alive, handOver, step] {
       if (!*alive || step != slideSteps_ || !context_.timeSliding()) return;
-      if (hooks_.callOr(false, "leftMouseButtonDown", hooks_.leftMouseButtonDown)) return;
+      if (status_.leftMouseButtonDown()) return;
       handOver();
     });
   }

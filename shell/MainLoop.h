@@ -8,17 +8,19 @@
 #include "shell/CalculationCycle.h"
 #include "shell/SatelliteSelection.h"
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/Notifications.h"
 #include "shell/ports/ElementUpdatesPort.h"
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/SpeechPort.h"
+#include "shell/ports/StatusDisplayPort.h"
 #include "shell/TrackingTick.h"
 #include "platform/dispatch/Executor.h"
 #include "platform/dispatch/RepeatingTimer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -35,7 +37,8 @@ struct LoopQueues {
 
 class MainLoop {
  public:
-  MainLoop(ShellContext& context, ShellHooks& hooks, RadioPort& radio, MapsPort& maps, SpeechPort& speech,
+  MainLoop(ShellContext& context, StatusDisplayPort& status, Notifications& notifications, RadioPort& radio,
+           MapsPort& maps, SpeechPort& speech,
            ElementUpdatesPort& elementUpdates, LoopQueues queues, TrackingTick& tick, SatelliteSelection& selection,
            CalculationCycle& cycle);
   ~MainLoop();
@@ -90,13 +93,17 @@ class MainLoop {
   const std::shared_ptr<RepeatingTimer>& satTimer() const { return satTimer_; }
   const std::shared_ptr<RepeatingTimer>& heartBeatTimer() const { return heartBeatTimer_; }
 
+  // Wired by the owner: the size check turned the debug switches off (main queue).
+  std::function<void()> debugSwitchesOff;
+
  private:
   void postMain(Task task);  // dropped once the loop is gone
   void keepTimer(std::shared_ptr<RepeatingTimer>& field, std::shared_ptr<RepeatingTimer> timer);
   void startMapTimer();  // under timersMutex_
 
   ShellContext& context_;
-  ShellHooks& hooks_;
+  StatusDisplayPort& status_;
+  Notifications& notifications_;
   RadioPort& radio_;
   MapsPort& maps_;
   SpeechPort& speech_;

@@ -19,7 +19,8 @@
 
 namespace zm {
 
-NetworkStatus::NetworkStatus(ShellContext& context, ShellHooks& hooks) : context_(context), hooks_(hooks) {
+NetworkStatus::NetworkStatus(ShellContext& context, Notifications& notifications)
+    : context_(context), notifications_(notifications) {
   readInterface = [](QString* address, QString* mask, QString* broadcast) {
     return getNetInterface(address, mask, broadcast, false);
   };
@@ -98,8 +99,8 @@ void NetworkStatus::networkStatus(uint32_t flags) {
   readInterface(&ipAddress_, &ipMask_, &ipBroad_);
   logLine(QStringLiteral("networkStatus:host ip: %1, subnet mask: %2, broadcast: %3").arg(ipAddress_, ipMask_, ipBroad_));
   if (context_.startUpComplete())
-    hooks_.call("showNotificationWithTitle:", hooks_.notify, QStringLiteral("Network Change"),
-                reachable ? QStringLiteral("Network is available") : QStringLiteral("Network is not available"));
+    notifications_.showNotificationWithTitle(QStringLiteral("Network Change"), reachable ? QStringLiteral("Network is available")
+                                                                                        : QStringLiteral("Network is not available"));
 }
 
 void NetworkStatus::stopNetNotifications() {

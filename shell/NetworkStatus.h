@@ -4,7 +4,7 @@
 // changes; the state is worked out anew from the interfaces at each one.
 
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/Notifications.h"
 
 #include <QString>
 
@@ -22,7 +22,7 @@ class NetworkStatus {
   // The flag of a reachable network in the reachability flags.
   static constexpr uint32_t kReachable = 2;
 
-  NetworkStatus(ShellContext& context, ShellHooks& hooks);
+  NetworkStatus(ShellContext& context, Notifications& notifications);
   ~NetworkStatus();
   NetworkStatus(const NetworkStatus&) = delete;
   NetworkStatus& operator=(const NetworkStatus&) = delete;
@@ -57,7 +57,7 @@ class NetworkStatus {
   void closeWatch();
 
   ShellContext& context_;
-  ShellHooks& hooks_;
+  Notifications& notifications_;
   bool reachable_ = false;
   QString ipAddress_, ipMask_, ipBroad_;
   int socket_ = -1;

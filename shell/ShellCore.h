@@ -1,10 +1,11 @@
 #pragma once
-// The state every provider of the shell shares: the application controller, the shell's view of it
-// and its settings. The composition builds it first; the station (and the other providers) and then
-// the shell are built on it.
+// The state every provider of the shell shares: the application controller, the shell's view of it,
+// its settings and the user notifications. The composition builds it first; the station (and the
+// other providers) and then the shell are built on it.
 
 #include "shell/AppController.h"
 #include "shell/ControllerContext.h"
+#include "shell/Notifications.h"
 
 namespace zm {
 
@@ -17,6 +18,7 @@ class ShellCore {
   AppController app;
   ControllerContext state{app};
   Defaults& defaults;
+  Notifications notifications;
 };
 
 }  // namespace zm

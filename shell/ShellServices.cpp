@@ -31,7 +31,7 @@ ShellServices::ShellServices(ShellCore& c, ServicesPorts ports)
   versionCheck.serverRoot = c.defaults.stringForKey("update_server_root", QString::fromLatin1(kDefaultUpdateServerRoot));
   versionCheck.openUrl = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
   versionCheck.notify = [this](const QString& title, const QString& text) {
-    notifications.showNotificationWithTitle(title, text);
+    core.notifications.showNotificationWithTitle(title, text);
   };
   auto beep = [] {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
@@ -44,7 +44,7 @@ ShellServices::ShellServices(ShellCore& c, ServicesPorts ports)
   gateway.gatewayDebug = [this] { return core.state.gatewayDebug(); };
   gateway.quittingOrReloading = [this] { return core.state.programQuitting() || core.state.programReloading(); };
   gateway.notify = [this](const QString& title, const QString& text) {
-    notifications.showNotificationWithTitle(title, text);
+    core.notifications.showNotificationWithTitle(title, text);
   };
   announcements.passScript = [this](bool visible, SatelliteObject& sat) { passScript(visible, &sat); };
   announcements.soundsPlaying = [this] {
@@ -114,9 +114,6 @@ void ShellServices::checkForUpdatedFiles() {
 }
 
 void attachShellServices(AppShell& shell, ShellServices& s) {
-  ShellHooks& h = shell.hooks;
-  h.notify = [&s](const QString& title, const QString& text) { s.notifications.showNotificationWithTitle(title, text); };
-
   Settings* settings = &shell.settings;
   // The site fields show the chosen location first, so that the save keeps it.
   s.locations.savePrefs = [&s, settings] {

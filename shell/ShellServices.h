@@ -1,17 +1,16 @@
 #pragma once
 // The shell's own services: saved locations, announcements and spoken warnings, the pass script,
-// the repeater gateway and screenshot upload, user notifications and the data-file and version
-// updates. They are built on the shared core before the shell, to which they provide the speech
-// port, with the ports they call (the maps' picture, the rotor, the preferences' views);
-// attachShellServices then fills the shell's slots with them and hands them what they ask of the
-// built shell (the settings' save).
+// the repeater gateway and screenshot upload, and the data-file and version updates (their notices
+// go to the core's notifications). They are built on the shared core before the shell, to which they
+// provide the speech port, with the ports they call (the maps' picture, the rotor, the preferences'
+// views); attachShellServices then fills the shell's slots with them and hands them what they ask of
+// the built shell (the settings' save).
 
 #include "shell/Announcements.h"
 #include "shell/AnnouncementsSpeechPort.h"
 #include "shell/DataUpdates.h"
 #include "shell/Gateway.h"
 #include "shell/Locations.h"
-#include "shell/Notifications.h"
 #include "shell/ShellCore.h"
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/RotorPort.h"
@@ -57,7 +56,6 @@ class ShellServices {
   Locations locations;
   Gateway gateway;
   Announcements announcements;
-  Notifications notifications;
   // Shared with the download queue's tasks, which may still run when the services are gone.
   std::shared_ptr<HttpClient> http;
   VersionCheck versionCheck;

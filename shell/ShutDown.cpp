@@ -26,11 +26,10 @@ double realNow() {
 }
 }  // namespace
 
-ShutDown::ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
+ShutDown::ShutDown(ShellContext& context, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
                    SpeechPort& speech,
                    Settings& settings, ModesCatalogue& modes, ShutDownQueues queues)
     : context_(context),
-      hooks_(hooks),
       radio_(radio),
       rotor_(rotor),
       maps_(maps),

@@ -7,7 +7,6 @@
 
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
 #include "shell/ports/MapsPort.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
@@ -36,7 +35,7 @@ class ShutDown {
   // The replies to the termination request.
   enum class Reply { Cancel, Now, Later };
 
-  ShutDown(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
+  ShutDown(ShellContext& context, RadioPort& radio, RotorPort& rotor, MapsPort& maps,
            SpeechPort& speech,
            Settings& settings, ModesCatalogue& modes, ShutDownQueues queues);
   ~ShutDown();
@@ -88,7 +87,6 @@ class ShutDown {
   };
 
   ShellContext& context_;
-  ShellHooks& hooks_;
   RadioPort& radio_;
   RotorPort& rotor_;
   MapsPort& maps_;

@@ -39,11 +39,10 @@ void logOutput(const QByteArray& output) {
 }
 }  // namespace
 
-StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue,
+StartUp::StartUp(ShellContext& context, RadioPort& radio, CataloguePort& catalogue,
                  ElementUpdatesPort& elementUpdates, StartUpPorts ports, Settings& settings, MainLoop& loop,
                  TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue)
     : context_(context),
-      hooks_(hooks),
       radio_(radio),
       catalogue_(catalogue),
       ports_(ports),
@@ -55,7 +54,13 @@ StartUp::StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, Cat
       defaults_(defaults),
       reportQueue_(reportQueue) {}
 
-void StartUp::step(const char* name, const std::function<void()>& slot) { hooks_.call(name, slot); }
+void StartUp::step(const char* name, const std::function<void()>& slot) {
+  if (slot) {
+    slot();
+    return;
+  }
+  logLine(QStringLiteral("%1: not available in this build, skipped").arg(QString::fromLatin1(name)));
+}
 
 AlertRunner StartUp::alerts() {
   WindowsStartPort* windows = &ports_.windows;

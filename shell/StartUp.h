@@ -9,7 +9,6 @@
 #include "shell/SatelliteSelection.h"
 #include "shell/Settings.h"
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
 #include "shell/SystemServices.h"
 #include "shell/ports/CataloguePort.h"
 #include "shell/ports/ContactsStartPort.h"
@@ -52,7 +51,7 @@ struct StartUpPorts {
 
 class StartUp {
  public:
-  StartUp(ShellContext& context, ShellHooks& hooks, RadioPort& radio, CataloguePort& catalogue,
+  StartUp(ShellContext& context, RadioPort& radio, CataloguePort& catalogue,
           ElementUpdatesPort& elementUpdates, StartUpPorts ports, Settings& settings, MainLoop& loop,
           TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
 
@@ -89,7 +88,6 @@ class StartUp {
   AlertRunner alerts();
 
   ShellContext& context_;
-  ShellHooks& hooks_;
   RadioPort& radio_;
   CataloguePort& catalogue_;
   StartUpPorts ports_;

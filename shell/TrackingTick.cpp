@@ -16,9 +16,9 @@ constexpr double kSelenarPauseSeconds = 5.0;
 constexpr double kPreTuneBelowOverHorizon = 0.5;
 }  // namespace
 
-TrackingTick::TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor,
+TrackingTick::TrackingTick(ShellContext& context, StatusDisplayPort& status, RadioPort& radio, RotorPort& rotor,
                            SpeechPort& speech, Defaults& defaults)
-    : context_(context), hooks_(hooks), radio_(radio), rotor_(rotor), speech_(speech), defaults_(defaults) {
+    : context_(context), status_(status), radio_(radio), rotor_(rotor), speech_(speech), defaults_(defaults) {
   postSatChanged = [](const QString& satName, const QString& channelName) {
     bus::post(kSatChangedNotification, QStringLiteral("string object"),
               QVariantMap{{QStringLiteral("sat"), satName}, {QStringLiteral("channel"), channelName}});
@@ -126,8 +126,8 @@ void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
   if (!sat) {
     // No main satellite any more: the station's panels stop showing the one that was.
     logLine("handleNewSatellite:satObject is nil");
-    hooks_.call("fillChannelPopup", hooks_.fillChannelPopup, QStringList{QStringLiteral("No Modes")}, 0);
-    hooks_.call("displaySatName:", hooks_.displaySatName, static_cast<SatelliteObject*>(nullptr));
+    status_.fillChannelPopup(QStringList{QStringLiteral("No Modes")}, 0);
+    status_.displaySatName(nullptr);
     return;
   }
   context_.mVFO().squelched = true;  // closed until the next poll
@@ -152,7 +152,7 @@ void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
     selected = static_cast<int>(std::clamp<long long>(ok ? stored : 0, 0, titles.size() - 1));
     sat->selectedModeIndex = selected;
   }
-  hooks_.call("fillChannelPopup", hooks_.fillChannelPopup, titles, selected);
+  status_.fillChannelPopup(titles, selected);
 
   const ChannelPtr channel = sat->selectedChannel();
   SiteRec& site = context_.getSiteRec();
@@ -172,7 +172,7 @@ void TrackingTick::handleNewSatellite(const SatellitePtr& sat) {
   }
 
   speech_.nextSatelliteAnnouncement(*sat);
-  hooks_.call("displaySatName:", hooks_.displaySatName, sat.get());
+  status_.displaySatName(sat.get());
   startNewSatCycle(sat);
 }
 

@@ -5,10 +5,10 @@
 // pass cycle and the hand-over to a new main satellite.
 
 #include "shell/ShellContext.h"
-#include "shell/ShellHooks.h"
 #include "shell/ports/RadioPort.h"
 #include "shell/ports/RotorPort.h"
 #include "shell/ports/SpeechPort.h"
+#include "shell/ports/StatusDisplayPort.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ inline constexpr const char* kSatChangedNotification = "com.brambleworks.satelli
 
 class TrackingTick {
  public:
-  TrackingTick(ShellContext& context, ShellHooks& hooks, RadioPort& radio, RotorPort& rotor, SpeechPort& speech,
+  TrackingTick(ShellContext& context, StatusDisplayPort& status, RadioPort& radio, RotorPort& rotor, SpeechPort& speech,
                Defaults& defaults);
 
   // checkVisibility: the tick for the satellite (may be null).
@@ -44,7 +44,7 @@ class TrackingTick {
   bool setAos(SatelliteObject& sat, bool on);
 
   ShellContext& context_;
-  ShellHooks& hooks_;
+  StatusDisplayPort& status_;
   RadioPort& radio_;
   RotorPort& rotor_;
   SpeechPort& speech_;

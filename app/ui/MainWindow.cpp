@@ -145,45 +145,9 @@ MainWindow::MainWindow(AppShell* shell, QWidget* parent) : QMainWindow(parent), 
   }
 }
 
-MainWindow::~MainWindow() {
-  if (!shell_) return;
-  ShellHooks& h = shell_->hooks;
-  h.fillChannelPopup = nullptr;
-  h.displayStatus = nullptr;
-  h.displaySatName = nullptr;
-  h.showMapStatus = nullptr;
-  h.leftMouseButtonDown = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::attach() {
-  ShellHooks& h = shell_->hooks;
-  h.fillChannelPopup = [this](const QStringList& titles, int selected) {
-    filling_ = true;
-    channels_->clear();
-    channels_->addItems(titles);
-    if (selected >= 0 && selected < titles.size()) channels_->setCurrentIndex(selected);
-    filling_ = false;
-  };
-  h.displaySatName = [this](SatelliteObject* sat) {
-    satName_->setText(sat ? sat->name() : QString());
-    setWindowTitle(QStringLiteral("Zelmora: %1").arg(sat ? sat->name() : QStringLiteral("Sat?")));
-  };
-  h.displayStatus = [this](SatelliteObject* sat, bool prefsWork) {
-    displayStatus(sat);
-    if (prefsWork && prefs_ && prefs_->isVisible()) displayPrefsStatus();
-  };
-  h.showMapStatus = [this](const QString& text, bool red, bool green) {
-    QString html = text.toHtmlEscaped();
-    const QString arrows[] = {QStringLiteral("\u2B06\uFE0E"), QStringLiteral("\u2B07\uFE0E")};
-    for (const QString& a : arrows) {
-      if (red) html.replace(a, "<span style='color:#cc0000'>" + a + "</span>");
-      else if (green) html.replace(a, "<span style='color:#00a000'>" + a + "</span>");
-    }
-    html.replace("Sat?", "<span style='color:#cc0000'>Sat?</span>");
-    mapStatus_->setText(html);
-  };
-  h.leftMouseButtonDown = [] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; };
-
   trackList_->setChecked(shell_->state.useTrackList());
   connect(trackList_, &QCheckBox::toggled, this, [this](bool on) {
     shell_->selection.setTrackList(on);
@@ -210,6 +174,38 @@ void MainWindow::attach() {
     shell_->settings.savePrefs();
   });
 }
+
+void MainWindow::fillChannelPopup(const QStringList& titles, int selected) {
+  filling_ = true;
+  channels_->clear();
+  channels_->addItems(titles);
+  if (selected >= 0 && selected < titles.size()) channels_->setCurrentIndex(selected);
+  filling_ = false;
+}
+
+void MainWindow::displaySatName(SatelliteObject* sat) {
+  satName_->setText(sat ? sat->name() : QString());
+  setWindowTitle(QStringLiteral("Zelmora: %1").arg(sat ? sat->name() : QStringLiteral("Sat?")));
+}
+
+void MainWindow::displayStatus(SatelliteObject* sat, bool prefsWork) {
+  if (!shell_) return;
+  displayStatusLines(sat);
+  if (prefsWork && prefs_ && prefs_->isVisible()) displayPrefsStatus();
+}
+
+void MainWindow::showMapStatus(const QString& text, bool red, bool green) {
+  QString html = text.toHtmlEscaped();
+  const QString arrows[] = {QStringLiteral("\u2B06\uFE0E"), QStringLiteral("\u2B07\uFE0E")};
+  for (const QString& a : arrows) {
+    if (red) html.replace(a, "<span style='color:#cc0000'>" + a + "</span>");
+    else if (green) html.replace(a, "<span style='color:#00a000'>" + a + "</span>");
+  }
+  html.replace("Sat?", "<span style='color:#cc0000'>Sat?</span>");
+  mapStatus_->setText(html);
+}
+
+bool MainWindow::leftMouseButtonDown() { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
 
 QMenu* MainWindow::topMenu(const QString& title) {
   const QString plain = QString(title).remove('&');
@@ -376,7 +372,7 @@ QString MainWindow::clockText() const {
   return moment.toString(format) + " " + moment.timeZoneAbbreviation();
 }
 
-void MainWindow::displayStatus(SatelliteObject* sat) {
+void MainWindow::displayStatusLines(SatelliteObject* sat) {
   const QString clock = clockText();
   auto* bar = qobject_cast<QSlider*>(timeSlider_->control());
   if (static_cast<int>(timeSlider_->value()) != 0) {

@@ -1,12 +1,14 @@
 #pragma once
 // The main program's window: the main satellite's name and channel pop-up, the clock line, the
-// version line, the map's status text, the Track List switch and the time slider. It fills the
-// shell's window slots; the rest of the window comes with the maps, the Track List and the radio
-// panel, which it places or lets the subsystems place through its window host.
+// version line, the map's status text, the Track List switch and the time slider. The shell reaches
+// its status display through the composition's StatusDisplayHost; the rest of the window comes with
+// the maps, the Track List and the radio panel, which it places or lets the subsystems place through
+// its window host.
 
 #include "foundation/ui/WindowHost.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QAction;
 class QCheckBox;
@@ -65,6 +67,13 @@ class MainWindow : public QMainWindow, public ui::WindowHost {
   void disclosureClicked(bool show);
   QToolButton* disclosureTriangle() const { return disclosure_; }
 
+  // The status display, as the shell's StatusDisplayPort names it.
+  void fillChannelPopup(const QStringList& titles, int selected);
+  void displayStatus(SatelliteObject* mainSat, bool prefsWork);
+  void displaySatName(SatelliteObject* sat);
+  void showMapStatus(const QString& text, bool arrowRed, bool arrowGreen);
+  static bool leftMouseButtonDown();
+
  protected:
   // windowDidResize: one map task.
   void resizeEvent(QResizeEvent* event) override;
@@ -74,7 +83,7 @@ class MainWindow : public QMainWindow, public ui::WindowHost {
  private:
   QMenu* satelliteMenu_ = nullptr;
   void attach();
-  void displayStatus(SatelliteObject* mainSat);
+  void displayStatusLines(SatelliteObject* mainSat);
   void displayPrefsStatus();
   void tabSelected(QTabWidget* tabs, int index);
   void launchWebPage(const char* action, const QString& page);

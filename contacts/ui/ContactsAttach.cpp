@@ -9,7 +9,6 @@
 #include "foundation/ui/Alerts.h"
 #include "platform/Http.h"
 #include "platform/log.h"
-#include "platform/notify.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/paths.h"
 #include "station/radio/RadioModels.h"
@@ -85,20 +84,10 @@ std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptio
   services.alert = [](const QString& message, const QString& informative) {
     ui::runAlert(message, informative, {QStringLiteral("OK")});
   };
+  // The contact's picture, when there is one, goes with the notification.
   services.notify = [&shell](const QString& title, const QString& text, const QImage& image) {
-    // The picture goes to the desktop notification through a private file.
-    QString imagePath;
-    if (!image.isNull()) {
-      const QString path = paths::privateTempFolder();
-      if (!path.isEmpty()) {
-        imagePath = path + "/zm_logged_qso.png";
-        if (!image.save(imagePath, "PNG")) imagePath.clear();
-      }
-    }
-    if (shell.hooks.notify)
-      shell.hooks.notify(title, text);
-    else
-      showDesktopNotification(QStringLiteral("Zelmora"), title, text, imagePath);
+    shell.notifications.showNotificationWithTitle(title, text,
+                                                  image.isNull() ? std::nullopt : std::optional<QImage>(image));
   };
   ShellContext* state = &shell.state;
   services.radioModelTitle = [state] { return radioModelTitle(state->radioDriver()); };

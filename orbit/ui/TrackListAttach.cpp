@@ -25,13 +25,10 @@ TrackListSubsystem::TrackListSubsystem(AppShell& shell, OrbitController& orbit, 
   table->modeFileChanged = [&orbit] { orbit.modeFileChanged(); };
   table->openModesEditorFor = [this](const QString& name) { openModesEditorFor(name); };
   window.topMenu(QObject::tr("&View"))->addAction(table->viewMenuDetachTrackListMenuItem());
-
-  shell.hooks.updateTrackList = [table] { table->updateTrackList(); };
 }
 
 TrackListSubsystem::~TrackListSubsystem() {
   alive_.reset();
-  shell_.hooks.updateTrackList = nullptr;
 }
 
 void TrackListSubsystem::loadTrackList() { table_->loadTableTracklist(); }
@@ -99,7 +96,11 @@ void TrackListSubsystem::modesUpdated() {
 }
 
 void TrackListSubsystem::selectSatelliteInModeTable(const QString& name) {
-  shell_.hooks.call("selectSatelliteInModeTable:", modesEditorSelect, name);
+  if (modesEditorSelect) {
+    modesEditorSelect(name);
+    return;
+  }
+  logLine("selectSatelliteInModeTable:: not available in this build, skipped");
 }
 
 void TrackListSubsystem::openModesEditorFor(const QString& name) {

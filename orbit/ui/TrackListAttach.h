@@ -1,8 +1,8 @@
 #pragma once
 // Attaches the Track List to the shell and the main window's host: the table in tab 0 of the Track List /
-// pass chart tab view, the shell's Track List slots (the once-a-second refresh, the rebuild after a
-// catalogue or modes reload), its start-up steps, the detach item of the View menu, and the
-// controller's operations on a satellite's modes that the modes editor calls.
+// pass chart tab view, the rebuild after a catalogue or modes reload, its start-up steps, the detach
+// item of the View menu, and the controller's operations on a satellite's modes that the modes editor
+// calls. The shell's once-a-second refresh reaches the table through the composition's status host.
 
 #include "orbit/ui/SatelliteTableController.h"
 
@@ -70,7 +70,7 @@ class TrackListSubsystem {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// Creates the Track List and fills the shell's Track List slots. Call after the main window exists
+// Creates the Track List and fills the orbit controller's Track List slots. Call after the main window exists
 // and before start-up's second phase.
 std::unique_ptr<TrackListSubsystem> attachTrackList(AppShell& shell, OrbitController& orbit, ui::WindowHost& window);
 

@@ -7,10 +7,9 @@
 // add a reference below; have the provider implement it (or a small adapter beside the provider, as
 // the station's StationPorts.h does) and build the provider on ShellCore before the shell; hand it
 // over in app/Composition.cpp; pass it by reference to the shell classes that call it and call it
-// directly (no empty check). For the tests, add a recorder to tests/support/FakePorts.h writing the
-// strings recordHooks wrote, and hand it over in tests/support/FakeShell.h and in ShellTest's
-// constructor (tests/app/ShellFixture.h). Then delete the ShellHooks members it replaces, their
-// recordHooks lines and their entries in app/CompositionCheck.cpp.
+// directly (no empty check). For the tests, add a recorder to tests/support/FakePorts.h writing into
+// the tests' CallLog, and hand it over in tests/support/FakeShell.h and in ShellTest's constructor
+// (tests/app/ShellFixture.h).
 
 #include "shell/ports/CataloguePort.h"
 #include "shell/ports/ElementUpdatesPort.h"
@@ -22,6 +21,7 @@
 #include "shell/ports/StationStartPort.h"
 #include "shell/ports/WindowsStartPort.h"
 #include "shell/ports/SpeechPort.h"
+#include "shell/ports/StatusDisplayPort.h"
 
 namespace zm {
 
@@ -36,6 +36,7 @@ struct ShellPorts {
   PreferencesPort& preferences;
   SpeechPort& speech;
   ElementUpdatesPort& elementUpdates;
+  StatusDisplayPort& statusDisplay;
 };
 
 }  // namespace zm

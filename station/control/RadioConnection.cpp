@@ -59,12 +59,12 @@ void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
         site.vfo_enabled = true;
         radioFd_ = kSdrMarker;
         show([this] {
-          if (notify) notify(QString("Kestrix is connected"), QString());
+          shell_.notifications.showNotificationWithTitle(QString("Kestrix is connected"), QString());
         });
         logLine("Kestrix is running");
       } else {
         show([this] {
-          if (notify) notify(QString("Kestrix is not running"), QString());
+          shell_.notifications.showNotificationWithTitle(QString("Kestrix is not running"), QString());
         });
         logLine("Kestrix is not running");
         site.vfo_enabled = false;

@@ -238,7 +238,7 @@ void StationController::rotorServerDisconnected(const std::optional<QString>& er
   if (reason.contains(QLatin1String("refused"))) {
     ui::openAlert("Hamlib NET rotctl Failure.", "No Hamlib NET rotctl Server available", {"OK"}, nullptr);
   } else {
-    if (notify) notify(QString("Rotctld disconnected"), reason);
+    shell_.notifications.showNotificationWithTitle(QString("Rotctld disconnected"), reason);
   }
 }
 

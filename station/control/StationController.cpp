@@ -102,13 +102,10 @@ void StationController::updateRotorPanel(SatelliteObject& sat) {
 
 bool StationController::betweenPassesEnabled() const { return orbit_.betweenPassesEnabled(); }
 
-void attachStationControl(AppShell& shell, StationController& station) {
+void attachStationControl(AppShell& /*shell*/, StationController& station) {
   // Between passes the radio parks on the first channel of the "BetweenPasses" entry.
   OrbitController& orbit = station.orbit();
   station.betweenPassesChannel = [&orbit] { return orbit.bp_mode_rec(); };
-  station.notify = [&shell](const QString& title, const QString& text) {
-    shell.hooks.call("notify", shell.hooks.notify, title, text);
-  };
   station.observeNotifications();
 }
 

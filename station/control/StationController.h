@@ -93,8 +93,6 @@ class StationController {
   // channel (the first one), given by betweenPassesChannel, filled by attachStationControl.
   bool betweenPassesEnabled() const;
   std::function<ChannelPtr()> betweenPassesChannel;
-  // A user notification (title, text); filled by attachStationControl from the shell's.
-  std::function<void(const QString& title, const QString& text)> notify;
   // Queues one announcement (text may be empty, sound as the announcement queue numbers them);
   // filled by the program's composition.
   std::function<void(const QString& text, int sound)> queueAnnouncement;
@@ -246,9 +244,9 @@ class StationController {
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
-// What the station takes of the shell once that is built: the catalogue's between-passes channel,
-// the catalogue's reset of every satellite's offsets, the user notifications; then its bus observers
-// start. Its radio and rotor ports were handed to the shell at the shell's construction.
+// What the station takes once the shell is built: the catalogue's between-passes channel; then its
+// bus observers start (its user notifications go to the core's). Its radio and rotor ports were
+// handed to the shell at the shell's construction.
 void attachStationControl(AppShell& shell, StationController& station);
 
 }  // namespace zm

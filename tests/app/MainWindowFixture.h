@@ -1,7 +1,8 @@
 #pragma once
-// A main window on a test shell. The window fills its own slots (channel pop-up, status, name, map
-// status), so the fixture's recorders in those slots are cleared first.
+// A main window on a test shell, placed in the fixture's status host as the composition places the
+// program's: the shell's status display reaches it.
 
+#include "app/StatusDisplayHost.h"
 #include "shell/AppShell.h"
 #include "app/ui/MainWindow.h"
 
@@ -9,13 +10,10 @@
 
 namespace zm::test {
 
-inline std::unique_ptr<MainWindow> makeMainWindow(AppShell& shell) {
-  ShellHooks& h = shell.hooks;
-  h.fillChannelPopup = nullptr;
-  h.displayStatus = nullptr;
-  h.displaySatName = nullptr;
-  h.showMapStatus = nullptr;
-  return std::make_unique<MainWindow>(&shell);
+inline std::unique_ptr<MainWindow> makeMainWindow(AppShell& shell, StatusDisplayHost& status) {
+  auto window = std::make_unique<MainWindow>(&shell);
+  status.window = window.get();
+  return window;
 }
 
 }  // namespace zm::test

@@ -41,8 +41,8 @@ class MapsAttachTest : public test::ShellTest {
   // The shell reaches the maps through the host, as in the program.
   void SetUp() override {
     useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, host, fakeStationStart, fakeWindowsStart, fakeContactsStart,
-                        fakePreferences, fakeSpeech, fakeElementUpdates});
-    window = test::makeMainWindow(*shell);
+                        fakePreferences, fakeSpeech, fakeElementUpdates, fakeStatusDisplay});
+    window = test::makeMainWindow(*shell, statusHost);
   }
   void TearDown() override {
     mainQueue().pump();

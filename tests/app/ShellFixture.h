@@ -1,8 +1,10 @@
 #pragma once
-// A shell without windows on virtual time: the shared state, the queues, fake radio, rotor, speech
-// and element-update ports and every slot filled with a recorder, so that a test sees which station,
-// speech and view calls the shell (and the catalogue's views) make and with what.
+// A shell without windows on virtual time: the shared state, the queues and a recorder for each port
+// and for the user notifications, so that a test sees which station, speech and view calls the shell
+// (and the catalogue's views) make and with what. The status display's recorder also reaches the
+// composition's status host, in which a test places the windows it builds.
 
+#include "app/StatusDisplayHost.h"
 #include "shell/AppShell.h"
 #include "app/CatalogueHost.h"
 #include "orbit/control/OrbitController.h"
@@ -20,21 +22,6 @@
 #include <string>
 
 namespace zm::test {
-
-// Fills every slot of the view group with a recorder.
-inline void recordHooks(ShellHooks& h, CallLog& log) {
-  h.displaySatName = [&log](SatelliteObject* s) { log.add("displaySatName:" + (s ? s->name().toStdString() : "")); };
-  h.updateTrackList = [&log] { log.add("updateTrackList"); };
-  h.showMapStatus = [&log](const QString& t, bool, bool) { log.add("mapStatus:" + t.toStdString()); };
-  h.fillChannelPopup = [&log](const QStringList& titles, int selected) {
-    log.add("fillChannelPopup:" + titles.join("|").toStdString() + "@" + std::to_string(selected));
-  };
-  h.displayStatus = [&log](SatelliteObject*, bool) { log.add("displayStatus"); };
-  h.notify = [&log](const QString& title, const QString& text) {
-    log.add("notify:" + title.toStdString() + ":" + text.toStdString());
-  };
-  h.leftMouseButtonDown = [] { return false; };
-}
 
 // A satellite with one channel, placed by hand.
 inline SatellitePtr satWithChannel(const QString& name, double downlinkMhz = 145.96, double uplinkMhz = 435.25,
@@ -61,6 +48,8 @@ class ShellTest : public ::testing::Test {
     fakeCatalogueViews.real = &catalogueHost;
     orbit = std::make_unique<OrbitController>(core->app, catalogueHost, fakeCatalogueViews);
     fakeCatalogue.real = &orbit->cataloguePort();
+    fakeStatusDisplay.real = &statusHost;
+    recordNotifications(core->notifications, calls);
     useShell(ports(fakeRadio, fakeRotor));
   }
   ~ShellTest() override {
@@ -78,7 +67,7 @@ class ShellTest : public ::testing::Test {
   // The given radio and rotor ports with the fixture's fakes of the others.
   ShellPorts ports(RadioPort& radio, RotorPort& rotor) {
     return ShellPorts{radio, rotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart, fakeContactsStart, fakePreferences,
-                      fakeSpeech, fakeElementUpdates};
+                      fakeSpeech, fakeElementUpdates, fakeStatusDisplay};
   }
 
   // Builds the shell again on the same core with other ports: a real station's, or a test's own.
@@ -90,7 +79,6 @@ class ShellTest : public ::testing::Test {
     }
     shell = std::make_unique<AppShell>(*core, ports);
     catalogueHost.shell = shell.get();
-    recordHooks(shell->hooks, calls);
     shell->tick.postSatChanged = [this](const QString& sat, const QString& channel) {
       calls.add("satChanged:" + sat.toStdString() + ":" + channel.toStdString());
     };
@@ -109,6 +97,7 @@ class ShellTest : public ::testing::Test {
   TempHome home;
   VirtualScheduler clock;
   CallLog calls;
+  StatusDisplayHost statusHost;  // forgets a window when it goes; a test clears a Track List it placed
   FakeRadioPort fakeRadio{&calls};
   FakeRotorPort fakeRotor{&calls};
   FakeCataloguePort fakeCatalogue;  // the real catalogue's, unless a test replaces its pass search
@@ -122,6 +111,7 @@ class ShellTest : public ::testing::Test {
   CatalogueHost catalogueHost;  // the composition's: the catalogue reaches this shell and the views a test places
   FakeCatalogueViews fakeCatalogueViews{&calls};
   FakeServiceViewsPort fakeServiceViews{&calls};  // for the services a test builds on the core
+  FakeStatusDisplayPort fakeStatusDisplay{&calls};
   std::unique_ptr<ShellCore> core;
   std::unique_ptr<OrbitController> orbit;  // the catalogue, built on the core as the composition builds it
   std::unique_ptr<AppShell> shell;

@@ -36,6 +36,9 @@ class TrackListTest : public test::ShellTest {
   void SetUp() override {
     window = std::make_unique<MainWindow>(shell.get());
     sub = attachTrackList(*shell, orbitController(), *window);
+    // The shell's status display reaches the window and the Track List as the composition's host does.
+    statusHost.window = window.get();
+    statusHost.trackList = sub.get();
     // The start-up steps and the catalogue reach the Track List as the composition's hosts forward them.
     start.trackList = sub.get();
     fakeWindowsStart.real = &start;
@@ -49,6 +52,7 @@ class TrackListTest : public test::ShellTest {
     mainQueue().pump();
     fakeWindowsStart.real = nullptr;
     catalogueHost.trackList = nullptr;
+    statusHost.trackList = nullptr;
     sub.reset();
     window.reset();
   }
@@ -110,7 +114,6 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   ASSERT_GE(tabs->count(), 1);
   EXPECT_EQ(tabs->tabText(0), "Track List");
   EXPECT_TRUE(tabs->widget(0)->isAncestorOf(table->satelliteTable()));
-  EXPECT_TRUE(shell->hooks.updateTrackList);
   QAction* detach = nullptr;
   for (QAction* menu : window->menuBar()->actions())
     if (menu->menu() && menu->text().remove('&') == "View")
@@ -120,9 +123,10 @@ TEST_F(TrackListTest, AttachesIntoTabZeroAndTheShellSlots) {
   EXPECT_TRUE(detach->isEnabled());
   EXPECT_FALSE(table->deleteButton()->isEnabled());
 
-  // Gone again with the subsystem: the slots are empty and the tab is removed.
+  // Gone again with the subsystem, which the composition's hosts forget first: the tab is removed.
+  catalogueHost.trackList = nullptr;
+  statusHost.trackList = nullptr;
   sub.reset();
-  EXPECT_FALSE(shell->hooks.updateTrackList);
   EXPECT_EQ(tabs->count(), 0);
 }
 
@@ -175,7 +179,7 @@ TEST_F(TrackListTest, RefreshSortsBySoonestRiseAndTheSelectionFollowsItsSatellit
 
   table->selectRow(2);  // A
   a->secondsToAOS = 10;
-  shell->hooks.updateTrackList();
+  shell->ports.statusDisplay.updateTrackList();
   EXPECT_EQ(shown(), (QStringList{"A", "D", "B", "C"}));
   EXPECT_EQ(table->selectedRow(), 0);
   EXPECT_EQ(table->model()->objectValue(0, "pass").toString(), "00:00:10");
@@ -183,7 +187,7 @@ TEST_F(TrackListTest, RefreshSortsBySoonestRiseAndTheSelectionFollowsItsSatellit
   // A satellite gone from the catalogue keeps its last texts until the list is rebuilt.
   catalogue({a, b, d});
   c->secondsToAOS = 5;
-  shell->hooks.updateTrackList();
+  shell->ports.statusDisplay.updateTrackList();
   EXPECT_EQ(shown().last(), "C");
   EXPECT_EQ(table->model()->objectValue(3, "pass").toString(), "48:00:00");
 }
@@ -219,7 +223,7 @@ TEST_F(TrackListTest, AddingAndDeletingWithTheTrackListOff) {
   table->deselectAll();
   table->deleteRow();
   EXPECT_EQ(beeps, 3);
-  shell->hooks.updateTrackList();  // SO-50 (300 s), AO-7 (900 s)
+  shell->ports.statusDisplay.updateTrackList();  // SO-50 (300 s), AO-7 (900 s)
   table->selectRow(0);
   EXPECT_TRUE(table->deleteButton()->isEnabled());
   QString asked;
@@ -235,7 +239,7 @@ TEST_F(TrackListTest, AddingAndDeletingWithTheTrackListOff) {
   // and the row now in its place is handled as a click.
   ui::setAlertResponder([&](const QString&, const QString&) {
     shell->state.findSatellite("AO-7")->secondsToAOS = 30;
-    shell->hooks.updateTrackList();  // AO-7 moves to the top
+    shell->ports.statusDisplay.updateTrackList();  // AO-7 moves to the top
     return 0;
   });
   table->deleteRow();
@@ -316,7 +320,7 @@ TEST_F(TrackListTest, EnableAndPriorityEditsGoToTheSatelliteAndTheModesFile) {
   table->setRowPriority(1, 7);
   EXPECT_EQ(model->objectValue(1, "pri").toInt(), 6);
   EXPECT_EQ(b->priority, 5);
-  shell->hooks.updateTrackList();
+  shell->ports.statusDisplay.updateTrackList();
   EXPECT_EQ(model->objectValue(1, "pri").toInt(), 4);
   EXPECT_EQ(calls.count("updateModeList"), 2);
 }
@@ -358,7 +362,7 @@ TEST_F(TrackListTest, TextColoursAndTheMainSatelliteInBold) {
   defaults->setValue("trackList_array_01", QStringList{"A", "B"});
   startTable();
   shell->selection.selectSatelliteWithName("B");
-  shell->hooks.updateTrackList();
+  shell->ports.statusDisplay.updateTrackList();
   SatelliteTableModel* model = table->model();
   const int name = model->columnOf("satelliteName");
   EXPECT_TRUE(model->data(model->index(1, name), Qt::FontRole).value<QFont>().bold());

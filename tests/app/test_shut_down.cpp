@@ -118,7 +118,6 @@ TEST_F(ShutDownTest, TheRotorIsParkedOnlyWithParkingOnAndTheRotorEnabled) {
   for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
     FakeShell rig(&calls);
     AppShell& fresh = rig.shell;
-    recordHooks(fresh.hooks, calls);
     calls.clear();
     fresh.state.setStartUpComplete(true);
     fresh.shutDown.removeStableLinks = [] {};
@@ -262,7 +261,6 @@ TEST_F(ShutDownTest, RotorPortsCloseOnTheRotorQueueUnlessTheRotorIsReachedOverTh
 
   FakeShell rig(&calls);
   AppShell& udp = rig.shell;
-  recordHooks(udp.hooks, calls);
   calls.clear();
   rig.rotor.fd = 9932;
   udp.shutDown.removeStableLinks = [] {};

@@ -80,30 +80,32 @@ class StatusWindowTest : public ShellTest {};
 
 TEST_F(StatusWindowTest, TheHeartbeatFillsThePreferenceFieldsOnlyWhileTheWindowShows) {
   MainWindow window(shell.get());
+  statusHost.window = &window;
+  StatusDisplayPort& status = shell->ports.statusDisplay;
   PreferencesWindow* prefs = window.preferences();
   ASSERT_NE(prefs, nullptr);
   fakeElementUpdates.autoUpdate = true;
 
   // Hidden: the heartbeat's extra work leaves the fields alone.
-  shell->hooks.displayStatus(nullptr, true);
+  status.displayStatus(nullptr, true);
   EXPECT_TRUE(prefs->cpuUsageField()->text().isEmpty());
   EXPECT_TRUE(prefs->upTimeField()->text().isEmpty());
 
   prefs->show();
-  shell->hooks.displayStatus(nullptr, false);  // before start-up completes: not asked for
+  status.displayStatus(nullptr, false);  // before start-up completes: not asked for
   EXPECT_TRUE(prefs->cpuUsageField()->text().isEmpty());
-  shell->hooks.displayStatus(nullptr, true);
+  status.displayStatus(nullptr, true);
   EXPECT_TRUE(prefs->cpuUsageField()->text().endsWith('%'));
   EXPECT_TRUE(prefs->upTimeField()->text().contains("days, "));
   EXPECT_EQ(prefs->autoUpdateKepsField()->text(), "");  // nothing scheduled yet
 
   // Armed, the midnight update counts down in the same field.
   shell->loop.scheduleMidnightAction();
-  shell->hooks.displayStatus(nullptr, true);
+  status.displayStatus(nullptr, true);
   EXPECT_EQ(prefs->autoUpdateKepsField()->text().size(), 8);
   EXPECT_EQ(prefs->autoUpdateKepsField()->text().count(':'), 2);
   fakeElementUpdates.autoUpdate = false;
-  shell->hooks.displayStatus(nullptr, true);
+  status.displayStatus(nullptr, true);
   EXPECT_EQ(prefs->autoUpdateKepsField()->text(), "");
   prefs->hide();
 }

@@ -229,16 +229,19 @@ TEST_F(NetworkStatusTest, OnlyAChangeOfReachabilityRereadsTheAddressesAndOnlyAft
   shell->network.networkStatus(0);
   EXPECT_FALSE(shell->network.networkIsReachable());
   EXPECT_TRUE(log.contains("networkStatus:host ip: , subnet mask: , broadcast: 127.255.255.255"));
+  mainQueue().pump();  // the notifications show on the main queue
   EXPECT_FALSE(calls.has("notify:Network Change:Network is not available"));
 
   // Back after start-up: announced.
   shell->state.setStartUpComplete(true);
   up = true;
   shell->network.networkStatus(NetworkStatus::kReachable);
+  mainQueue().pump();
   EXPECT_TRUE(calls.has("notify:Network Change:Network is available"));
   EXPECT_EQ(shell->network.ipAddress(), "192.0.2.5");
   up = false;
   shell->network.networkStatus(0);
+  mainQueue().pump();
   EXPECT_TRUE(calls.has("notify:Network Change:Network is not available"));
 
   // Stopped at shut-down: no more reports.

@@ -31,7 +31,7 @@ TEST_F(AttachTest, SlotsReachTheServices) {
   // Built on the core before the shell, as the composition builds them.
   ShellServices services(*core, {fakeMaps, fakeRotor, fakeServiceViews});
   useShell(ShellPorts{fakeRadio, fakeRotor, fakeCatalogue, fakeMaps, fakeStationStart, fakeWindowsStart,
-                      fakeContactsStart, fakePreferences, services.speechPort(), fakeElementUpdates});
+                      fakeContactsStart, fakePreferences, services.speechPort(), fakeElementUpdates, fakeStatusDisplay});
   attachShellServices(*shell, services);
   shell->state.setStartUpComplete(true);
   shell->state.getSiteRec().wants_speech = true;

@@ -21,7 +21,7 @@ namespace {
 class WindowsTest : public test::ShellTest {
  protected:
   void SetUp() override {
-    window = test::makeMainWindow(*shell);
+    window = test::makeMainWindow(*shell, statusHost);
   }
   void TearDown() override {
     mainQueue().pump();

@@ -1,6 +1,6 @@
 // The flags that ship, as the program shows them: a lookup in the log window shows the flag of the
 // call's DXCC entity, and every entity of the shipped prefix list has its picture, or the stand-in
-// where the flag table names none.
+// where the flag table names none; a logged contact's notification carries the flag.
 
 #include "app/Composition.h"
 #include "app/ui/MainWindow.h"
@@ -8,10 +8,12 @@
 #include "contacts/reference/BWDXCCController.h"
 #include "contacts/ui/LogWindow.h"
 #include "platform/dispatch.h"
+#include "tests/support/EventWaits.h"
 #include "tests/support/TempHome.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QFile>
 #include <QLabel>
@@ -44,33 +46,45 @@ std::vector<QStringList> tabLines(const QString& path, const char* comment) {
   return out;
 }
 
-TEST(FlagsInProgram, LookupShowsTheEntityFlagAndEveryShippedEntityHasItsPicture) {
+// The program with its log window open and the prefix list loaded.
+class FlagsInProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The lookup also asks the callbook on the web: here an address that fails at once on this
+    // machine, and its alert is closed as it comes.
+    program.shell().defaults.setValue(kQk2qBaseAddressKey, "http://127.0.0.1:0/");
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* alert = QApplication::activeModalWidget()) alert->close();
+    });
+    closer.start(50);
+    ASSERT_TRUE(program.launch({}));
+    program.openWindows();
+    contacts = program.contacts();
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_TRUE(mainQueue().pumpUntil([&] { return contacts->dxcc->dxccsLoaded(); }, 20.0));
+    QAction* open = findAction(program.window()->menuBar(), "logWindowAction");
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    window = contacts->window.get();
+    ASSERT_NE(window, nullptr);
+    resources = program.shell().app.paths().resourcesPath;
+    germany = QImage(resources + "/flags/Fed. Rep. Of Germany.png");
+    ASSERT_FALSE(germany.isNull());
+  }
+  void TearDown() override { program.shutDown(); }
+
   test::TempHome home;
   Composition program;
-  // The lookup also asks the callbook on the web: here an address that fails at once on this machine,
-  // and its alert is closed as it comes.
-  program.shell().defaults.setValue(kQk2qBaseAddressKey, "http://127.0.0.1:0/");
   QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (QWidget* alert = QApplication::activeModalWidget()) alert->close();
-  });
-  closer.start(50);
-  ASSERT_TRUE(program.launch({}));
-  program.openWindows();
-  ContactsSubsystem* contacts = program.contacts();
-  ASSERT_NE(contacts, nullptr);
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return contacts->dxcc->dxccsLoaded(); }, 20.0));
-  QAction* open = findAction(program.window()->menuBar(), "logWindowAction");
-  ASSERT_NE(open, nullptr);
-  open->trigger();
-  LogWindow* window = contacts->window.get();
-  ASSERT_NE(window, nullptr);
+  ContactsSubsystem* contacts = nullptr;
+  LogWindow* window = nullptr;
+  QString resources;
+  QImage germany;
+};
 
-  const QString resources = program.shell().app.paths().resourcesPath;
+TEST_F(FlagsInProgram, LookupShowsTheEntityFlagAndEveryShippedEntityHasItsPicture) {
   const QImage standIn(resources + "/image_not_available.png");
   ASSERT_FALSE(standIn.isNull()) << "the stand-in ships";
-  const QImage germany(resources + "/flags/Fed. Rep. Of Germany.png");
-  ASSERT_FALSE(germany.isNull());
 
   window->field("logWindow_call")->setText("dl1abc");
   window->lookupButton()->click();
@@ -96,7 +110,27 @@ TEST(FlagsInProgram, LookupShowsTheEntityFlagAndEveryShippedEntityHasItsPicture)
       EXPECT_NE(flag, standIn);
   }
   EXPECT_GT(entities, 100);
-  program.shutDown();
+}
+
+// The flag shown for a logged contact goes with the notification of its logging.
+TEST_F(FlagsInProgram, TheLoggedContactsNotificationCarriesItsFlag) {
+  // Read as it is posted: the next notification with a picture replaces the file.
+  QStringList titles;
+  QImage posted;
+  program.shell().notifications.post = [&](const QString& title, const QString&, const QString& imagePath) {
+    if (!title.startsWith("DL1ABC")) return;  // the start-up's own notices
+    titles << title;
+    posted = imagePath.isEmpty() ? QImage() : QImage(imagePath);
+  };
+  ASSERT_TRUE(QDir().mkpath(program.shell().app.paths().logPath));
+  window->field("logWindow_call")->setText("dl1abc");
+  window->lookupButton()->click();
+  ASSERT_EQ(contacts->logWindow->fields().picture, germany);
+  window->logButton()->click();
+  ASSERT_TRUE(test::waitFor([&] { return !titles.isEmpty(); }, std::chrono::seconds(15)));
+  EXPECT_EQ(titles, QStringList{"DL1ABC Logged"});
+  ASSERT_FALSE(posted.isNull()) << "the notification came without its picture";
+  EXPECT_EQ(posted.convertToFormat(QImage::Format_ARGB32), germany.convertToFormat(QImage::Format_ARGB32));
 }
 
 }  // namespace

@@ -53,10 +53,12 @@ TEST(LoggingFileLimit, ALimitOnTheProgramLeavesTheOwnLogWholeAndReportsTheContac
 TEST(LoggingFileLimitProgram, LogsUnderALimit) {
   if (!std::getenv("ZM_FILE_LIMIT_PROGRAM")) GTEST_SKIP() << "run by LoggingFileLimit";
   Composition program;
+  // The notices of the logging alone: no version check on the network.
+  program.shell().defaults.setValue("check_for_updates", false);
+  QStringList notes;
+  program.shell().notifications.post = [&](const QString& title, const QString&, const QString&) { notes << title; };
   ASSERT_TRUE(program.launch({}));
   program.openWindows();
-  QStringList notes;
-  program.shell().hooks.notify = [&](const QString& title, const QString&) { notes << title; };
   program.contacts()->logWindow->logWindow_activate();
   LogWindow* window = program.contacts()->window.get();
   ASSERT_NE(window, nullptr);

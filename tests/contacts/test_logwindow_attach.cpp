@@ -45,6 +45,7 @@ TEST_F(LogWindowAttach, ButtonsLookUpAndLogThroughTheShell) {
   EXPECT_EQ(record.count("<EOR>"), 1);
   EXPECT_TRUE(record.contains("<RST_SENT:2>59"));
   EXPECT_EQ(window.field("logWindow_status")->text(), "QSO with K1ABC logged");
+  mainQueue().pump();  // the notification shows on the main queue
   ASSERT_FALSE(calls.calls().empty());
   EXPECT_EQ(calls.calls().back().rfind("notify:K1ABC Logged:QSO with K1ABC logged on ", 0), 0u) << calls.calls().back();
 

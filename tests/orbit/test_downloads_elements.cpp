@@ -76,7 +76,6 @@ class DownloadTest : public ::testing::Test {
     });
     rig = std::make_unique<test::FakeShell>(&calls, paths);
     shell = &rig->shell;
-    test::recordHooks(shell->hooks, calls);
     downloads = std::make_unique<ElementDownloadController>(rig->core, rig->orbit, rig->speech, autoUpdate, downloadViews);
     rig->catalogueHost.downloads = downloads.get();
     writeFile(paths.userKepsPath, catalogueSets(3));
@@ -110,6 +109,7 @@ class DownloadTest : public ::testing::Test {
       mainQueue().pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    mainQueue().pump();  // the notifications show on the main queue
     ASSERT_FALSE(downloads->downloading());
   }
 

@@ -254,7 +254,9 @@ TEST_F(ElementCommandsTest, StartUpLoadTellsRefusedSetsInANotification) {
   program = std::make_unique<Composition>();
   program->shell().defaults.setValue("check_for_updates", false);
   QStringList notices;
-  program->shell().hooks.notify = [&](const QString& title, const QString& text) { notices << title + ": " + text; };
+  program->shell().notifications.post = [&](const QString& title, const QString& text, const QString&) {
+    notices << title + ": " + text;
+  };
   test::LogCapture log;
   ASSERT_TRUE(program->launch({}));
   program->openWindows();

@@ -62,7 +62,7 @@ class OrbitToolWindowsTest : public ShellTest {
     orbitController().setSatObjectWithModes(*sat);
     // Start-up makes the settings folder that holds the user's modes file.
     QDir().mkpath(QFileInfo(shell->app.paths().userModesPath).path());
-    window = makeMainWindow(*shell);
+    window = makeMainWindow(*shell, statusHost);
     attachTools();
     mainQueue().pump();
   }

@@ -38,7 +38,7 @@ class RotorServerProgramTest : public ::testing::Test {
     // The station's views recorded (nothing is placed before the windows).
     views.wrap(program.stationViews().placed());
     program.stationViews().place(&views);
-    program.shell().hooks.notify = [](const QString&, const QString&) {};
+    program.shell().notifications.post = [](const QString&, const QString&, const QString&) {};
     ui::setAlertResponder([this](const QString& message, const QString& informative) {
       alerts << message + "|" + informative;
       return 0;

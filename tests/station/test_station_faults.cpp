@@ -26,11 +26,13 @@ using namespace std::chrono_literals;
 class StationFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The notices of the station alone: no version check on the network.
+    program.shell().defaults.setValue("check_for_updates", false);
+    program.shell().notifications.post = [this](const QString& title, const QString&, const QString&) { notifications << title; };
     ASSERT_TRUE(program.launch({}));
     // The station's views as placed, with the beeps counted (and not sounded).
     views.wrap(program.stationViews().placed());
     program.stationViews().place(&views);
-    program.shell().hooks.notify = [this](const QString& title, const QString&) { notifications << title; };
     ui::setAlertResponder([this](const QString& message, const QString& informative) {
       alerts << message + "|" + informative;
       return 0;

@@ -92,14 +92,16 @@ class CapsLock {
 class StationProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The notices of the station alone: no version check on the network.
+    program.shell().defaults.setValue("check_for_updates", false);
+    program.shell().notifications.post = [this](const QString& title, const QString& text, const QString&) {
+      notifications << title + "|" + text;
+    };
     ASSERT_TRUE(program.launch({}));
     program.openWindows();
     // The station's views as placed, with the beeps counted (and not sounded).
     views.wrap(program.stationViews().placed());
     program.stationViews().place(&views);
-    program.shell().hooks.notify = [this](const QString& title, const QString& text) {
-      notifications << title + "|" + text;
-    };
     ui::setAlertResponder([this](const QString& message, const QString& informative) {
       alerts << message + "|" + informative;
       return 0;
@@ -182,12 +184,12 @@ TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
 TEST_F(StationProgramTest, TheRadioAndRotorTabsShowTheMainSatellitesNameAfterTheMainWindow) {
   const SatellitePtr sat = passSatellite();
   sat->aos = true;
-  shell().hooks.displaySatName(sat.get());
+  shell().ports.statusDisplay.displaySatName(sat.get());
   EXPECT_EQ(program.window()->windowTitle(), "Zelmora: TESTSAT");
   EXPECT_EQ(program.vfoPanel()->satName()->text(), "TESTSAT");
   EXPECT_EQ(program.rotorPanel()->satName()->text(), "TESTSAT");
   EXPECT_TRUE(program.rotorPanel()->satName()->styleSheet().contains("color"));  // in a pass
-  shell().hooks.displaySatName(nullptr);
+  shell().ports.statusDisplay.displaySatName(nullptr);
   EXPECT_EQ(program.window()->windowTitle(), "Zelmora: Sat?");
   EXPECT_EQ(program.vfoPanel()->satName()->text(), "Sat?");
   EXPECT_EQ(program.rotorPanel()->satName()->text(), "Sat?");

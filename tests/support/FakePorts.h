@@ -14,6 +14,8 @@
 #include "shell/ports/StationStartPort.h"
 #include "shell/ports/WindowsStartPort.h"
 #include "shell/ports/SpeechPort.h"
+#include "shell/ports/StatusDisplayPort.h"
+#include "shell/Notifications.h"
 
 #include <atomic>
 #include <functional>
@@ -306,6 +308,44 @@ class FakePreferencesPort : public PreferencesPort, FakePortLog {
     if (real) real->modeFileChanged();
   }
 };
+
+// The main window's status display, recorded; each call also goes to the real host when a test gives
+// one (the composition's, pointed at the window, the Track List or the station's tabs the test placed).
+class FakeStatusDisplayPort : public StatusDisplayPort, FakePortLog {
+ public:
+  explicit FakeStatusDisplayPort(CallLog* log = nullptr) : FakePortLog(log) {}
+
+  StatusDisplayPort* real = nullptr;
+
+  void fillChannelPopup(const QStringList& titles, int selected) override {
+    add("fillChannelPopup:" + titles.join("|").toStdString() + "@" + std::to_string(selected));
+    if (real) real->fillChannelPopup(titles, selected);
+  }
+  void displayStatus(SatelliteObject* mainSat, bool prefsWork) override {
+    add("displayStatus");
+    if (real) real->displayStatus(mainSat, prefsWork);
+  }
+  void displaySatName(SatelliteObject* sat) override {
+    add("displaySatName:" + (sat ? sat->name().toStdString() : ""));
+    if (real) real->displaySatName(sat);
+  }
+  void showMapStatus(const QString& text, bool arrowRed, bool arrowGreen) override {
+    add("mapStatus:" + text.toStdString());
+    if (real) real->showMapStatus(text, arrowRed, arrowGreen);
+  }
+  void updateTrackList() override {
+    add("updateTrackList");
+    if (real) real->updateTrackList();
+  }
+  bool leftMouseButtonDown() override { return real && real->leftMouseButtonDown(); }
+};
+
+// The user notifications as posted (on the main queue), written into the log as "notify:title:text".
+inline void recordNotifications(Notifications& notifications, CallLog& log) {
+  notifications.post = [&log](const QString& title, const QString& text, const QString&) {
+    log.add("notify:" + title.toStdString() + ":" + text.toStdString());
+  };
+}
 
 class FakeSpeechPort : public SpeechPort {
  public:

@@ -1,8 +1,8 @@
 #pragma once
 // A shell of its own on fake ports, built as the composition builds the real one: the shared core
-// first, then the ports, then the shell. Its calls into the ports go to the log when one is given,
-// and so do the catalogue's calls into its views; the catalogue's calls into the station go to this
-// shell through the composition's host.
+// first, then the ports, then the shell. Its calls into the ports and its user notifications go to the
+// log when one is given, and so do the catalogue's calls into its views; the catalogue's calls into
+// the station go to this shell through the composition's host.
 
 #include "shell/AppShell.h"
 #include "app/CatalogueHost.h"
@@ -27,10 +27,12 @@ struct FakeShell {
         preferences(log),
         speech(log),
         elementUpdates(log),
+        statusDisplay(log),
         shell(core, ShellPorts{radio, rotor, catalogue, maps, stationStart, windowsStart, contactsStart, preferences,
-                               speech, elementUpdates}) {
+                               speech, elementUpdates, statusDisplay}) {
     catalogueViews.real = &catalogueHost;
     catalogueHost.shell = &shell;
+    if (log) recordNotifications(core.notifications, *log);
   }
 
   ShellCore core;
@@ -47,6 +49,7 @@ struct FakeShell {
   FakePreferencesPort preferences;
   FakeSpeechPort speech;
   FakeElementUpdatesPort elementUpdates;
+  FakeStatusDisplayPort statusDisplay;
   AppShell shell;
 };
 
