@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QStatusBar>
 
-#include <optional>
 
 namespace zm {
 
@@ -113,7 +112,8 @@ void Composition::openOrbitWindows() {
   MainWindow& window = *window_;
   // The Track List takes the first lower tab, the pass chart (with the maps) the second.
   trackList_ = attachTrackList(shell_, orbit_, window);
-  orbitTools_ = attachOrbitToolWindows(shell_, orbit_, window, &services_.locations);
+  orbitTools_ = attachOrbitToolWindows(shell_, orbit_, window, secondObserver_, &services_.locations);
+  secondObserver_.predictions = &orbitTools_->predictions;
   connectTrackList(*orbitTools_, *trackList_);
   windowsStart_.trackList = trackList_.get();
   statusHost_.trackList = trackList_.get();
@@ -139,16 +139,7 @@ void Composition::openMaps() {
   maps_->controller->setCountryLabelSource([this]() -> MapController::CountryRowsPtr {
     return contacts_ && contacts_->dxcc ? contacts_->dxcc->countryArray() : nullptr;
   });
-  orbitTools_->predictions.secondaryObserverChanged = [this](bool show, int index) {
-    if (!maps_) return;
-    const auto location = orbitTools_->predictions.secondaryLocation();
-    std::optional<MapLocation> second;
-    if (location) second = MapLocation{location->key, location->latDegs, location->lonDegs};
-    maps_->controller->setSecondObserver(second, orbitTools_->predictions.useSecondLocation());
-    auto& record = maps_->controller->globeScene().record();
-    record.showCityOtherObserver = show;
-    record.otherObserverIndex = index;
-  };
+  secondObserver_.maps = maps_.get();
 }
 
 void Composition::openStationPanels() {
@@ -242,6 +233,8 @@ void Composition::shutDown() {
   serviceViews_.forget();
   catalogueHost_.trackList = nullptr;
   catalogueHost_.orbitTools = nullptr;
+  secondObserver_.predictions = nullptr;
+  secondObserver_.maps = nullptr;
   // The maps, built after the shell, go before it: the shell forgets them, the map timer stops and
   // what it queued has run, then they are destroyed.
   mapsHost_.place(nullptr);

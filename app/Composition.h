@@ -6,6 +6,7 @@
 #include "app/CatalogueHost.h"
 #include "app/ElementDownloadsHost.h"
 #include "app/MapsHost.h"
+#include "app/SecondObserverHost.h"
 #include "app/ServiceViewsHost.h"
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
@@ -118,6 +119,7 @@ class Composition {
   ElementDownloadsHost downloadsHost_;  // the shell and the downloads' fields are placed in it as they are built
   ElementDownloadController downloads_;
   AppShell shell_;
+  SecondObserverHost secondObserver_;  // the predictions and the maps are placed in it as they are built
   std::unique_ptr<ContactsSubsystem> contacts_;
   StationPreferencePages stationPrefs_;
   std::unique_ptr<MainWindow> window_;

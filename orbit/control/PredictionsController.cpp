@@ -27,7 +27,8 @@ bool offeredForPredictions(const QString& name) {
 
 }  // namespace
 
-PredictionsController::PredictionsController(AppShell& shell) : shell_(shell) {}
+PredictionsController::PredictionsController(AppShell& shell, PredictionsClock& clock, SecondObserverListener& secondObserver)
+    : shell_(shell), clock_(clock), secondObserver_(secondObserver) {}
 
 PredictionsController::~PredictionsController() {
   *alive_ = false;
@@ -101,7 +102,7 @@ void PredictionsController::setUpSecondaryObserver(const QString& locationTitle,
   }
   showCityOtherObserver_ = show;
   otherObserverIndex_ = index;
-  if (secondaryObserverChanged) secondaryObserverChanged(show, index);
+  secondObserver_.secondaryObserverChanged(show, index);
 }
 
 std::optional<Location> PredictionsController::secondaryLocation() const {
@@ -232,14 +233,11 @@ void PredictionsController::predictionsTask() {
   }
   const qint64 ms = run_->loopDate().toMSecsSinceEpoch();
   *loopMSecs_ = ms;
-  if (!clockShown) return;
   auto alive = alive_;
-  auto show = clockShown;
   const bool utc = shell_.app.getSiteRec().displayUTC;
-  mainQueue().post([alive, show, ms, utc] {
+  mainQueue().post([this, alive, ms, utc] {
     if (!*alive) return;
-    const QDateTime date = QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime);
-    show(date);
+    clock_.clockShown(QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime));
   });
 }
 

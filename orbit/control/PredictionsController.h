@@ -5,6 +5,8 @@
 // The window drives it; it needs no window.
 
 #include "shell/Locations.h"
+#include "orbit/control/PredictionsClock.h"
+#include "orbit/control/SecondObserverListener.h"
 #include "orbit/model/SatelliteObject.h"
 #include "orbit/propagation/Predictions.h"
 #include "platform/dispatch.h"
@@ -30,7 +32,7 @@ class PredictionsController {
   static constexpr const char* kSecondaryLocationKey = "secondary_location";
   static constexpr const char* kUseSecondaryLocationKey = "use_secondary_location";
 
-  explicit PredictionsController(AppShell& shell);
+  PredictionsController(AppShell& shell, PredictionsClock& clock, SecondObserverListener& secondObserver);
   ~PredictionsController();  // ends a run without opening its file
   PredictionsController(const PredictionsController&) = delete;
   PredictionsController& operator=(const PredictionsController&) = delete;
@@ -82,15 +84,13 @@ class PredictionsController {
   QString predictionsFilePath() const;
   const VFORecord& predictionsVFO() const { return predictionsVFO_; }
 
-  // The date picker follows the run: called on the main queue after each slice.
-  std::function<void(const QDateTime& loopDate)> clockShown;
-  // The globe's second-observer marker changed.
-  std::function<void(bool show, int index)> secondaryObserverChanged;
   // Opens a finished file; empty: the desktop's text editor.
   std::function<void(const QString& path)> openFile;
 
  private:
   AppShell& shell_;
+  PredictionsClock& clock_;
+  SecondObserverListener& secondObserver_;
   const Locations* locations_ = nullptr;
   mutable std::mutex mutex_;  // the second observer and the run's path
   std::optional<Location> secondaryLocation_;

@@ -18,8 +18,9 @@
 
 namespace zm {
 
-OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHost& window, const Locations* locations)
-    : shell(s), orbit(o), predictions(s), modesTable(s.app, *this, *this), window_(window) {
+OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHost& window, const Locations* locations,
+                                   SecondObserverListener& secondObserver)
+    : shell(s), orbit(o), predictions(s, *this, secondObserver), modesTable(s.app, *this, *this), window_(window) {
   // The Track List's operations (updateSatelliteRecord:, deleteSatelliteMode:) reach it once the two
   // are joined (connectTrackList).
 
@@ -49,7 +50,6 @@ OrbitToolWindows::OrbitToolWindows(AppShell& s, OrbitController& o, ui::WindowHo
 OrbitToolWindows::~OrbitToolWindows() {
   if (trackList_) trackList_->modesEditorSelect = nullptr;
   predictions.stop(false);
-  predictions.clockShown = nullptr;
   // The editor belongs to the preferences; it must not outlive the table it shows.
   delete modesEditor.data();
 }
@@ -82,6 +82,8 @@ void OrbitToolWindows::rowChanged(modes::Node* node) {
 
 void OrbitToolWindows::beep() { QApplication::beep(); }
 
+void OrbitToolWindows::clockShown(const QDateTime& loopDate) { predictionsWindow->clockShown(loopDate); }
+
 void OrbitToolWindows::showPredictions() { predictionsWindow->predictWin_activate(); }
 
 void OrbitToolWindows::showModesEditor() {
@@ -99,8 +101,9 @@ void OrbitToolWindows::selectSatelliteInModeTable(const QString& satelliteName) 
 }
 
 std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window,
+                                                         SecondObserverListener& secondObserver,
                                                          const Locations* locations) {
-  return std::make_unique<OrbitToolWindows>(shell, orbit, window, locations);
+  return std::make_unique<OrbitToolWindows>(shell, orbit, window, locations, secondObserver);
 }
 
 void connectTrackList(OrbitToolWindows& tools, TrackListSubsystem& trackList) {

@@ -28,10 +28,12 @@ class PassPredictionsWindow;
 class TrackListSubsystem;
 
 // The modes table reaches the Track List (once joined) and the editor (when the preferences hold
-// one) through the tool windows.
-class OrbitToolWindows : private ModesTrackList, private ModesTreeView {
+// one), and the predictions their window's date picker, through the tool windows.
+class OrbitToolWindows : private ModesTrackList, private ModesTreeView, private PredictionsClock {
  public:
-  OrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window, const Locations* locations);
+  // secondObserver: where the second observer shows besides the predictions (the maps).
+  OrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window, const Locations* locations,
+                   SecondObserverListener& secondObserver);
   ~OrbitToolWindows();
   OrbitToolWindows(const OrbitToolWindows&) = delete;
   OrbitToolWindows& operator=(const OrbitToolWindows&) = delete;
@@ -60,6 +62,7 @@ class OrbitToolWindows : private ModesTrackList, private ModesTreeView {
   void treeChanged() override;
   void rowChanged(modes::Node* node) override;
   void beep() override;
+  void clockShown(const QDateTime& loopDate) override;
 
   ui::WindowHost& window_;
   TrackListSubsystem* trackList_ = nullptr;  // set by connectTrackList
@@ -72,6 +75,7 @@ class OrbitToolWindows : private ModesTrackList, private ModesTreeView {
 // second-observer step reach it.
 // locations: the saved locations for the second station (none: no second station).
 std::unique_ptr<OrbitToolWindows> attachOrbitToolWindows(AppShell& shell, OrbitController& orbit, ui::WindowHost& window,
+                                                         SecondObserverListener& secondObserver,
                                                          const Locations* locations = nullptr);
 
 // Joins the modes editor and the Track List: the editor's edits and deletions go through the Track

@@ -86,12 +86,9 @@ PassPredictionsWindow::PassPredictionsWindow(AppShell& shell, PredictionsControl
   });
   connect(pWin_calculateButton, &QPushButton::clicked, this, [this] { predictWin_calculate(); });
   connect(stopButton, &QPushButton::clicked, this, [this] { predictWin_stop(); });
-
-  QPointer<PassPredictionsWindow> self(this);
-  predictions_.clockShown = [self](const QDateTime& date) {
-    if (self) self->predictWin_date->setDateTime(date);
-  };
 }
+
+void PassPredictionsWindow::clockShown(const QDateTime& loopDate) { predictWin_date->setDateTime(loopDate); }
 
 void PassPredictionsWindow::fillLocations() {
   _secondLocationPopUp->clear();

@@ -32,6 +32,8 @@ class PassPredictionsWindow : public QWidget {
 
   void predictWin_activate();
   void setPredictionsClock(const QDateTime& date);
+  // The run's progress: the date picker shows the date the run has reached.
+  void clockShown(const QDateTime& loopDate);
   void predictWin_satellitePopupChanged();
   void predictWinPrefsChanged();
   void predictWin_calculate();

@@ -12,6 +12,7 @@
 #include "orbit/ui/OrbitToolWindows.h"
 #include "orbit/ui/TrackListAttach.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeSecondObserver.h"
 #include "tests/support/LogCapture.h"
 
 #include <QAction>
@@ -528,7 +529,8 @@ TEST_F(TrackListTest, WiredToTheModesEditor) {
   orbitController().setSatObjectWithModes(*a);
   defaults->setValue("trackList_array_01", QStringList{"A", "B"});
   startTable();
-  auto tools = attachOrbitToolWindows(*shell, orbitController(), *window);
+  test::FakeSecondObserverListener secondObserver;
+  auto tools = attachOrbitToolWindows(*shell, orbitController(), *window, secondObserver);
   catalogueHost.orbitTools = tools.get();
   connectTrackList(*tools, *sub);
   mainQueue().pump();

@@ -129,3 +129,38 @@ TEST(CompositionTest, TheCatalogueReachesItsViewsUntilShutDown) {
 
 }  // namespace
 }  // namespace zm
+
+namespace zm {
+namespace {
+
+// The predictions' second observer reaches the globe's marker of the other station once the maps are
+// placed, and nothing once the composition has shut down and destroyed them.
+TEST(CompositionTest, TheSecondObserverReachesTheGlobeUntilShutDown) {
+  test::TempHome home;
+  Composition program;
+  program.shell().defaults.setValue("check_for_updates", false);
+  ASSERT_TRUE(program.launch({}));
+  program.openWindows();
+  mainQueue().pump();
+  QStringList saved;
+  for (const Location& location : program.services().locations.mLocations()) saved << location.key;
+  ASSERT_GT(saved.size(), 2);
+  ASSERT_NE(program.maps(), nullptr);
+  PredictionsController& predictions = program.orbitTools()->predictions;
+  const auto& record = program.maps()->controller->globeScene().record();
+
+  predictions.prefsChanged(saved[2], true);
+  EXPECT_TRUE(record.showCityOtherObserver);
+  EXPECT_EQ(record.otherObserverIndex, 2);
+  predictions.prefsChanged(saved[2], false);
+  EXPECT_FALSE(record.showCityOtherObserver);
+
+  // The shut-down destroys the maps; the predictions' change reaches nothing.
+  program.shutDown();
+  EXPECT_EQ(program.maps(), nullptr);
+  predictions.prefsChanged(saved[1], true);
+  EXPECT_TRUE(predictions.showCityOtherObserver());
+}
+
+}  // namespace
+}  // namespace zm

@@ -14,6 +14,7 @@
 #include "orbit/ui/TrackListAttach.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeSecondObserver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ class OrbitToolWindowsTest : public ShellTest {
   // The tool windows, placed where the catalogue's calls reach them, as the composition places them.
   void attachTools(const Locations* locations = nullptr) {
     dropTools();
-    tools = attachOrbitToolWindows(*shell, orbitController(), *window, locations);
+    tools = attachOrbitToolWindows(*shell, orbitController(), *window, secondObserver, locations);
     catalogueHost.orbitTools = tools.get();
   }
   void dropTools() {
@@ -84,6 +85,7 @@ class OrbitToolWindowsTest : public ShellTest {
   }
 
   SatellitePtr sat;
+  FakeSecondObserverListener secondObserver{&calls};
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<OrbitToolWindows> tools;
 };
@@ -244,6 +246,7 @@ TEST_F(OrbitToolWindowsTest, SecondStationChoiceInTheWindow) {
   tools->predictions.setUpSecondaryObserver();
   EXPECT_TRUE(tools->predictions.showCityOtherObserver());
   EXPECT_EQ(tools->predictions.otherObserverIndex(), 1);
+  EXPECT_EQ(secondObserver.marker.back(), std::make_pair(true, 1)) << "the maps' marker follows";
 
   PassPredictionsWindow& w = *tools->predictionsWindow;
   w.predictWin_activate();
@@ -299,7 +302,7 @@ TEST_F(OrbitToolWindowsTest, JoinedWithTheTrackList) {
 
 TEST_F(OrbitToolWindowsTest, OneSatelliteMenuForASecondAttach) {
   // A second attach reuses the "Satellite" menu.
-  auto second = attachOrbitToolWindows(*shell, orbitController(), *window);
+  auto second = attachOrbitToolWindows(*shell, orbitController(), *window, secondObserver);
   int menus = 0;
   for (QAction* top : window->menuBar()->actions())
     if (top->menu() && top->menu()->title().remove('&') == "Satellite") ++menus;

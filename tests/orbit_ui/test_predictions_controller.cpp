@@ -6,6 +6,7 @@
 #include "orbit/control/PredictionsController.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/FakeSecondObserver.h"
 #include "tests/support/LogCapture.h"
 
 #include <QDir>
@@ -55,7 +56,8 @@ std::vector<Event> events(const QString& text) {
   return out;
 }
 
-class PredictionsControllerTest : public ShellTest {
+// The window's date picker recorded by the test itself.
+class PredictionsControllerTest : public ShellTest, public PredictionsClock {
  protected:
   PredictionsControllerTest() {
     SiteRec& site = shell->app.getSiteRec();
@@ -64,12 +66,13 @@ class PredictionsControllerTest : public ShellTest {
     site.displayUTC = true;
     site.displayKM = true;
     defaults->setValue("site_keps_date", "Amsat 2022/02/22 10:00 UTC");
-    predictions = std::make_unique<PredictionsController>(*shell);
+    predictions = std::make_unique<PredictionsController>(*shell, *this, secondObserver);
     predictions->openFile = [this](const QString& path) { opened << path; };
-    predictions->clockShown = [this](const QDateTime& d) { shownDates.push_back(d); };
     path = home.file("Zelmora ISS Predictions.txt");
   }
   ~PredictionsControllerTest() override { predictions.reset(); }
+
+  void clockShown(const QDateTime& loopDate) override { shownDates.push_back(loopDate); }
 
   // A main satellite whose copy the window predicts.
   void chooseMain(const SatellitePtr& sat) {
@@ -78,6 +81,7 @@ class PredictionsControllerTest : public ShellTest {
     ASSERT_EQ(predictions->activate(), sat->name());
   }
 
+  FakeSecondObserverListener secondObserver;
   std::unique_ptr<PredictionsController> predictions;
   QString path;
   QStringList opened;
@@ -209,13 +213,10 @@ class SecondStationTest : public PredictionsControllerTest {
     EXPECT_TRUE(locations->loadLocations());
     shell->app.getSiteRec().setPosition(40.0, 75.0, 120.0);
     predictions->setLocations(locations.get());
-    predictions->secondaryObserverChanged = [this](bool show, int index) {
-      marker.push_back({show, index});
-    };
   }
   QString data;
   std::unique_ptr<Locations> locations;
-  std::vector<std::pair<bool, int>> marker;
+  std::vector<std::pair<bool, int>>& marker = secondObserver.marker;
 };
 
 TEST_F(SecondStationTest, ObserverFromTheSavedChoice) {
