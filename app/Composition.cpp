@@ -27,7 +27,8 @@ namespace zm {
 Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
       orbit_(core_.app, catalogueHost_, catalogueHost_),
-      station_(core_, orbit_, stationViews_),
+      stationAnnouncer_(services_),
+      station_(core_, orbit_, stationViews_, stationAnnouncer_),
       stationStart_(station_, core_.defaults),
       contactsStart_(contacts_, windowsStart_),
       settingsHost_(orbit_),
@@ -51,7 +52,6 @@ void Composition::attachSubsystems() {
   downloadsHost_.shell = &shell_;
   // The Moon's month is checked after every UTC midnight.
   orbit_.scheduleMoonMonthCheck();
-  station_.queueAnnouncement = [this](const QString& text, int sound) { services_.announcements.announce(text, sound); };
 }
 
 bool Composition::launch(const LaunchOptions& options) { return shell_.startUp.awakeFromNib(options); }
@@ -169,7 +169,6 @@ void Composition::openStationPanels() {
   addLogMenu();
   window.restoreSelectedTabs();
   restoreWindowFrame(window, shell_.defaults);
-  logEmptySlots();
 }
 
 void Composition::finishLaunching() {

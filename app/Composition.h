@@ -10,6 +10,7 @@
 #include "app/ServiceViewsHost.h"
 #include "app/SettingsHost.h"
 #include "app/StartUpHosts.h"
+#include "app/StationAnnouncerHost.h"
 #include "app/StationViewsHost.h"
 #include "app/StatusDisplayHost.h"
 #include "shell/AppShell.h"
@@ -30,7 +31,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace zm {
@@ -64,9 +64,6 @@ class Composition {
   // After the event loop: the rotor, the exit channel and the devices shut down, the timers stop.
   // Safe to call more than once; the destructor calls it.
   void shutDown();
-  // The names of the slots the shell, the start-up, the services and the controllers call through
-  // that nothing fills; empty once the windows are open.
-  std::vector<std::string> emptySlots();
 
   AppShell& shell() { return shell_; }
   OrbitController& orbit() { return orbit_; }
@@ -86,7 +83,6 @@ class Composition {
   const StationPreferencePages& stationPreferences() const { return stationPrefs_; }
 
  private:
-  void logEmptySlots();
   std::vector<StartStep> windowSteps();
   void openMainWindow();
   void openOrbitWindows();
@@ -106,6 +102,7 @@ class Composition {
   CatalogueHost catalogueHost_;  // the shell, the downloads and the views are placed in it as they are built
   OrbitController orbit_;
   StationViewsHost stationViews_;  // the station's windows are placed in it, and forgotten at shut-down
+  StationAnnouncerHost stationAnnouncer_;  // calls the services, built after the station, only once all is built
   StationController station_;
   StationPanelViews stationPanelViews_{station_};
   MapsHost mapsHost_;  // the maps are placed in it once built, and forgotten first at shut-down

@@ -154,8 +154,7 @@ void StationController::parkRotorTask(bool evenIfSatIsVisible) {
   if (site.wants_speech || site.wants_sounds) {
     const QString text = QString::asprintf("Parking rotors at %0.1f degrees azimuth and %0.1f degrees elevation",
                                            parkAz, parkEl);
-    if (queueAnnouncement)
-      queueAnnouncement(site.wants_speech ? text : QString(), site.wants_sounds ? kParkSound : kNoSound);
+    announcer_.queueAnnouncement(site.wants_speech ? text : QString(), site.wants_sounds ? kParkSound : kNoSound);
   }
   site.rotor_az = parkAz;
   site.rotor_el = parkEl;

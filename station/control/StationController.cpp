@@ -9,8 +9,9 @@ namespace zm {
 
 using namespace station_detail;
 
-StationController::StationController(ShellCore& shell, OrbitController& orbit, StationViews& views)
-    : shell_(shell), orbit_(orbit), views_(views) {
+StationController::StationController(ShellCore& shell, OrbitController& orbit, StationViews& views,
+                                     StationAnnouncer& announcer)
+    : shell_(shell), orbit_(orbit), views_(views), announcer_(announcer) {
   rotorCtx_.virtualVFO = &virtualVFO_;
   RotorServerClient::Hooks hooks;
   hooks.connected = [this](const QString&, int port) {
@@ -102,10 +103,9 @@ void StationController::updateRotorPanel(SatelliteObject& sat) {
 
 bool StationController::betweenPassesEnabled() const { return orbit_.betweenPassesEnabled(); }
 
+ChannelPtr StationController::betweenPassesChannel() const { return orbit_.bp_mode_rec(); }
+
 void attachStationControl(AppShell& /*shell*/, StationController& station) {
-  // Between passes the radio parks on the first channel of the "BetweenPasses" entry.
-  OrbitController& orbit = station.orbit();
-  station.betweenPassesChannel = [&orbit] { return orbit.bp_mode_rec(); };
   station.observeNotifications();
 }
 

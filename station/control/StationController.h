@@ -10,6 +10,7 @@
 #include "station/radio/RadioDriverState.h"
 #include "station/control/ActivityLight.h"
 #include "station/control/StationPorts.h"
+#include "station/control/StationAnnouncer.h"
 #include "station/control/StationViews.h"
 #include "station/rotor/RotorDriver.h"
 
@@ -69,7 +70,7 @@ bool dialReadAllowedForKind(int kind);
 
 class StationController {
  public:
-  StationController(ShellCore& shell, OrbitController& orbit, StationViews& views);
+  StationController(ShellCore& shell, OrbitController& orbit, StationViews& views, StationAnnouncer& announcer);
   ~StationController();
   StationController(const StationController&) = delete;
   StationController& operator=(const StationController&) = delete;
@@ -90,12 +91,9 @@ class StationController {
   void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
   QString radioPortName() const;
   // Whether a "BetweenPasses" modes entry is on (the catalogue's); the radio then parks on its
-  // channel (the first one), given by betweenPassesChannel, filled by attachStationControl.
+  // channel (the first one).
   bool betweenPassesEnabled() const;
-  std::function<ChannelPtr()> betweenPassesChannel;
-  // Queues one announcement (text may be empty, sound as the announcement queue numbers them);
-  // filled by the program's composition.
-  std::function<void(const QString& text, int sound)> queueAnnouncement;
+  ChannelPtr betweenPassesChannel() const;
 
   // Tuning cycle.
   void updateVFO(SatelliteObject& sat, bool changed);
@@ -210,6 +208,7 @@ class StationController {
   ShellCore& shell_;
   OrbitController& orbit_;
   StationViews& views_;
+  StationAnnouncer& announcer_;
   StationRadioPort shellRadio_{*this};
   StationRotorPort shellRotor_{*this};
   std::atomic<int> radioDriver_{0};

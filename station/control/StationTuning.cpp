@@ -27,7 +27,7 @@ void StationController::updateVFO(SatelliteObject& sat, bool changed) {
   const int driver = radioDriver_;
   const bool betweenPasses = !sat.aos && betweenPassesEnabled();
   if (betweenPasses) {
-    const ChannelPtr bp = betweenPassesChannel ? betweenPassesChannel() : nullptr;
+    const ChannelPtr bp = betweenPassesChannel();
     if (!bp) return;
     const int kind = bp->cModeInt();
     if (driver == kRadioDriverSdr) {
@@ -106,7 +106,7 @@ void StationController::updatePrimetecVirtualVFO(SatelliteObject& sat) {
   VFORecord& vfo = shell_.state.mVFO();
   const bool betweenPasses = !sat.aos && betweenPassesEnabled();
   if (betweenPasses) {
-    if (const ChannelPtr bp = betweenPassesChannel ? betweenPassesChannel() : nullptr)
+    if (const ChannelPtr bp = betweenPassesChannel())
       SetVirtualVFO(virtualVFO_, bp->cModeInt(), radioDriver_, site.icomAddress, radioBaud_, bp->uplink, bp->downlink);
     return;
   }

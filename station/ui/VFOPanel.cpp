@@ -321,7 +321,7 @@ void VFOPanel::updateVFOPanel(SatelliteObject& sat) {
     }
   }
   const bool betweenPasses = !sat.aos && station_->betweenPassesEnabled();
-  const ChannelPtr bp = betweenPasses && station_->betweenPassesChannel ? station_->betweenPassesChannel() : nullptr;
+  const ChannelPtr bp = betweenPasses ? station_->betweenPassesChannel() : nullptr;
   if (betweenPasses && (site.listenForBeacon || beacon_->isChecked())) {
     site.listenForBeacon = false;
     station_->radioPort().turnBeaconSwitchOff();

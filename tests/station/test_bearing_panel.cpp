@@ -44,7 +44,8 @@ class BearingPanelTest : public ShellTest {
   }
 
   RecordingStationViews views;
-  StationController station{*core, orbitController(), views};
+  RecordingStationAnnouncer announcer;
+  StationController station{*core, orbitController(), views, announcer};
   StationPanelViews windows{station};
   PreferencesWindow prefs;
   StationPreferencePages pages;

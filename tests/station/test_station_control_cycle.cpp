@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 class StationControlTest : public ShellTest {
  protected:
   StationControlTest() {
-    station = std::make_unique<StationController>(*core, orbitController(), views);
+    station = std::make_unique<StationController>(*core, orbitController(), views, announcer);
     // The shell's tick and shut-down reach this station.
     useShell(ports(station->radioPort(), station->rotorPort()));
     attachStationControl(*shell, *station);
@@ -87,6 +87,7 @@ class StationControlTest : public ShellTest {
   }
 
   RecordingStationViews views;
+  RecordingStationAnnouncer announcer;
   std::unique_ptr<StationController> station;
   SatellitePtr sat;
 };

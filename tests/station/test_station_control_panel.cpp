@@ -62,7 +62,8 @@ class VFOPanelTest : public ShellTest {};
 
 TEST_F(VFOPanelTest, PanelShowsTheTuningAndTheRadioViews) {
   RecordingStationViews views;
-  StationController station(*core, orbitController(), views);
+  RecordingStationAnnouncer announcer;
+  StationController station(*core, orbitController(), views, announcer);
   StationPanelViews windows(station);
   views.wrap(&windows);
   attachStationControl(*shell, station);

@@ -32,7 +32,8 @@ void dragDial(ui::DoubleSlider* dial, double value) {
 
 TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   RecordingStationViews views;
-  StationController station(*core, orbitController(), views);
+  RecordingStationAnnouncer announcer;
+  StationController station(*core, orbitController(), views, announcer);
   StationPanelViews windows(station);
   views.wrap(&windows);
   attachStationControl(*shell, station);
@@ -120,7 +121,8 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   UdpReceiver reports;                 // on a free port of this test's
   appDefaults().setValue(kReportPortKey, reports.port());
   RecordingStationViews views;
-  StationController station(*core, orbitController(), views);
+  RecordingStationAnnouncer announcer;
+  StationController station(*core, orbitController(), views, announcer);
   StationPanelViews windows(station);
   views.wrap(&windows);
   attachStationControl(*shell, station);

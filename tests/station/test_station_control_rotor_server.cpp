@@ -35,7 +35,8 @@ TEST_F(StationRotorServerTest, MoonCommandReachesTheServerAndReadsBack) {
   Rotctld server;
   if (!server.running()) GTEST_SKIP() << "rotctld not available";
   RecordingStationViews views;
-  StationController station(*core, orbitController(), views);
+  RecordingStationAnnouncer announcer;
+  StationController station(*core, orbitController(), views, announcer);
   station.setRotorDriver(kRotorDriverServer, {});
   defaults->setValue("rotctl_url", QString("127.0.0.1:%1").arg(server.port()));
   station.openCloseRotor(true);

@@ -69,7 +69,7 @@ TEST(VFOPanelRules, OffsetChangesFollowTheBeaconTheLockAndTheTransponder) {
 class VFOPanelControlTest : public ShellTest {
  protected:
   VFOPanelControlTest() {
-    station = std::make_unique<StationController>(*core, orbitController(), views);
+    station = std::make_unique<StationController>(*core, orbitController(), views, announcer);
     windows = std::make_unique<StationPanelViews>(*station);
     views.wrap(windows.get());
     attachStationControl(*shell, *station);
@@ -92,6 +92,7 @@ class VFOPanelControlTest : public ShellTest {
   QString storedTweaks() { return defaults->namedValue(kTweaksGroup, "AO-7").toString(); }
 
   RecordingStationViews views;
+  RecordingStationAnnouncer announcer;
   std::unique_ptr<StationController> station;
   std::unique_ptr<StationPanelViews> windows;
   std::unique_ptr<VFOPanel> panel;
@@ -307,14 +308,11 @@ TEST_F(VFOPanelControlTest, BetweenPassesTheBeaconIsOffAndTheFieldsShowTheParkin
   // The catalogue's "BetweenPasses" entry is on.
   QFile modes(shell->app.paths().userModesPath);
   ASSERT_TRUE(modes.open(QIODevice::WriteOnly));
-  modes.write("Satellite:\tBetweenPasses\nChannel: \nEnabled:\t1\nPriority:\t5\n\n");
+  modes.write("Satellite:\tBetweenPasses\nChannel:\tPark\nUplink:\t435.0\nDownlink:\t145.8\nEnabled:\t1\nPriority:\t5\n\n");
   modes.close();
   orbitController().readAllModes();
   ASSERT_TRUE(station->betweenPassesEnabled());
-  auto park = std::make_shared<ChannelObject>("Park");
-  park->downlink = 145.8;
-  park->uplink = 435.0;
-  station->betweenPassesChannel = [park] { return park; };
+  ASSERT_TRUE(station->betweenPassesChannel());
   station->radioPort().updateVFOPanel(*sat);
   EXPECT_FALSE(site.listenForBeacon);
   EXPECT_FALSE(panel->beaconEnabled()->isChecked());

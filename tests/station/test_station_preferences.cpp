@@ -69,7 +69,8 @@ class StationPreferencesTest : public ShellTest {
   }
 
   RecordingStationViews views;
-  StationController station{*core, orbitController(), views};
+  RecordingStationAnnouncer announcer;
+  StationController station{*core, orbitController(), views, announcer};
   PreferencesWindow window;
   StationPreferencePages placed;
   SettingsHost prefs{orbitController()};
@@ -418,7 +419,8 @@ TEST_F(StationPreferencesStartUpTest, StartUpAppliesTheStationSettingsAndQuitWri
   defaults->setValue("rotor_name", rotorDriverTitle(17));
   defaults->setValue("site_rotor_filter", "3.0");
   RecordingStationViews views;
-  StationController station(*core, orbitController(), views);
+  RecordingStationAnnouncer announcer;
+  StationController station(*core, orbitController(), views, announcer);
   ASSERT_TRUE(shell->startUp.awakeFromNib());
   MainWindow window(shell.get());
   const StationPreferencePages pages = attachStationPreferences(*shell, station, *window.preferences());

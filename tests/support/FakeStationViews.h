@@ -4,6 +4,7 @@
 // handed on to the views it wraps when it wraps some (the station's windows, or the program's
 // placed views) — all but the beep, which is only counted.
 
+#include "station/control/StationAnnouncer.h"
 #include "station/control/StationViews.h"
 #include "tests/support/FakePorts.h"
 
@@ -94,6 +95,16 @@ class RecordingStationViews final : public StationViews {
 
  private:
   StationViews* next_;
+};
+
+// The station's announcements, recorded as "announce:<text>:<sound>".
+class RecordingStationAnnouncer final : public StationAnnouncer {
+ public:
+  void queueAnnouncement(const QString& text, int sound) override {
+    calls.add("announce:" + text.toStdString() + ":" + std::to_string(sound));
+  }
+
+  CallLog calls;
 };
 
 }  // namespace zm::test
