@@ -1,5 +1,6 @@
 #include "contacts/control/LogWindowController.h"
 
+#include "shell/Notifications.h"
 #include "shell/ShellContext.h"
 #include "contacts/callbook/CallbookParsers.h"
 #include "contacts/lookup/CacheFile.h"
@@ -118,8 +119,12 @@ QString qk2qRequestAddress(const QString& baseAddress, const QString& baseCall) 
          QStringLiteral("&source=bramble");
 }
 
-LogWindowController::LogWindowController(LogWindowServices services)
+LogWindowController::LogWindowController(LogWindowServices services, LogWindowDesk& desk, LogWindowView& view,
+                                         Notifications& notifications)
     : services_(std::move(services)),
+      desk_(desk),
+      view_(view),
+      notifications_(notifications),
       alive_(std::make_shared<bool>(true)),
       webQueue_(std::make_unique<SerialQueue>("com.brambleworks.zm_qk2q_lookup_queue")) {
   if (services_.defaults) {
@@ -144,13 +149,13 @@ QString LogWindowController::qk2qXMLPath() const { return services_.lorvexCacheP
 QString LogWindowController::picPath() const { return services_.lorvexCachePath + "/Cached QSL Pics/"; }
 
 void LogWindowController::changed() {
-  if (fieldsChanged) fieldsChanged();
+  view_.fieldsChanged();
 }
 
 // ---- actions ------------------------------------------------------------------------------------
 
 void LogWindowController::logWindow_activate() {
-  if (showWindow) showWindow();
+  view_.showWindow();
   logWindow_setSatAndSiteValues();
   changed();
 }
@@ -197,14 +202,14 @@ void LogWindowController::logWindow_LookupInLorvexButtonChanged() {
 void LogWindowController::logWindow_done() {
   fields_.progressSpinning = false;
   changed();
-  if (hideWindow) hideWindow();
+  view_.hideWindow();
 }
 
 // ---- prefill and clearing -----------------------------------------------------------------------
 
 void LogWindowController::clearLogWindow() {
   fields_.picture = QImage();
-  if (services_.optionKeyHeld && services_.optionKeyHeld()) fields_.call.clear();
+  if (desk_.optionKeyHeld()) fields_.call.clear();
   for (QString* f : {&fields_.utc, &fields_.down, &fields_.up, &fields_.azimuth, &fields_.elevation, &fields_.mode,
                      &fields_.satellite, &fields_.firstName, &fields_.lastName, &fields_.street, &fields_.city,
                      &fields_.state, &fields_.zip, &fields_.email, &fields_.comments, &fields_.grid, &fields_.country,
@@ -252,7 +257,7 @@ void LogWindowController::logWindow_setSatAndSiteValues() {
 
 void LogWindowController::logWindow_Lookup() {
   if (fields_.call.isEmpty()) {
-    if (services_.beep) services_.beep();
+    desk_.beep();
     return;
   }
   beginLookup();
@@ -407,8 +412,7 @@ void LogWindowController::finishWebRequest(const Qk2qReply& reply) {
   webCancel_.reset();
   if (reply.ok && reply.data.size() > kMaxCallbookReplyBytes) {
     logLine(QStringLiteral("logWindow_Lookup:QK2Q reply of %1 bytes refused").arg(reply.data.size()));
-    if (services_.alert)
-      services_.alert(QStringLiteral("Connection failed"), QStringLiteral("Error: %1").arg(QStringLiteral("reply too large")));
+    desk_.alert(QStringLiteral("Connection failed"), QStringLiteral("Error: %1").arg(QStringLiteral("reply too large")));
   } else if (reply.ok && !reply.data.isEmpty()) {
     QSOObject qso;
     qso.setComments(QString(""));
@@ -421,7 +425,7 @@ void LogWindowController::finishWebRequest(const Qk2qReply& reply) {
     }
   } else {
     const QString error = reply.error.isEmpty() ? QStringLiteral("no data") : reply.error;
-    if (services_.alert) services_.alert(QStringLiteral("Connection failed"), QStringLiteral("Error: %1").arg(error));
+    desk_.alert(QStringLiteral("Connection failed"), QStringLiteral("Error: %1").arg(error));
   }
   changed();
 }
@@ -571,7 +575,7 @@ QSOObject LogWindowController::fillInQSO(double lorvexVersion) {
   qso.setTx_frequency(fieldNumber(fields_.up));
   if (ShellContext* shell = services_.shell) {
     qso.setMy_call(shell->getSiteRec().call_sign.get());
-    if (shell->getSiteRec().vfo_enabled && services_.radioModelTitle) qso.setMy_rig(services_.radioModelTitle());
+    if (shell->getSiteRec().vfo_enabled) qso.setMy_rig(desk_.radioModelTitle());
   }
   qso.setMy_grid(fields_.myGrid);
   qso.setDxcc_country(fields_.country);
@@ -712,14 +716,18 @@ void LogWindowController::finishLogging(const QSOObject& qso, bool written, bool
       qso.qso_done().isValid()
           ? QLocale(QStringLiteral("en_US_POSIX")).toString(qso.qso_done().toUTC(), QStringLiteral("MM-dd HH:mm"))
           : QString();
-  if (notify && services_.notify) {
+  if (notify) {
+    // The contact's picture, when there is one, goes with the notification.
+    const std::optional<QImage> picture =
+        fields_.picture.isNull() ? std::nullopt : std::optional<QImage>(fields_.picture);
     if (written || handedOver)
-      services_.notify(QStringLiteral("%1 Logged").arg(call),
-                       QStringLiteral("QSO with %1 logged on %2 %3 at %4 UTC").arg(call, qso.satellite(), qso.mode(), done),
-                       fields_.picture);
+      notifications_.showNotificationWithTitle(
+          QStringLiteral("%1 Logged").arg(call),
+          QStringLiteral("QSO with %1 logged on %2 %3 at %4 UTC").arg(call, qso.satellite(), qso.mode(), done), picture);
     else
-      services_.notify(QStringLiteral("%1 Not Logged").arg(call),
-                       QStringLiteral("QSO with %1 could not be written to %2").arg(call, logFile), fields_.picture);
+      notifications_.showNotificationWithTitle(QStringLiteral("%1 Not Logged").arg(call),
+                                               QStringLiteral("QSO with %1 could not be written to %2").arg(call, logFile),
+                                               picture);
   }
   if (!written)
     fields_.status = handedOver ? QStringLiteral("QSO with %1 sent to Lorvex, not written to %2").arg(call, kOwnLogName)

@@ -9,6 +9,8 @@
 // back to the main queue. Each lookup supersedes the one before: a request still in flight is
 // cancelled, and a late answer is shown only while its lookup is the current one.
 
+#include "contacts/control/LogWindowDesk.h"
+#include "contacts/control/LogWindowView.h"
 #include "contacts/lookup/LorvexPeer.h"
 #include "contacts/qso/QSOObject.h"
 
@@ -27,6 +29,7 @@ namespace zm {
 class BWDXCCController;
 class BWGeolocController;
 class Defaults;
+class Notifications;
 class SerialQueue;
 class ShellContext;
 
@@ -49,7 +52,7 @@ struct Qk2qReply {
 // Runs on the web queue; gives up soon after cancelled turns true (a newer lookup, or the quit).
 using Qk2qFetcher = std::function<Qk2qReply(const QString& url, const std::atomic<bool>& cancelled)>;
 
-// Everything the controller needs from the program around it.
+// The folders, settings and peers the controller works with.
 struct LogWindowServices {
   ShellContext* shell = nullptr;          // site, VFO, main satellite, station callsign, radio choice
   Defaults* defaults = nullptr;           // lookup_in_lorvex, lookup_rsts, lookup_rstr, qk2q base address
@@ -60,14 +63,6 @@ struct LogWindowServices {
   QString resourcesPath;                  // folder holding "flags" and "image_not_available.png"
   std::shared_ptr<LorvexPeer> lorvex;     // null: the logger is never running
   Qk2qFetcher fetch;                      // runs on the web queue; null: the request fails
-  std::function<void()> beep;
-  std::function<bool()> optionKeyHeld;
-  // A critical alert with one "OK" button.
-  std::function<void(const QString& message, const QString& informative)> alert;
-  // A user notification with the picture shown in the window (may be null).
-  std::function<void(const QString& title, const QString& text, const QImage& image)> notify;
-  // Title of the radio model menu's selected item.
-  std::function<QString()> radioModelTitle;
 };
 
 // Setting with the QK2Q service's scheme and host, and its value when unset.
@@ -91,17 +86,15 @@ QString qk2qRequestAddress(const QString& baseAddress, const QString& baseCall);
 
 class LogWindowController {
  public:
-  explicit LogWindowController(LogWindowServices services);
+  // The desk, the view and the notifications (where a logging is announced, with the window's
+  // picture) outlive the controller.
+  LogWindowController(LogWindowServices services, LogWindowDesk& desk, LogWindowView& view,
+                      Notifications& notifications);
   ~LogWindowController();
   LogWindowController(const LogWindowController&) = delete;
   LogWindowController& operator=(const LogWindowController&) = delete;
 
   LogWindowFields& fields() { return fields_; }
-  // Called after the controller changed fields, so that a view can show them.
-  std::function<void()> fieldsChanged;
-  // Called to bring the window to the front (logWindow_activate:) and to hide it (logWindow_done:).
-  std::function<void()> showWindow;
-  std::function<void()> hideWindow;
 
   // Lookup state.
   const std::optional<QDateTime>& lastLookupTime() const { return lastLookupTime_; }
@@ -174,6 +167,9 @@ class LogWindowController {
   void saveReportFields();
 
   LogWindowServices services_;
+  LogWindowDesk& desk_;
+  LogWindowView& view_;
+  Notifications& notifications_;
   LogWindowFields fields_;
   std::optional<QDateTime> lastLookupTime_;
   double logLatitude_ = 0;

@@ -39,8 +39,29 @@ DxccRef ShellReferenceDelegate::getDXCCException(const QString& call) {
 }
 QString ShellReferenceDelegate::geolocKeyText() const { return keyText_; }
 
+namespace {
+
+// The desktop's beep, keyboard and alerts, and the radio model chosen in the station's settings.
+class ProgramLogWindowDesk final : public LogWindowDesk {
+ public:
+  explicit ProgramLogWindowDesk(ShellContext& state) : state_(state) {}
+
+  void beep() override { QApplication::beep(); }
+  bool optionKeyHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); }
+  void alert(const QString& message, const QString& informative) override {
+    ui::runAlert(message, informative, {QStringLiteral("OK")});
+  }
+  QString radioModelTitle() override { return zm::radioModelTitle(state_.radioDriver()); }
+
+ private:
+  ShellContext& state_;
+};
+
+}  // namespace
+
 ContactsSubsystem::~ContactsSubsystem() {
   geolocQueue.reset();  // a load in progress ends before the table's controller goes
+  view.place(nullptr);
   window.reset();
   logWindow.reset();
   // The call cache file is the logger's: read at each start, never written by this program.
@@ -79,19 +100,9 @@ std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptio
     const HttpReply reply = httpGet(url, http);
     return Qk2qReply{reply.ok, reply.body, reply.error};
   };
-  services.beep = [] { QApplication::beep(); };
-  services.optionKeyHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
-  services.alert = [](const QString& message, const QString& informative) {
-    ui::runAlert(message, informative, {QStringLiteral("OK")});
-  };
-  // The contact's picture, when there is one, goes with the notification.
-  services.notify = [&shell](const QString& title, const QString& text, const QImage& image) {
-    shell.notifications.showNotificationWithTitle(title, text,
-                                                  image.isNull() ? std::nullopt : std::optional<QImage>(image));
-  };
-  ShellContext* state = &shell.state;
-  services.radioModelTitle = [state] { return radioModelTitle(state->radioDriver()); };
-  contacts->logWindow = std::make_unique<LogWindowController>(std::move(services));
+  contacts->desk = std::make_unique<ProgramLogWindowDesk>(shell.state);
+  contacts->logWindow =
+      std::make_unique<LogWindowController>(std::move(services), *contacts->desk, contacts->view, shell.notifications);
 
   if (options.startLoads) {
     contacts->dxcc->startLoads();
@@ -103,14 +114,7 @@ std::unique_ptr<ContactsSubsystem> attachContacts(AppShell& shell, ContactsOptio
 
   if (options.withWindow && QApplication::instance()) {
     contacts->window = std::make_unique<LogWindow>(*contacts->logWindow);
-    LogWindow* window = contacts->window.get();
-    contacts->logWindow->fieldsChanged = [window] { window->showFields(); };
-    contacts->logWindow->showWindow = [window] {
-      window->show();
-      window->raise();
-      window->activateWindow();
-    };
-    contacts->logWindow->hideWindow = [window] { window->hide(); };
+    contacts->view.place(contacts->window.get());
   }
   return contacts;
 }

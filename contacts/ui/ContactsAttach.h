@@ -37,6 +37,8 @@ struct ContactsSubsystem {
   std::unique_ptr<ShellReferenceDelegate> delegate;
   std::unique_ptr<BWDXCCController> dxcc;
   std::unique_ptr<BWGeolocController> geoloc;
+  std::unique_ptr<LogWindowDesk> desk;  // the desktop's beep, keys and alerts; the station's radio
+  LogWindowViewHost view;  // the log window once built; forgotten before it goes
   std::unique_ptr<LogWindowController> logWindow;
   std::unique_ptr<LogWindow> window;  // null without windows
   std::unique_ptr<SerialQueue> geolocQueue;  // the geolocation table's load

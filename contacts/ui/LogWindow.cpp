@@ -135,6 +135,12 @@ void LogWindow::showFields() {
   progress_->setRange(0, f.progressSpinning ? 0 : 1);
 }
 
+void LogWindow::showWindow() {
+  show();
+  raise();
+  activateWindow();
+}
+
 void LogWindow::takeFields() {
   LogWindowFields& f = controller_.fields();
   for (const FieldEntry& entry : kFields)

@@ -1,7 +1,10 @@
 #pragma once
 // The log window: the fields of a contact, the lookup, clear, log and done buttons, the check box that
 // also asks the sibling logger, the flag or QSL picture and the spinner of the web request. It shows
-// and edits the controller's field texts; the controller does the work.
+// and edits the controller's field texts; the controller does the work and shows it through the
+// window as its view.
+
+#include "contacts/control/LogWindowView.h"
 
 #include <QWidget>
 
@@ -15,7 +18,7 @@ namespace zm {
 
 class LogWindowController;
 
-class LogWindow : public QWidget {
+class LogWindow : public QWidget, public LogWindowView {
  public:
   explicit LogWindow(LogWindowController& controller, QWidget* parent = nullptr);
 
@@ -23,10 +26,16 @@ class LogWindow : public QWidget {
   void showFields();
   void takeFields();
 
+  // The controller's view: its changed fields shown; the window brought to the front, or hidden.
+  void fieldsChanged() override { showFields(); }
+  void showWindow() override;
+  void hideWindow() override { hide(); }
+
   QLineEdit* field(const char* name) const;
   QPushButton* lookupButton() const { return lookup_; }
   QPushButton* logButton() const { return log_; }
   QPushButton* clearButton() const { return clear_; }
+  QPushButton* doneButton() const { return done_; }
   QCheckBox* lookupInLorvexBox() const { return lorvexBox_; }
   QLabel* picture() const { return picture_; }
   QProgressBar* progress() const { return progress_; }

@@ -79,6 +79,11 @@ TEST(ContactsInProgram, StartUpLoadsRejectedPartsAndTheLogMenuLogsAContact) {
   EXPECT_FALSE(record.contains("NOCHAN"));
   EXPECT_EQ(record.count("<EOR>"), 1);
   EXPECT_EQ(window->field("logWindow_status")->text(), "QSO with DL1ABC logged");
+  // Done puts the window away; the Log menu brings it back.
+  window->doneButton()->click();
+  EXPECT_FALSE(window->isVisible());
+  open->trigger();
+  EXPECT_TRUE(window->isVisible());
   program.shutDown();
   setNonIdentifyingPrefixes({});
 }

@@ -36,7 +36,7 @@ QString tempRecord() {
 
 TEST(LoggingContact, EachLoggingAppendsOneRecord) {
   LogWindowRig rig;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
   const QString first = rig.ownLog();
@@ -47,8 +47,8 @@ TEST(LoggingContact, EachLoggingAppendsOneRecord) {
   // Not handed to a logger that reads quotes: they are gone from the texts.
   EXPECT_TRUE(first.contains("said hi its fine")) << first.toStdString();
   EXPECT_EQ(window.fields().status, "QSO with K1ABC logged");
-  ASSERT_EQ(rig.notifications.size(), 1u);
-  EXPECT_TRUE(rig.notifications[0].startsWith("K1ABC Logged|QSO with K1ABC logged on AO-91 FM at "));
+  ASSERT_EQ(rig.notes().size(), 1u);
+  EXPECT_TRUE(rig.notes()[0].startsWith("K1ABC Logged|QSO with K1ABC logged on AO-91 FM at "));
 
   ASSERT_TRUE(window.logWindow_LogIt());
   const QString both = rig.ownLog();
@@ -59,13 +59,13 @@ TEST(LoggingContact, EachLoggingAppendsOneRecord) {
 TEST(LoggingContact, BlankCallIsNoCall) {
   LogWindowRig rig;
   rig.lorvex->installed = true;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   fillContact(window.fields());
   window.fields().call = "  \t ";
   EXPECT_FALSE(window.logWindow_LogIt());
   EXPECT_EQ(window.fields().status, "No call to log");
   EXPECT_FALSE(QFile::exists(rig.logPath + "/Zelmora.ADI"));
-  EXPECT_TRUE(rig.notifications.empty());
+  EXPECT_TRUE(rig.notes().empty());
   EXPECT_TRUE(rig.lorvex->imports.empty());
 }
 
@@ -85,7 +85,7 @@ TEST(LoggingContact, PrefillPlaceholdersAreNotLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.satellite) + " " + c.mode);
     LogWindowRig rig;
-    LogWindowController window(rig.services());
+    LogWindowController window = rig.controller();
     fillContact(window.fields());
     window.fields().satellite = c.satellite;
     window.fields().mode = c.mode;
@@ -106,7 +106,7 @@ TEST(LoggingContact, PrefillPlaceholdersAreNotLogged) {
 
 TEST(LoggingContact, EditedTimeIsTheContactsTime) {
   LogWindowRig rig;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "K1ABC";
   window.logWindow_Lookup();  // the prefill shows the lookup's time
   fillContact(window.fields());
@@ -118,7 +118,7 @@ TEST(LoggingContact, EditedTimeIsTheContactsTime) {
   ASSERT_TRUE(window.logWindow_LogIt());
   EXPECT_TRUE(rig.ownLog().contains("<QSO_DATE:8>20240115<TIME_ON:6>123456<QSO_DATE_OFF:8>20240115<TIME_OFF:6>123456"))
       << rig.ownLog().toStdString();
-  EXPECT_TRUE(rig.notifications.back().endsWith(" at 01-15 12:34 UTC")) << rig.notifications.back().toStdString();
+  EXPECT_TRUE(rig.notes().back().endsWith(" at 01-15 12:34 UTC")) << rig.notes().back().toStdString();
 
   // A time that does not read is refused rather than replaced by the time of the click.
   test::LogCapture log;
@@ -145,12 +145,12 @@ TEST(LoggingContact, UnwritableLogIsReportedAsFailure) {
   blocker.close();
   LogWindowServices services = rig.services();
   services.logPath = rig.dir.path() + "/blocked";
-  LogWindowController window(std::move(services));
+  LogWindowController window = rig.controller(std::move(services));
   fillContact(window.fields());
   EXPECT_FALSE(window.logWindow_LogIt());
   EXPECT_EQ(window.fields().status, "QSO with K1ABC not logged: Zelmora.ADI not written");
-  ASSERT_EQ(rig.notifications.size(), 1u);
-  EXPECT_TRUE(rig.notifications[0].startsWith("K1ABC Not Logged|"));
+  ASSERT_EQ(rig.notes().size(), 1u);
+  EXPECT_TRUE(rig.notes()[0].startsWith("K1ABC Not Logged|"));
 
   // The logger still takes it, and the status says where it went.
   rig.lorvex->running = true;
@@ -164,13 +164,13 @@ TEST(LoggingContact, WindowWithoutCallLogsNothing) {
   LogWindowRig rig;
   rig.lorvex->running = true;
   rig.lorvex->version = "6.16";
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   fillContact(window.fields());
   window.fields().call.clear();
   EXPECT_FALSE(window.logWindow_LogIt());
   EXPECT_EQ(window.fields().status, "No call to log");
   EXPECT_EQ(rig.ownLog(), "");
-  EXPECT_TRUE(rig.notifications.empty());
+  EXPECT_TRUE(rig.notes().empty());
   EXPECT_TRUE(rig.lorvex->posts.empty());
   EXPECT_TRUE(rig.lorvex->imports.empty());
 }
@@ -185,7 +185,7 @@ TEST(LoggingContact, HandOverFollowsTheLoggersVersion) {
     LogWindowRig rig;
     rig.lorvex->running = true;
     rig.lorvex->version = c.version;
-    LogWindowController window(rig.services());
+    LogWindowController window = rig.controller();
     fillContact(window.fields());
     ASSERT_TRUE(window.logWindow_LogIt());
     const QString appended = rig.ownLog();
@@ -210,7 +210,7 @@ TEST(LoggingContact, RefusedImportIsNotReportedAsSent) {
   rig.lorvex->running = true;
   rig.lorvex->version = "6.10";
   rig.lorvex->importSucceeds = false;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   fillContact(window.fields());
   EXPECT_TRUE(window.logWindow_LogIt());
   EXPECT_EQ(window.fields().status, "QSO with K1ABC logged");
@@ -218,7 +218,7 @@ TEST(LoggingContact, RefusedImportIsNotReportedAsSent) {
 
 TEST(LoggingContact, RecordTakesTheLookupStateAndTimes) {
   LogWindowRig rig;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   fillContact(window.fields());
   window.fields().power = "";
   // No lookup since start: no start time.

@@ -172,7 +172,7 @@ TEST(LoggingHandOver, Version616GetsTheNotification) {
   services.lorvex = std::make_shared<BusLorvexPeer>();
   // The version is read at the start, without waiting; the logging uses its answer.
   EXPECT_TRUE(processEventsUntil([&] { return log.contains("Lorvex:Version [6.16]"); }));
-  LogWindowController window(std::move(services));
+  LogWindowController window = rig.controller(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
   EXPECT_TRUE(processEventsUntil([&] { return !received.isEmpty(); }));
@@ -194,7 +194,7 @@ TEST(LoggerLookup, ASlowLoggerHoldsNothingAndTheCacheIsReadAgainASecondAfterItsA
   test::LogWindowRig rig;
   LogWindowServices services = rig.services();
   services.lorvex = std::make_shared<BusLorvexPeer>();
-  LogWindowController window(std::move(services));
+  LogWindowController window = rig.controller(std::move(services));
   window.fields().lookupInLorvex = true;
   window.fields().call = "n0new";
   test::LogCapture log;
@@ -226,7 +226,7 @@ TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {
   test::LogCapture log;
   services.lorvex = std::make_shared<BusLorvexPeer>();
   EXPECT_TRUE(processEventsUntil([&] { return log.contains("Lorvex:Version [6.10]"); }));
-  LogWindowController window(std::move(services));
+  LogWindowController window = rig.controller(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
   // The import answers later; the window waits for nothing meanwhile.
@@ -236,7 +236,7 @@ TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {
   ASSERT_EQ(imports.size(), 1);
   EXPECT_EQ(imports[0], rig.ownLog());
   EXPECT_TRUE(imports[0].contains("said hi"));
-  EXPECT_EQ(rig.notifications.size(), 1u);
+  EXPECT_EQ(rig.notes().size(), 1u);
 }
 
 TEST(LoggingHandOver, NoLoggerOnTheBusKeepsTheContactInTheOwnLog) {
@@ -246,14 +246,14 @@ TEST(LoggingHandOver, NoLoggerOnTheBusKeepsTheContactInTheOwnLog) {
   test::LogWindowRig rig;
   LogWindowServices services = rig.services();
   services.lorvex = std::make_shared<BusLorvexPeer>(PrivateBus::kConnection);
-  LogWindowController window(std::move(services));
+  LogWindowController window = rig.controller(std::move(services));
   fillContact(window.fields());
   test::LogCapture log;
   ASSERT_TRUE(window.logWindow_LogIt());
   EXPECT_TRUE(processEventsUntil([&] { return log.contains("logWindow_LogIt:Lorvex not running, QSO with K1ABC kept in "); }));
   EXPECT_EQ(rig.ownLog().count("<EOR>"), 1);
   EXPECT_EQ(window.fields().status, "QSO with K1ABC logged");
-  EXPECT_EQ(rig.notifications.size(), 1u);
+  EXPECT_EQ(rig.notes().size(), 1u);
 }
 
 TEST(LoggingHandOver, LoggerNotRunningIsStartedByTheBusAndTakesTheContact) {
@@ -264,7 +264,7 @@ TEST(LoggingHandOver, LoggerNotRunningIsStartedByTheBusAndTakesTheContact) {
   test::LogWindowRig rig;
   LogWindowServices services = rig.services();
   services.lorvex = peer;
-  LogWindowController window(std::move(services));
+  LogWindowController window = rig.controller(std::move(services));
   fillContact(window.fields());
   ASSERT_TRUE(window.logWindow_LogIt());
   EXPECT_EQ(window.fields().status, "QSO with K1ABC logged") << "kept locally at once";
@@ -275,7 +275,7 @@ TEST(LoggingHandOver, LoggerNotRunningIsStartedByTheBusAndTakesTheContact) {
   EXPECT_EQ(bus.imported(), rig.ownLog());
   EXPECT_TRUE(bus.imported().contains("said hi")) << "an older or unknown logger gets the texts without quotes";
   EXPECT_EQ(rig.ownLog().count("<EOR>"), 1);
-  EXPECT_EQ(rig.notifications.size(), 1u);
+  EXPECT_EQ(rig.notes().size(), 1u);
 }
 
 // The program with a logger that appears after the start and then hangs on its version: logging

@@ -6,6 +6,7 @@
 
 #include "contacts/ui/ContactsAttach.h"
 #include "contacts/ui/LogWindow.h"
+#include "station/radio/RadioModels.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,6 +38,11 @@ TEST_F(LogWindowAttach, ButtonsLookUpAndLogThroughTheShell) {
   EXPECT_EQ(window.field("logWindow_call")->text(), "K1ABC");
   EXPECT_EQ(window.field("logWindow_firstName")->text(), "Anna M");
 
+  // With the radio in use, the contact names the radio model chosen in the settings as its rig.
+  shell->state.getSiteRec().vfo_enabled = true;
+  shell->state.setRadioDriver(3);
+  const QString rig3 = radioModelTitle(3);
+  ASSERT_FALSE(rig3.isEmpty());
   window.field("logWindow_rsts")->setText("59");
   window.logButton()->click();
   QFile log(shell->app.paths().logPath + "/Zelmora.ADI");
@@ -44,6 +50,7 @@ TEST_F(LogWindowAttach, ButtonsLookUpAndLogThroughTheShell) {
   const QString record = QString::fromUtf8(log.readAll());
   EXPECT_EQ(record.count("<EOR>"), 1);
   EXPECT_TRUE(record.contains("<RST_SENT:2>59"));
+  EXPECT_TRUE(record.contains(QStringLiteral("<MY_RIG:%1>%2").arg(rig3.size()).arg(rig3))) << record.toStdString();
   EXPECT_EQ(window.field("logWindow_status")->text(), "QSO with K1ABC logged");
   mainQueue().pump();  // the notification shows on the main queue
   ASSERT_FALSE(calls.calls().empty());

@@ -29,7 +29,7 @@ class LogWindowCountry : public ::testing::Test {
     LogWindowServices s = rig.services();
     s.dxcc = &dxcc;
     s.geoloc = &geoloc;
-    return std::make_unique<LogWindowController>(std::move(s));
+    return std::make_unique<LogWindowController>(std::move(s), rig.desk, rig.view, rig.notifications);
   }
 
   test::TestReferenceDelegate delegate;
@@ -109,7 +109,7 @@ TEST(LogWindowPicture, CachedQslPictureIsShownUprightInPlaceOfTheFlag) {
   test::LogWindowRig rig;
   ASSERT_TRUE(QFile::copy(QString(ZM_FIXTURES_DIR) + "/images/exif_orientation_6.jpg",
                           rig.cachePath + "/Cached QSL Pics/K1ABC.jpg"));
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   test::LogCapture log;
   window.fields().call = "K1ABC";
   window.logWindow_Lookup();
@@ -123,7 +123,7 @@ TEST(LogWindowPicture, UndecodablePictureLeavesTheFlag) {
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
   bad.write("not a picture");
   bad.close();
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   test::LogCapture log;
   window.fields().call = "K1ABC";
   window.logWindow_Lookup();

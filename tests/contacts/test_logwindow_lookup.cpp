@@ -45,7 +45,7 @@ TEST(LogWindowLookup, FindsTheBaseCallsCachedReplyInServiceOrder) {
   for (const CacheCase& c : cases) {
     SCOPED_TRACE(c.typed);
     LogWindowRig rig;
-    LogWindowController window(rig.services());
+    LogWindowController window = rig.controller();
     window.fields().call = c.typed;
     window.logWindow_Lookup();
     EXPECT_EQ(window.fields().call, c.callField);
@@ -62,17 +62,17 @@ TEST(LogWindowLookup, FindsTheBaseCallsCachedReplyInServiceOrder) {
 
 TEST(LogWindowLookup, EmptyCallOnlyBeeps) {
   LogWindowRig rig;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().satellite = "kept";
   window.logWindow_Lookup();
-  EXPECT_EQ(rig.beeps, 1);
+  EXPECT_EQ(rig.desk.beeps(), 1);
   EXPECT_FALSE(window.lastLookupTime().has_value());
   EXPECT_EQ(window.fields().satellite, "kept");
 }
 
 TEST(LogWindowLookup, RefusedCallsAreMissesAndNeverLeaveTheCacheFolder) {
   LogWindowRig rig;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   QSOObject qso;
   // A non-identifying word, and texts that would name a file elsewhere.
   for (const char* call : {"", "QRP", "../K1ABC", "..", "K1ABC/../W1AW"}) {
@@ -107,7 +107,7 @@ TEST(LogWindowLookup, HostileCacheFilesAreMissesThatNeverBlock) {
     const QString qrzFile = rig.cachePath + "/Cached QRZ XML/K1ABC.xml";
     ASSERT_TRUE(QFile::remove(qrzFile));
     ASSERT_TRUE(c.make(qrzFile));
-    LogWindowController window(rig.services());
+    LogWindowController window = rig.controller();
     test::LogCapture log;
     QSOObject qso;
     qso.setCall("K1ABC");
@@ -123,7 +123,7 @@ TEST(LogWindowLookup, WebRequestWhenTheLoggerIsNotRunning) {
   QFile sorry(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qk2q_sorry.txt");
   ASSERT_TRUE(sorry.open(QIODevice::ReadOnly));
   rig.webReply = {true, sorry.readAll(), {}};
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "k9zzz";
   window.logWindow_Lookup();
   EXPECT_TRUE(window.fields().progressSpinning);
@@ -133,7 +133,7 @@ TEST(LogWindowLookup, WebRequestWhenTheLoggerIsNotRunning) {
   EXPECT_EQ(rig.urls[0], "https://www.qk2q.com/perl/bramble.pl?callsign=K9ZZZ&source=bramble");
   EXPECT_TRUE(window.fields().comments.contains("K9ZZZ")) << window.fields().comments.toStdString();
   EXPECT_FALSE(window.fields().progressSpinning);
-  EXPECT_TRUE(rig.alerts.empty());
+  EXPECT_TRUE(rig.desk.alerts().empty());
 }
 
 TEST(LogWindowLookup, WebReplyFillsTheWindowButNotThePosition) {
@@ -142,7 +142,7 @@ TEST(LogWindowLookup, WebReplyFillsTheWindowButNotThePosition) {
   ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
   rig.webReply = {true, reply.readAll(), {}};
   QFile::remove(rig.cachePath + "/Cached QK2Q XML/W1AW.xml");
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "W1AW";
   window.logWindow_Lookup();
   window.waitForWebRequest();
@@ -154,13 +154,13 @@ TEST(LogWindowLookup, WebReplyFillsTheWindowButNotThePosition) {
 TEST(LogWindowLookup, OversizedWebReplyIsRefused) {
   LogWindowRig rig;
   rig.webReply = {true, QByteArray(kMaxCallbookReplyBytes + 1, 'x'), {}};
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "K9ZZZ";
   window.logWindow_Lookup();
   window.waitForWebRequest();
   mainQueue().pump();
-  ASSERT_EQ(rig.alerts.size(), 1u);
-  EXPECT_EQ(rig.alerts[0], "Connection failed|Error: reply too large");
+  ASSERT_EQ(rig.desk.alerts().size(), 1u);
+  EXPECT_EQ(rig.desk.alerts()[0], "Connection failed|Error: reply too large");
   EXPECT_FALSE(window.fields().progressSpinning);
   EXPECT_TRUE(window.fields().comments.isEmpty());
 }
@@ -168,13 +168,13 @@ TEST(LogWindowLookup, OversizedWebReplyIsRefused) {
 TEST(LogWindowLookup, FailedWebRequestAlertsAndStopsTheSpinner) {
   LogWindowRig rig;
   rig.webReply = {false, {}, "Timeout was reached"};
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "K9ZZZ";
   window.logWindow_Lookup();
   window.waitForWebRequest();
   mainQueue().pump();
-  ASSERT_EQ(rig.alerts.size(), 1u);
-  EXPECT_EQ(rig.alerts[0], "Connection failed|Error: Timeout was reached");
+  ASSERT_EQ(rig.desk.alerts().size(), 1u);
+  EXPECT_EQ(rig.desk.alerts()[0], "Connection failed|Error: Timeout was reached");
   EXPECT_FALSE(window.fields().progressSpinning);
 }
 
@@ -201,7 +201,7 @@ TEST_F(LogWindowLorvexLookup, MissAsksTheLoggerTwiceAndLooksAgainOneSecondLater)
     if (rig.lorvex->lookups.size() < 2) return;
     QFile::copy(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qrz_k1abc.xml", rig.cachePath + "/Cached QRZ XML/N0NEW.xml");
   };
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().lookupInLorvex = true;
   window.fields().call = "n0new";
   window.logWindow_Lookup();
@@ -221,7 +221,7 @@ TEST_F(LogWindowLorvexLookup, MissAsksTheLoggerTwiceAndLooksAgainOneSecondLater)
 
 TEST_F(LogWindowLorvexLookup, StillMissingAfterTheSecondMeansNotFound) {
   rig.lorvex->running = true;
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "N0NEW";
   window.logWindow_Lookup();
   EXPECT_EQ(rig.lorvex->lookups.size(), 1u) << "with the box off only the step after the miss asks";
@@ -236,7 +236,7 @@ TEST_F(LogWindowLorvexLookup, ANewLookupWithinTheSecondDropsTheFirstCallsAnswer)
   rig.lorvex->onLookup = [this](const QString&) {
     QFile::copy(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qrz_k1abc.xml", rig.cachePath + "/Cached QRZ XML/N0NEW.xml");
   };
-  LogWindowController window(rig.services());
+  LogWindowController window = rig.controller();
   window.fields().call = "N0NEW";
   window.logWindow_Lookup();
   clock.advance(0.5);
@@ -254,7 +254,12 @@ TEST_F(LogWindowLorvexLookup, ANewLookupWithinTheSecondDropsTheFirstCallsAnswer)
   EXPECT_EQ(window.fields().call, "N0OTH");
 }
 
-class LogWindowPrefill : public test::ShellTest {};
+class LogWindowPrefill : public test::ShellTest {
+ protected:
+  test::RecordingLogWindowDesk desk;
+  test::RecordingLogWindowView view;
+  Notifications notifications;
+};
 
 TEST_F(LogWindowPrefill, TakesSatelliteChannelRadioRotorAndSite) {
   buildADIFModeTables();
@@ -276,7 +281,7 @@ TEST_F(LogWindowPrefill, TakesSatelliteChannelRadioRotorAndSite) {
     shell->state.setMainSatObj(sat);
     LogWindowServices services;
     services.shell = &shell->state;
-    LogWindowController window(std::move(services));
+    LogWindowController window(std::move(services), desk, view, notifications);
     window.logWindow_setSatAndSiteValues();
     const LogWindowFields& f = window.fields();
     EXPECT_EQ(f.satellite, "AO-91");
@@ -292,7 +297,7 @@ TEST_F(LogWindowPrefill, TakesSatelliteChannelRadioRotorAndSite) {
   shell->state.setMainSatObj(nullptr);
   LogWindowServices services;
   services.shell = &shell->state;
-  LogWindowController window(std::move(services));
+  LogWindowController window(std::move(services), desk, view, notifications);
   window.logWindow_setSatAndSiteValues();
   EXPECT_EQ(window.fields().satellite, "NoSat");
   EXPECT_EQ(window.fields().mode, "NoChan");
@@ -302,9 +307,11 @@ TEST_F(LogWindowPrefill, TakesSatelliteChannelRadioRotorAndSite) {
 TEST(LogWindowClear, OptionKeyAlsoEmptiesTheCall) {
   for (bool option : {false, true}) {
     SCOPED_TRACE(option);
-    LogWindowServices services;
-    services.optionKeyHeld = [option] { return option; };
-    LogWindowController window(std::move(services));
+    test::RecordingLogWindowDesk desk;
+    desk.optionKey = option;
+    test::RecordingLogWindowView view;
+    Notifications notifications;
+    LogWindowController window(LogWindowServices{}, desk, view, notifications);
     LogWindowFields& f = window.fields();
     f.call = "K1ABC";
     f.firstName = "Anna";

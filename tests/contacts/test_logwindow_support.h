@@ -1,9 +1,12 @@
 #pragma once
 // Shared pieces of the log window tests: a sibling-logger double, a copy of the cache fixture and a
-// controller over them.
+// controller over them, with a recording desk and view and the notifications it posts.
 
 #include "contacts/control/LogWindowController.h"
 #include "contacts/lookup/LorvexPeer.h"
+#include "platform/dispatch/MainQueue.h"
+#include "shell/Notifications.h"
+#include "tests/support/FakeLogWindow.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -65,6 +68,9 @@ inline bool copyTree(const QString& from, const QString& dest) {
 
 struct LogWindowRig {
   LogWindowRig() {
+    notifications.post = [this](const QString& title, const QString& text, const QString&) {
+      posted.push_back(title + "|" + text);
+    };
     cachePath = dir.path() + "/cache";
     logPath = dir.path() + "/log_files";
     QDir().mkpath(logPath);
@@ -80,11 +86,18 @@ struct LogWindowRig {
       urls.push_back(url);
       return webReply;
     };
-    s.beep = [this] { ++beeps; };
-    s.alert = [this](const QString& m, const QString& i) { alerts.push_back(m + "|" + i); };
-    s.notify = [this](const QString& t, const QString& x, const QImage&) { notifications.push_back(t + "|" + x); };
     return s;
   }
+  // A controller over the rig's services (or the given ones), desk, view and notifications.
+  LogWindowController controller() { return controller(services()); }
+  LogWindowController controller(LogWindowServices s) { return LogWindowController(std::move(s), desk, view, notifications); }
+  // The notifications posted so far, as "title|text" (they are shown on the main queue).
+  const std::vector<QString>& notes() {
+    mainQueue().pump();
+    return posted;
+  }
+  // Notifications still on the main queue are shown before the rig goes.
+  ~LogWindowRig() { mainQueue().pump(); }
   QString ownLog() const {
     QFile f(logPath + "/Zelmora.ADI");
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -94,8 +107,11 @@ struct LogWindowRig {
   QString cachePath, logPath;
   std::shared_ptr<FakeLorvex> lorvex = std::make_shared<FakeLorvex>();
   Qk2qReply webReply;
-  std::vector<QString> urls, alerts, notifications;
-  int beeps = 0;
+  std::vector<QString> urls;
+  RecordingLogWindowDesk desk;
+  RecordingLogWindowView view;
+  Notifications notifications;
+  std::vector<QString> posted;
 };
 
 }  // namespace zm::test

@@ -54,9 +54,9 @@ TEST_F(LogWindowWidgets, LateLookupResultsKeepWhatWasTypedMeanwhile) {
     QFile reply(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qk2q_w1aw.xml");
     ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
     rig.webReply = {true, reply.readAll(), {}};
-    LogWindowController controller(rig.services());
+    LogWindowController controller = rig.controller();
     LogWindow window(controller);
-    controller.fieldsChanged = [&window] { window.showFields(); };
+    rig.view.wrap(&window);
 
     type(window.field("logWindow_call"), "n0new");
     window.lookupButton()->click();
@@ -85,6 +85,7 @@ TEST_F(LogWindowWidgets, LateLookupResultsKeepWhatWasTypedMeanwhile) {
     EXPECT_TRUE(record.contains("<RST_RCVD:2>57"));
     EXPECT_TRUE(record.contains("<SAT_NAME:5>SO-50"));
     EXPECT_TRUE(record.contains("<NAME:"));
+    rig.view.wrap(nullptr);  // the window goes first
   }
 }
 
@@ -96,7 +97,7 @@ TEST_F(LogWindowWidgets, PowerAndReportsAreKeptForTheNextRun) {
     settingsFile = defaults.filePath();
     LogWindowServices services = rig.services();
     services.defaults = &defaults;
-    LogWindowController controller(std::move(services));
+    LogWindowController controller = rig.controller(std::move(services));
     LogWindow window(controller);
     type(window.field("logWindow_power"), "25");
     type(window.field("logWindow_rsts"), "59");
@@ -106,7 +107,7 @@ TEST_F(LogWindowWidgets, PowerAndReportsAreKeptForTheNextRun) {
   Defaults again("com.brambleworks.ZelmoraLogWindowTest");
   LogWindowServices services = rig.services();
   services.defaults = &again;
-  LogWindowController controller(std::move(services));
+  LogWindowController controller = rig.controller(std::move(services));
   LogWindow window(controller);
   EXPECT_EQ(window.field("logWindow_power")->text(), "25");
   EXPECT_EQ(window.field("logWindow_rsts")->text(), "59");
