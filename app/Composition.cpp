@@ -43,11 +43,11 @@ Composition::Composition(AppPaths paths)
 Composition::~Composition() { shutDown(); }
 
 void Composition::attachSubsystems() {
+  // What the providers ask of the built shell is placed in their hosts before start-up runs.
   contactsStart_.shell = &shell_;
-  // The subsystems attach to the shell's slots before start-up runs.
   catalogueHost_.shell = &shell_;
   catalogueHost_.downloads = &downloads_;
-  attachStationControl(shell_, station_);
+  station_.observeNotifications();
   attachShellServices(shell_, services_);
   downloadsHost_.shell = &shell_;
   // The Moon's month is checked after every UTC midnight.

@@ -105,8 +105,4 @@ bool StationController::betweenPassesEnabled() const { return orbit_.betweenPass
 
 ChannelPtr StationController::betweenPassesChannel() const { return orbit_.bp_mode_rec(); }
 
-void attachStationControl(AppShell& /*shell*/, StationController& station) {
-  station.observeNotifications();
-}
-
 }  // namespace zm

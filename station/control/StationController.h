@@ -25,7 +25,6 @@
 
 namespace zm {
 
-class AppShell;
 class OrbitController;
 class ShellCore;
 class SerialQueue;
@@ -242,10 +241,5 @@ class StationController {
   int observers_[3] = {0, 0, 0};
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
-
-// What the station takes once the shell is built: the catalogue's between-passes channel; then its
-// bus observers start (its user notifications go to the core's). Its radio and rotor ports were
-// handed to the shell at the shell's construction.
-void attachStationControl(AppShell& shell, StationController& station);
 
 }  // namespace zm

@@ -26,7 +26,7 @@ namespace {
 class BearingPanelTest : public ShellTest {
  protected:
   BearingPanelTest() : prefs(shell->settings), panel(shell->defaults) {
-    attachStationControl(*shell, station);
+    station.observeNotifications();
     pages = attachStationPreferences(*shell, station, prefs);
     attachRotorPanel(station, rotorPanel);
     attachBearingPanel(station, panel, pages.rotor);

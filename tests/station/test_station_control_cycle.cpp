@@ -33,7 +33,7 @@ class StationControlTest : public ShellTest {
     station = std::make_unique<StationController>(*core, orbitController(), views, announcer);
     // The shell's tick and shut-down reach this station.
     useShell(ports(station->radioPort(), station->rotorPort()));
-    attachStationControl(*shell, *station);
+    station->observeNotifications();
     sat = satWithChannel("AO-7", 145.96, 435.25);
     sat->aos = true;
     sat->elevationDegs = 30.0;

@@ -66,7 +66,7 @@ TEST_F(VFOPanelTest, PanelShowsTheTuningAndTheRadioViews) {
   StationController station(*core, orbitController(), views, announcer);
   StationPanelViews windows(station);
   views.wrap(&windows);
-  attachStationControl(*shell, station);
+  station.observeNotifications();
   VFOPanel panel;
   attachVFOPanel(station, panel);
   windows.placePanels(&panel, nullptr);

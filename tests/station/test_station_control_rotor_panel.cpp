@@ -36,7 +36,7 @@ TEST_F(RotorPanelTest, PanelFollowsTheTargetAndTheManualSlidersMoveIt) {
   StationController station(*core, orbitController(), views, announcer);
   StationPanelViews windows(station);
   views.wrap(&windows);
-  attachStationControl(*shell, station);
+  station.observeNotifications();
   RotorPanel panel;
   attachRotorPanel(station, panel);
   windows.placePanels(nullptr, &panel);
@@ -125,7 +125,7 @@ TEST_F(RotorPanelTest, SwitchesParkFlipAndStopWorkTheConnectedRotor) {
   StationController station(*core, orbitController(), views, announcer);
   StationPanelViews windows(station);
   views.wrap(&windows);
-  attachStationControl(*shell, station);
+  station.observeNotifications();
   RotorPanel panel;
   attachRotorPanel(station, panel);
   windows.placePanels(nullptr, &panel);

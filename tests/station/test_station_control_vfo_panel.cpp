@@ -72,7 +72,7 @@ class VFOPanelControlTest : public ShellTest {
     station = std::make_unique<StationController>(*core, orbitController(), views, announcer);
     windows = std::make_unique<StationPanelViews>(*station);
     views.wrap(windows.get());
-    attachStationControl(*shell, *station);
+    station->observeNotifications();
     panel = std::make_unique<VFOPanel>();
     attachVFOPanel(*station, *panel);
     windows->placePanels(panel.get(), nullptr);
