@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -236,10 +237,17 @@ TEST(SerialClose, MarkersAndClosedDescriptorsCloseNothing) {
   PtyDevice dev;
   const int fd = openSerialPort(QString::fromStdString(dev.slavePath()), 9600, 0, true, true, false);
   ASSERT_GE(fd, 0);
+  struct stat port {};
+  ASSERT_EQ(fstat(fd, &port), 0);
   closeRotorPort(fd, "Rotor 1", 4533);
   EXPECT_TRUE(log.contains("Closing Rotor 1 Serial Port " + std::to_string(fd)));
   EXPECT_TRUE(log.contains("Drained Serial Port " + std::to_string(fd)));
-  EXPECT_FALSE(serialDescriptorIsOpen(fd));
+  // Another thread of the test process may take the freed number at once: the port is closed when
+  // the number is free or names another file.
+  struct stat now {};
+  const bool samePort = fstat(fd, &now) == 0 && now.st_dev == port.st_dev && now.st_ino == port.st_ino &&
+                        now.st_rdev == port.st_rdev;
+  EXPECT_FALSE(samePort);
 }
 
 TEST(SerialDebugText, PrintableTextEscapesLineEndsElseEverythingIsHex) {
