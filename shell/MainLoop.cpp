@@ -70,16 +70,21 @@ void MainLoop::startTimers(double drawIntervalSeconds, double satIntervalSeconds
   heartBeatTimer_ = bw_create_dispatch_timer(kNsPerSecond, 0, queues_.heartBeat, [this] { mainTimerTasks(); });
   throbTimer_ = bw_create_dispatch_timer(33000000ULL, 3300000ULL, queues_.throb, [this] { throbBlock(); });
 
-  // The sun: once without the moon 2 s after start, then every 5 s with it.
+  // The sun: once without the moon 2 s after start, then every 5 s with it. A timer fires at once
+  // when made, so it is made 5 s after the first run: made with it, the Sun would be computed twice
+  // in a row and the Moon would come with the first run.
   auto alive = alive_;
   scheduler().after(queues_.sun, 2.0, [this, alive] {
     if (!*alive) return;
     cycle_.sunCalcTask(false);
-    auto timer = bw_create_dispatch_timer(5 * kNsPerSecond, kNsPerSecond / 2, queues_.sun, [this] {
-      if (context_.programQuitting() || context_.programReloading()) return;
-      cycle_.sunCalcTask(true);
+    scheduler().after(queues_.sun, 5.0, [this, alive] {
+      if (!*alive) return;
+      auto timer = bw_create_dispatch_timer(5 * kNsPerSecond, kNsPerSecond / 2, queues_.sun, [this] {
+        if (context_.programQuitting() || context_.programReloading()) return;
+        cycle_.sunCalcTask(true);
+      });
+      keepTimer(sunTimer_, std::move(timer));
     });
-    keepTimer(sunTimer_, std::move(timer));
   });
 
   const uint64_t satNs = toNs(satIntervalSeconds);
@@ -250,11 +255,15 @@ void MainLoop::doMidnightAction() {
   auto alive = alive_;
   mainQueue().postAfter(delay, [this, alive] {
     if (!*alive) return;
-    if (elementUpdates_.newerKepsOnServer()) {
-      elementUpdates_.showAutoUpdateText(QStringLiteral("Updating"));
-      elementUpdates_.downloadKeps();
-    }
-    scheduleMidnightAction();
+    // The next midnight once the server has answered and a download has started.
+    elementUpdates_.newerKepsOnServer([this, alive](bool newer) {
+      if (!*alive) return;
+      if (newer) {
+        elementUpdates_.showAutoUpdateText(QStringLiteral("Updating"));
+        elementUpdates_.downloadKeps();
+      }
+      scheduleMidnightAction();
+    });
   });
 }
 

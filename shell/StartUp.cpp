@@ -26,6 +26,7 @@ namespace zm {
 
 namespace {
 const QString kSeparator = QString(73, '-');
+constexpr double kSpeechQueueDelaySeconds = 5.0;
 
 QDateTime wallDateTime() {
   return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(scheduler().wallNow() * 1000.0)));
@@ -53,6 +54,8 @@ StartUp::StartUp(ShellContext& context, RadioPort& radio, CataloguePort& catalog
       selection_(selection),
       defaults_(defaults),
       reportQueue_(reportQueue) {}
+
+StartUp::~StartUp() { *alive_ = false; }
 
 void StartUp::step(const char* name, const std::function<void()>& slot) {
   if (slot) {
@@ -272,7 +275,10 @@ void StartUp::applicationDidFinishLaunching() {
   }
 
   ports_.station.openRadioAndRotor();
-  step("startSpeechQueue", startSpeechQueue);
+  // The announcements start playing 5 s after the launch.
+  mainQueue().postAfter(kSpeechQueueDelaySeconds, [this, alive = alive_] {
+    if (*alive && !context_.programQuitting()) step("startSpeechQueue", startSpeechQueue);
+  });
   const double fps = site.drawRateFPS;
   const double drawInterval = fps > 0 && std::isfinite(fps) ? 1.0 / fps : 0.1;
   const double satInterval = std::min(drawInterval, 0.1);
@@ -319,10 +325,19 @@ void StartUp::applicationDidFinishLaunching() {
     ElementUpdatesPort* updates = &elementUpdates_;
     MainLoop* loop = &loop_;
     WindowsStartPort* windows = &ports_.windows;
-    mainQueue().postAfter(5.0, [updates, loop, windows] {
-      if (updates->newerKepsOnServer()) updates->downloadKeps();
-      loop->scheduleMidnightAction();
-      mainQueue().postAfter(1.0, [windows] { windows->inhibitSunShadow(false); });
+    std::shared_ptr<bool> alive = alive_;
+    // The check and the download first, then the midnight update; the server is asked off the main
+    // queue.
+    mainQueue().postAfter(5.0, [updates, loop, windows, alive] {
+      if (!*alive) return;
+      updates->newerKepsOnServer([updates, loop, windows, alive](bool newer) {
+        if (!*alive) return;
+        if (newer) updates->downloadKeps();
+        loop->scheduleMidnightAction();
+        mainQueue().postAfter(1.0, [windows, alive] {
+          if (*alive) windows->inhibitSunShadow(false);
+        });
+      });
     });
   }
 }

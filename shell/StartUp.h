@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zm {
 
@@ -54,6 +55,9 @@ class StartUp {
   StartUp(ShellContext& context, RadioPort& radio, CataloguePort& catalogue,
           ElementUpdatesPort& elementUpdates, StartUpPorts ports, Settings& settings, MainLoop& loop,
           TrackingTick& tick, SatelliteSelection& selection, Defaults& defaults, Executor& reportQueue);
+  ~StartUp();  // the delayed steps still on their way do nothing
+  StartUp(const StartUp&) = delete;
+  StartUp& operator=(const StartUp&) = delete;
 
   // awakeFromNib: phase 1. False when the program is to quit at once (a launch flag was handled).
   bool awakeFromNib(const LaunchOptions& options = {});
@@ -105,6 +109,7 @@ class StartUp {
   int mapWidth_ = 1024;
   bool satTableForceLayout_ = true;
   bool redirected_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // main thread only
 };
 
 }  // namespace zm

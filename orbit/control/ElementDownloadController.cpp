@@ -170,25 +170,26 @@ void ElementDownloadController::reloadCatalogue(bool display) {
   logLine("downloadKepsFromKepSource:program reloaded");
 }
 
-void ElementDownloadController::autoUpdateKepsInBackground(std::function<void()> showUpdating) {
+void ElementDownloadController::newerKepsOnServerInBackground(std::function<void(bool)> answer) {
+  std::weak_ptr<bool> alive = alive_;
+  const auto answerOnMain = [alive, answer](bool newer) {
+    mainQueue().post([alive, answer, newer] {
+      const auto live = alive.lock();
+      if (live && *live) answer(newer);
+    });
+  };
   if (downloading_) {
     logLine("autoUpdateKeps:download already in progress");
+    answerOnMain(false);
     return;
   }
   const int index = autoUpdateKepSource();
-  std::weak_ptr<bool> alive = alive_;
-  shell_.app.zmfc_download_queue().post([this, alive, index, showUpdating] {
+  shell_.app.zmfc_download_queue().post([this, alive, index, answerOnMain] {
     {
       const auto live = alive.lock();
       if (!live || !*live) return;
     }
-    if (!newerKepsOnServer(index)) return;
-    mainQueue().post([this, alive, index, showUpdating] {
-      const auto live = alive.lock();
-      if (!live || !*live) return;
-      if (showUpdating) showUpdating();
-      downloadKepsFromKepSource(index, false);
-    });
+    answerOnMain(newerKepsOnServer(index));
   });
 }
 

@@ -40,9 +40,10 @@ class ElementDownloadController {
   // downloadKepsFromKepSource:display: returns at once. False when nothing was started (invalid
   // source, or a download already running).
   bool downloadKepsFromKepSource(int index, bool display);
-  // The automatic update: the newer-file check and, when newer, the download without display, all
-  // off the main queue. showUpdating is called on the main queue before the download starts.
-  void autoUpdateKepsInBackground(std::function<void()> showUpdating = {});
+  // newerKepsOnServer: for the automatic update's source, on the download queue; the answer comes on
+  // the main queue, false at once (still on the main queue) while a download runs. Not answered once
+  // the controller has gone.
+  void newerKepsOnServerInBackground(std::function<void(bool)> answer);
   // setKepsLegend:timeStamp:
   void setKepsLegend(const QString& legend, const QString& timeStamp);
   // startDownloadingURL: by the menu item's tag (3 AMSAT, 4 CelesTrak).

@@ -6,9 +6,8 @@ namespace zm {
 
 bool ElementDownloadPort::autoUpdateKepsEnabled() { return downloads_.autoUpdateKeps(); }
 
-bool ElementDownloadPort::newerKepsOnServer() {
-  downloads_.autoUpdateKepsInBackground([this] { showAutoUpdateText(QStringLiteral("Updating")); });
-  return false;
+void ElementDownloadPort::newerKepsOnServer(std::function<void(bool)> answer) {
+  downloads_.newerKepsOnServerInBackground(std::move(answer));
 }
 
 void ElementDownloadPort::downloadKeps() {

@@ -1,7 +1,6 @@
 #pragma once
 // The element downloads as the shell's element-updates port. The check for newer elements asks the
-// server, so it runs on the download queue: the port answers false at once and, when the server has
-// newer elements, shows "Updating" and starts the download itself.
+// server, so it runs on the download queue and answers on the main queue.
 
 #include "shell/ports/ElementUpdatesPort.h"
 
@@ -14,7 +13,7 @@ class ElementDownloadPort final : public ElementUpdatesPort {
   explicit ElementDownloadPort(ElementDownloadController& downloads) : downloads_(downloads) {}
 
   bool autoUpdateKepsEnabled() override;
-  bool newerKepsOnServer() override;
+  void newerKepsOnServer(std::function<void(bool)> answer) override;
   void downloadKeps() override;
   void showAutoUpdateText(const QString& text) override;
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zm {
 
 class ElementUpdatesPort {
@@ -14,9 +16,10 @@ class ElementUpdatesPort {
 
   // The element-source switch.
   virtual bool autoUpdateKepsEnabled() = 0;
-  // True when the server has newer elements and the caller is to show "Updating" and download them;
-  // a provider that cannot wait for the server answers false and does both itself once it knows.
-  virtual bool newerKepsOnServer() = 0;
+  // Asks the chosen source's server whether it has newer elements without making the caller wait:
+  // `answer` gets true when they are to be downloaded, later, on the main queue. It is answered once
+  // (false when the server cannot be asked now), unless the provider goes first.
+  virtual void newerKepsOnServer(std::function<void(bool)> answer) = 0;
   virtual void downloadKeps() = 0;
   virtual void showAutoUpdateText(const QString& text) = 0;
 };

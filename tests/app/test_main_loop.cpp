@@ -6,6 +6,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <QFile>
+#include <atomic>
 
 using namespace zm;
 using zm::test::satWithChannel;
@@ -99,21 +100,26 @@ TEST_F(MainLoopTest, TrackListMovesToTheNextRisingSatelliteEveryTwoSeconds) {
 }
 
 TEST_F(MainLoopTest, SunRunsFirstAfterTwoSecondsThenEveryFive) {
-  int sunRuns = 0;
+  std::atomic<int> sunRuns{0}, moonRuns{0};
   fakeCatalogue.passSearch = [&](SatelliteObject& sat, double, double, SiteRec&) {
     if (sat.name() == "Sun") ++sunRuns;
+    if (sat.name() == "Moon") ++moonRuns;
   };
   ASSERT_TRUE(shell->state.setCatalogue({satWithChannel("Sun"), satWithChannel("Moon")}));
   start();
-  clock.advance(1.9);
-  settle();
-  EXPECT_EQ(sunRuns, 0);
-  clock.advance(0.1);
-  settle();
-  EXPECT_EQ(sunRuns, 2);  // the first call, and the 5 s timer's first firing at once
-  clock.advance(10.0);
-  settle();
-  EXPECT_EQ(sunRuns, 4);
+  // Seconds after the start, and the Sun and Moon runs done by then.
+  const struct {
+    double at;
+    int sun, moon;
+  } runs[] = {{1.9, 0, 0}, {2.0, 1, 0}, {6.9, 1, 0}, {7.0, 2, 1}, {11.9, 2, 1}, {12.0, 3, 2}, {17.0, 4, 3}};
+  double now = 0;
+  for (const auto& r : runs) {
+    clock.advance(r.at - now);
+    now = r.at;
+    settle();
+    EXPECT_EQ(sunRuns, r.sun) << "at " << r.at << " s";
+    EXPECT_EQ(moonRuns, r.moon) << "at " << r.at << " s";
+  }
 }
 
 TEST_F(MainLoopTest, DebugLogAboveTenMebibytesTurnsTheDebugSwitchesOff) {

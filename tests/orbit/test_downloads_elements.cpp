@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace zm {
@@ -273,9 +274,20 @@ TEST_F(DownloadTest, ShellCheckNeverWaitsAndDownloadsInTheBackground) {
   EXPECT_FALSE(updates.autoUpdateKepsEnabled());
   shell->app.defaults().setValue("auto_update_keps", true);
   EXPECT_TRUE(updates.autoUpdateKepsEnabled());
-  // The port answers at once; the check and the download run on the download queue.
-  EXPECT_FALSE(updates.newerKepsOnServer());
+  // The check returns at once and asks the server on the download queue; the answer comes on the
+  // main queue.
+  std::optional<bool> answer;
+  updates.newerKepsOnServer([&answer](bool newer) { answer = newer; });
+  EXPECT_FALSE(answer.has_value());
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!answer && std::chrono::steady_clock::now() < end) {
+    mainQueue().pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_TRUE(*answer) << "nothing was stored yet";
+  updates.showAutoUpdateText(QStringLiteral("Updating"));
+  updates.downloadKeps();
   while (!shell->app.defaults().contains("amsat_keps_server_mod_date") && std::chrono::steady_clock::now() < end) {
     mainQueue().pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

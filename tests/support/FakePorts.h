@@ -396,9 +396,9 @@ class FakeElementUpdatesPort : public ElementUpdatesPort {
   std::atomic<bool> newer{false};       // newerKepsOnServer
 
   bool autoUpdateKepsEnabled() override { return autoUpdate; }
-  bool newerKepsOnServer() override {
+  void newerKepsOnServer(std::function<void(bool)> answer) override {
     add("newerKepsOnServer");
-    return newer;
+    answer(newer);
   }
   void downloadKeps() override { add("downloadKeps"); }
   void showAutoUpdateText(const QString& text) override { add("showAutoUpdateText:" + text.toStdString()); }
