@@ -51,6 +51,13 @@ void MapController::setViews(map_2D_view* map2D, Quesa3DView* quesaView, horizon
 map_2D_view* MapController::map2Dview() const { return map2Dview_; }
 Quesa3DView* MapController::quesaView() const { return quesaView_; }
 
+Quesa3DView* MapController::assureQuesaView() {
+  if (quesaView_ || !globeMaker_) return quesaView_;
+  quesaView_ = globeMaker_();
+  if (quesaView_ && mapsStarted_) quesaView_->start3DMapController();
+  return quesaView_;
+}
+
 void MapController::post(std::function<void()> task) {
   std::weak_ptr<std::atomic<bool>> alive = alive_;
   mainQueue().post([alive, task = std::move(task)] {
@@ -93,6 +100,7 @@ void MapController::loadMapPrefs() {
 void MapController::startMaps() {
   refreshTrackedSnapshot(QStringLiteral("startMaps"));
   if (map2Dview_) map2Dview_->start2DMap(m2DMapFrameWidth_, mapSet_);
+  mapsStarted_ = true;
   if (quesaView_) quesaView_->start3DMapController();
   checkZoomLimits();
   shell_.app.newSatellite = true;
@@ -141,7 +149,8 @@ void MapController::mapTask() {
 void MapController::mapTask3DStep() {
   refreshTrackedSnapshot(QStringLiteral("mapTask"));
   applyLocationMarkers();
-  if (!quesaView_) {
+  // The globe's tab is selected: its view is wanted now.
+  if (!assureQuesaView()) {
     setPreCalcText(QStringLiteral("3D Not Available"));
     return;
   }

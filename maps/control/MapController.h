@@ -41,6 +41,11 @@ class MapController final : public MapDataSource, public GlobeSource {
   void setViews(map_2D_view* map2D, Quesa3DView* quesaView, horizon_view* horizon);
   map_2D_view* map2Dview() const;
   Quesa3DView* quesaView() const;
+  // The globe's view is made when the globe is first shown or its picture first asked for: its scene
+  // library holds an OpenGL context, and with it the driver, which a 2D map never needs. The maker
+  // builds and places the view; it is started at once when the maps already are.
+  void setGlobeMaker(std::function<Quesa3DView*()> maker) { globeMaker_ = std::move(maker); }
+  Quesa3DView* assureQuesaView();
   GlobeScene& globeScene() { return *scene_; }
 
   // Sources the lead wires once the other subsystems stand.
@@ -179,6 +184,8 @@ class MapController final : public MapDataSource, public GlobeSource {
   std::unique_ptr<GlobeScene> scene_;
   QPointer<map_2D_view> map2Dview_;
   QPointer<Quesa3DView> quesaView_;
+  std::function<Quesa3DView*()> globeMaker_;
+  bool mapsStarted_ = false;
   QPointer<horizon_view> horizon_;
   const Locations* locations_ = nullptr;
   std::shared_ptr<const LocationsSnapshot> appliedMarkers_;

@@ -48,6 +48,18 @@ class ResizeWatcher : public QObject {
   std::function<void()> resized_;
 };
 
+class ShowWatcher : public QObject {
+ public:
+  ShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), shown_(std::move(shown)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && shown_) shown_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> shown_;
+};
+
 QCheckBox* checkBox(QWidget* parent, const QString& title, const char* name, bool on) {
   auto* box = new QCheckBox(title, parent);
   box->setObjectName(name);
@@ -176,11 +188,30 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
   page3D->setObjectName("m3d_view");
   auto* column3D = new QVBoxLayout(page3D);
   column3D->setContentsMargins(0, 0, 0, 0);
-  globe = new Quesa3DView(page3D);
-  globe->setObjectName("quesaView");
-  globe->setMinimumSize(200, 200);
-  globe->awakeFromNib(&ctl.globeScene(), &ctl);
-  column3D->addWidget(globe, 1);
+  // The globe's view comes into its holder when the globe is first shown or its picture first asked
+  // for (the controller's maker); a globe nobody looks at costs no OpenGL context.
+  globeHolder = new QWidget(page3D);
+  globeHolder->setObjectName("quesaViewHolder");
+  globeHolder->setMinimumSize(200, 200);
+  auto* holderLayout = new QVBoxLayout(globeHolder);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  column3D->addWidget(globeHolder, 1);
+  ctl.setGlobeMaker([this, c = &ctl]() -> Quesa3DView* {
+    if (!globeHolder) return nullptr;
+    globe = new Quesa3DView(globeHolder);
+    globe->setObjectName("quesaView");
+    globe->awakeFromNib(&c->globeScene(), c);
+    globeHolder->layout()->addWidget(globe);
+    if (globeHolder->isVisible()) globe->show();
+    return globe;
+  });
+  // Shown: the view is made on the next turn, so that the step which showed the window is not held up
+  // by the OpenGL driver's loading.
+  globeHolder->installEventFilter(new ShowWatcher(globeHolder, [alive = alive_, c = &ctl] {
+    mainQueue().post([alive, c] {
+      if (*alive) c->assureQuesaView();
+    });
+  }));
 
   auto* strip3D = new QWidget(page3D);
   strip3D->setObjectName("mapOptions3D");
@@ -287,7 +318,7 @@ void MapsSubsystem::buildMapMenu(ui::WindowHost& window) {
   snapshot3DAction->setObjectName("snapShot3d_menuItem");
 
   fullScreen = std::make_unique<FullScreenMap>(window.hostWindow(), mapTabs, FullScreenMap::MapPage{page2D, QPointer<QWidget>(mapScrollView.data())},
-                                               FullScreenMap::MapPage{page3D, QPointer<QWidget>(globe.data())});
+                                               FullScreenMap::MapPage{page3D, QPointer<QWidget>(globeHolder.data())});
   fullScreen->setActions(fullScreenAction, normalScreenAction);
   fullScreen->mapTab = [this] { return static_cast<long>(shell.app._mapTab); };
   fullScreen->darkWindows = [this] { return shell.settings.darkWindows(); };
@@ -391,7 +422,7 @@ void MapsSubsystem::connectControls(ui::WindowHost& window, MapController& ctl) 
     if (map2D) map2D->snapShot2d();
   });
   QObject::connect(snapshot3DAction, &QAction::triggered, snapshot3DAction, [this] {
-    if (globe) globe->snapShot3d();
+    if (Quesa3DView* view = controller->assureQuesaView()) view->snapShot3d();
   });
 }
 
@@ -490,7 +521,8 @@ QByteArray MapsSubsystem::gatewayPngData(double compression) {
       map2D->setSnapping(false);
       return data;
     }
-    if (tab == 1 && globe) return globe->get3dPngData(compression);
+    if (tab == 1)
+      if (Quesa3DView* view = controller->assureQuesaView()) return view->get3dPngData(compression);
     return {};
   };
   if (mainQueue().isMainThread()) return work();

@@ -93,7 +93,8 @@ struct MapsSubsystem : MapsPort, private MapViews {
   QPointer<QWidget> page2D, page3D;
   QPointer<QScrollArea> mapScrollView;
   QPointer<map_2D_view> map2D;
-  QPointer<Quesa3DView> globe;
+  QPointer<QWidget> globeHolder;  // the globe's place in the 3D tab
+  QPointer<Quesa3DView> globe;     // made when first shown or asked for a picture (controller's maker)
   QPointer<horizon_view> passChart;
   QPointer<QWidget> followPrefs;
   QPointer<QMenu> mapMenu;

@@ -101,6 +101,9 @@ void Quesa3DView::ensureSurface() {
   surfaceHost_ = QWidget::createWindowContainer(surface_, this);
   surfaceHost_->setGeometry(rect());
   surfaceHost_->setFocusPolicy(Qt::NoFocus);
+  // A child made after its parent is shown stays hidden until shown itself (a view made when the
+  // globe is first shown).
+  if (isVisible()) surfaceHost_->show();
 }
 
 void Quesa3DView::renewSurface() {

@@ -78,7 +78,7 @@ TEST_F(MapsAttachTest, MapsFillTheirTabsAndTheTabChoiceReachesTheTask) {
   EXPECT_EQ(tabs->widget(0), maps->page2D.data());
   EXPECT_EQ(tabs->widget(1), maps->page3D.data());
   EXPECT_EQ(maps->mapScrollView->widget(), maps->map2D.data());
-  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globeHolder));
   QTabWidget* lower = window->trackListHorizonTabs();
   ASSERT_EQ(lower->count(), 1);
   EXPECT_EQ(lower->widget(0), maps->passChart.data());
@@ -208,7 +208,7 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   // The globe from its tab, back by the menu item.
   window->mapTabs()->setCurrentIndex(1);
   maps->wantsFullScreen();
-  EXPECT_EQ(maps->globe->window(), maps->fullScreen->fullScreenWindow());
+  EXPECT_EQ(maps->globeHolder->window(), maps->fullScreen->fullScreenWindow());
   EXPECT_EQ(maps->mapScrollView->parentWidget(), maps->page2D.data());
   // A quit request sees it through the shell and only brings it back.
   EXPECT_TRUE(shell->ports.maps.fullScreenGlobeVisible());
@@ -218,7 +218,7 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   maps->wantsFullScreen();
   ASSERT_TRUE(maps->fullScreenWindowVisible());
   maps->normalScreenAction->trigger();
-  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globeHolder));
   EXPECT_EQ(window->mapTabs()->currentIndex(), 1);
   EXPECT_EQ(shell->app._mapTab, 1);
 
@@ -226,7 +226,7 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   maps->fullScreen->captureDisplay = [](QScreen*) { return false; };
   maps->wantsFullScreen();
   EXPECT_FALSE(maps->fullScreenWindowVisible());
-  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globe));
+  EXPECT_TRUE(maps->page3D->isAncestorOf(maps->globeHolder));
 }
 
 TEST_F(MapsAttachTest, ResolutionPopUpOffersOnlyShippedDistinctImagesByTheirTableIndex) {
@@ -271,11 +271,12 @@ TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
   attach();
   startMaps();
   window->mapTabs()->setCurrentIndex(1);
-  maps->globe->resize(300, 300);
   shell->app._startUpComplete = true;
   shell->app.setMainSatObj(test::satWithChannel("AO-91"));
   shell->ports.maps.mapTask();
   mainQueue().pump();
+  ASSERT_NE(maps->globe, nullptr);
+  maps->globe->resize(300, 300);
   ASSERT_TRUE(maps->controller->globeScene().record().inited);
   EXPECT_EQ(maps->controller->preCalcText(), "");
   EXPECT_NE(maps->controller->globeScene().record().fEarthModel, nullptr);
@@ -310,3 +311,60 @@ TEST_F(MapsAttachTest, GatewayTakesThePngOfTheShownMapFromAnyThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The globe's view, and with it the scene library's OpenGL context, comes only once the globe is
+// wanted: not for the 2D map's tasks and pictures, then on the globe's first step, set up in order
+// from the library's set-up to the delegate's wake-up.
+TEST_F(MapsAttachTest, TheGlobeIsMadeOnlyOnceItIsWantedAndStartsInOrder) {
+  test::LogCapture log;
+  attach();
+  startMaps();
+  shell->app._startUpComplete = true;
+  shell->app.setMainSatObj(test::satWithChannel("AO-91"));
+  ASSERT_EQ(shell->app._mapTab, 0);
+  for (int i = 0; i < 3; ++i) {
+    shell->ports.maps.mapTask();
+    clock.advance(0.5);
+    mainQueue().pump();
+  }
+  EXPECT_TRUE(maps->gatewayPngData(0.5).startsWith("\x89PNG"));
+  EXPECT_EQ(maps->globe, nullptr);
+  EXPECT_EQ(maps->controller->quesaView(), nullptr);
+  EXPECT_FALSE(log.contains("Quesa3DViewDelegate:assureQD3DInit"));
+  EXPECT_FALSE(maps->controller->globeScene().record().inited);
+
+  window->mapTabs()->setCurrentIndex(1);
+  shell->ports.maps.mapTask();
+  mainQueue().pump();
+  ASSERT_NE(maps->globe, nullptr);
+  EXPECT_EQ(maps->controller->quesaView(), maps->globe.data());
+  EXPECT_TRUE(maps->globeHolder->isAncestorOf(maps->globe));
+  if (!maps->globe->quesaAvailable()) GTEST_SKIP() << "no OpenGL 3.3 context";
+  const std::vector<std::string> lines = log.lines();
+  const auto at = [&lines](const std::string& text) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(text) != std::string::npos) return static_cast<long>(i);
+    return -1L;
+  };
+  const char* order[] = {"Quesa3DViewDelegate:assureQD3DInit", "Quesa3DView:start3DMapController:quesaAvailable:YES",
+                         "setupQD3D", "initQ3DrawContext:draw context created", "initQ3View:done", "qd3dViewDidInit"};
+  long previous = -1;
+  for (const char* text : order) {
+    const long line = at(text);
+    EXPECT_GT(line, previous) << text;
+    previous = line;
+  }
+  EXPECT_TRUE(maps->globe->viewReady());
+  EXPECT_TRUE(maps->controller->globeScene().record().inited);
+  // Made once: later steps and pictures use the same view.
+  Quesa3DView* made = maps->globe;
+  shell->ports.maps.mapTask();
+  mainQueue().pump();
+  EXPECT_EQ(maps->controller->assureQuesaView(), made);
+  EXPECT_EQ(log.count("Quesa3DViewDelegate:assureQD3DInit"), 1);
+}
+
+}  // namespace
+
