@@ -382,7 +382,7 @@ TQ3GeometryObject Q3PixmapMarker_New(const TQ3PixmapMarkerData* data) {
   m->xOffset = data->xOffset;
   m->yOffset = data->yOffset;
   m->texture = Held<TextureObject>::adopted(new TextureObject);
-  m->texture->image = std::move(image);
+  m->texture->setImage(std::move(image));
   return m;
 }
 
@@ -436,7 +436,7 @@ TQ3TextureObject Q3PixmapTexture_New(const TQ3StoragePixmap* pixmap) {
   QImage image = imageOfPixmap(storage->bytes, pixmap->width, pixmap->height, pixmap->rowBytes, pixmap->pixelType);
   if (image.isNull()) return nullptr;
   auto* t = new TextureObject;
-  t->image = std::move(image);
+  t->setImage(std::move(image));
   return t;
 }
 
@@ -449,7 +449,7 @@ TQ3TextureObject Q3MipmapTexture_New(const TQ3Mipmap* mipmap) {
   QImage image = imageOfPixmap(bytes, level.width, level.height, level.rowBytes, mipmap->pixelType);
   if (image.isNull()) return nullptr;
   auto* t = new TextureObject;
-  t->image = std::move(image);
+  t->setImage(std::move(image));
   t->mipmapped = true;  // a smoothed chain is built on upload
   return t;
 }
@@ -464,8 +464,8 @@ TQ3ShaderObject Q3TextureShader_New(TQ3TextureObject texture) {
 
 QSize q3TextureSize(TQ3Object textureOrShader) {
   if (auto* s = as<ShaderObject>(textureOrShader, SceneObject::Kind::Shader))
-    return s->texture ? s->texture->image.size() : QSize(0, 0);
-  if (auto* t = as<TextureObject>(textureOrShader, SceneObject::Kind::Texture)) return t->image.size();
+    return s->texture ? s->texture->size : QSize(0, 0);
+  if (auto* t = as<TextureObject>(textureOrShader, SceneObject::Kind::Texture)) return t->size;
   return {0, 0};
 }
 

@@ -127,7 +127,12 @@ struct PolyLineObject : SceneObject {
 struct TextureObject : SceneObject {
   TextureObject() : SceneObject(Kind::Texture, q3Code("txpm")) {}
   ~TextureObject() override;
-  QImage image;  // top row first
+  void setImage(QImage picture) {
+    size = picture.size();
+    image = std::move(picture);
+  }
+  QImage image;  // top row first; let go once uploaded, the OpenGL texture holds the pixels then
+  QSize size;    // the picture's, kept
   unsigned glTexture = 0;
   bool mipmapped = false;
 };

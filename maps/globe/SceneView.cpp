@@ -172,6 +172,7 @@ unsigned SceneRenderer::textureId(TextureObject* texture) {
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  texture->image = QImage();
   return texture->glTexture;
 }
 
@@ -381,7 +382,7 @@ void SceneRenderer::drawMarker(const ViewObject& view, const MarkerObject& marke
   const float nx = clip.x() / clip.w(), ny = clip.y() / clip.w(), nz = clip.z() / clip.w();
   // Top-left corner in pixels (y down), then back to normalised device coordinates.
   const float px = (nx + 1) / 2 * width + marker.xOffset, py = (1 - ny) / 2 * height + marker.yOffset;
-  const QSize size = marker.texture->image.size();
+  const QSize size = marker.texture->size;
   auto ndc = [&](float x, float y) { return TQ3Point3D{2 * x / width - 1, 1 - 2 * y / height, nz}; };
   const TQ3Point3D a = ndc(px, py), b = ndc(px + size.width(), py), c = ndc(px + size.width(), py + size.height()),
                    d = ndc(px, py + size.height());
