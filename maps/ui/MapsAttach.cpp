@@ -48,16 +48,19 @@ class ResizeWatcher : public QObject {
   std::function<void()> resized_;
 };
 
-class ShowWatcher : public QObject {
+// Calls back on one type of event of the watched object.
+class EventWatcher : public QObject {
  public:
-  ShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), shown_(std::move(shown)) {}
+  EventWatcher(QObject* parent, QEvent::Type type, std::function<void()> seen)
+      : QObject(parent), type_(type), seen_(std::move(seen)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && shown_) shown_();
+    if (event->type() == type_ && seen_) seen_();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  std::function<void()> shown_;
+  QEvent::Type type_;
+  std::function<void()> seen_;
 };
 
 QCheckBox* checkBox(QWidget* parent, const QString& title, const char* name, bool on) {
@@ -207,10 +210,14 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
   });
   // Shown: the view is made on the next turn, so that the step which showed the window is not held up
   // by the OpenGL driver's loading.
-  globeHolder->installEventFilter(new ShowWatcher(globeHolder, [alive = alive_, c = &ctl] {
+  globeHolder->installEventFilter(new EventWatcher(globeHolder, QEvent::Show, [alive = alive_, c = &ctl] {
     mainQueue().post([alive, c] {
       if (*alive) c->assureQuesaView();
     });
+  }));
+  // The full-screen map moves the holder: the view in it takes a surface in the new window.
+  globeHolder->installEventFilter(new EventWatcher(globeHolder, QEvent::ParentChange, [this] {
+    if (globe) globe->movedToAnotherWindow();
   }));
 
   auto* strip3D = new QWidget(page3D);

@@ -121,8 +121,12 @@ bool Quesa3DView::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   // Moved into another window (full screen and back): a native surface does not follow its
   // container into a new top-level, so the view takes a fresh one there.
-  if (event->type() == QEvent::ParentChange && surface_) renewSurface();
+  if (event->type() == QEvent::ParentChange) movedToAnotherWindow();
   return handled;
+}
+
+void Quesa3DView::movedToAnotherWindow() {
+  if (surface_) renewSurface();
 }
 
 bool Quesa3DView::surfaceShowing() const { return surface_ && surfaceHost_->isVisible() && surface_->isExposed(); }

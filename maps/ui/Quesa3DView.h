@@ -30,6 +30,8 @@ class Quesa3DView : public QWidget, public GlobeViewHost {
   // Takes the application's delegate and services (the interface file's wake-up).
   void awakeFromNib(Quesa3DViewDelegate* applicationDelegate, MapDataSource* app);
   void start3DMapController();
+  // Moved, or a widget holding it moved, into another window: the native surface is made anew there.
+  void movedToAnotherWindow();
   void display3D() override;
   void drawQD3D();
 

@@ -205,10 +205,19 @@ TEST_F(MapsAttachTest, FullScreenTakesTheShownMapAndEscapeBringsItBack) {
   EXPECT_EQ(window->mapTabs()->count(), 2);
   EXPECT_TRUE(maps->fullScreenAction->isEnabled());
 
-  // The globe from its tab, back by the menu item.
+  // The globe from its tab, back by the menu item. Its view, made once the tab shows, takes a new
+  // surface in the full-screen window (a native surface does not follow its holder there).
   window->mapTabs()->setCurrentIndex(1);
+  maps->controller->assureQuesaView();
+  ASSERT_NE(maps->globe, nullptr);
+  maps->globe->start3DMapController();
+  const QPointer<QWidget> surfaceBefore = maps->globe->findChild<QWidget*>();
   maps->wantsFullScreen();
   EXPECT_EQ(maps->globeHolder->window(), maps->fullScreen->fullScreenWindow());
+  if (surfaceBefore) {
+    EXPECT_TRUE(surfaceBefore.isNull()) << "the old surface went";
+    EXPECT_NE(maps->globe->findChild<QWidget*>(), nullptr) << "and a new one came";
+  }
   EXPECT_EQ(maps->mapScrollView->parentWidget(), maps->page2D.data());
   // A quit request sees it through the shell and only brings it back.
   EXPECT_TRUE(shell->ports.maps.fullScreenGlobeVisible());
