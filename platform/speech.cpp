@@ -103,7 +103,8 @@ void Speech::startSpeaking(const QString& text) {
 bool Speech::isSpeaking() const {
   if (!speaking_.load()) return false;
   if (steadySeconds() < speakingUntil_.load()) return true;
-  if (!overdueLogged_.exchange(true)) logLine("speech: the engine did not report the end of speech in time; taken as ended");
+  if (!overdueLogged_.exchange(true))
+    logLine("speech: the engine did not report the end of speech in time; taken as ended");
   return false;
 }
 

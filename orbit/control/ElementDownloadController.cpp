@@ -88,7 +88,8 @@ bool ElementDownloadController::downloadKepsFromKepSource(int index, bool displa
   const HttpOptions options = requestOptions();
   std::weak_ptr<bool> alive = alive_;
   // The flag the options point to lives as long as the task.
-  shell_.app.zmfc_download_queue().post([this, alive, index, display, name, url, options, start, cancelled = cancelled_] {
+  shell_.app.zmfc_download_queue().post([this, alive, index, display, name, url, options, start,
+                                         cancelled = cancelled_] {
     auto fetched = std::make_shared<Fetched>();
     fetched->serverTime = remoteFileModDate(url, options);
     fetched->reply = httpGet(url, options);

@@ -45,7 +45,7 @@ std::optional<std::vector<uint8_t>> alfaSpidSetFrame(int azimuthResolution, int 
   if (azimuthResolution <= 0 || elevationResolution <= 0) {
     if (rotorReplyErrors().admit())
       logf("AzElAlfaSpid:Invalid Multipliers:az_multiplier:[%d] el_multiplier:[%d]", azimuthResolution,
-         elevationResolution);
+           elevationResolution);
     return std::nullopt;
   }
   if (!std::isfinite(azimuth) || !std::isfinite(elevation) || std::fabs(azimuth) > 720 || std::fabs(elevation) > 360)
@@ -58,7 +58,7 @@ std::optional<std::vector<uint8_t>> alfaSpidSetFrame(int azimuthResolution, int 
   if (h < 0 || h > 9999 || v < 0 || v > 9999 || azimuthResolution > 255 || elevationResolution > 255) {
     if (rotorReplyErrors().admit())
       logf("AzElAlfaSpid:Invalid Multipliers:az_multiplier:[%d] el_multiplier:[%d]", azimuthResolution,
-         elevationResolution);
+           elevationResolution);
     return std::nullopt;
   }
   return frame(static_cast<int>(h), static_cast<uint8_t>(azimuthResolution), static_cast<int>(v),

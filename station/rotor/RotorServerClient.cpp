@@ -422,7 +422,7 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
             // Never let a damaged, non-numeric or impossible reply become a position.
             if (rotorServerReplyErrors().admit())
               logf("parseRotctlReports:dropped response:%s from command:%s", logText(line).constData(),
-                 command.constData());
+                   command.constData());
             continue;
           }
           if (isAz) {
