@@ -212,6 +212,9 @@ void Composition::shutDown() {
   shutDown_ = true;
   // A callbook request hanging on the network holds neither the exit nor shows its answer then.
   if (contacts_ && contacts_->logWindow) contacts_->logWindow->cancelLookups();
+  // Element, data-file and version downloads end too: a server that never answers holds no quit.
+  downloads_.cancelDownloads();
+  services_.cancelDownloads();
   if (window_) saveWindowFrame(*window_, shell_.defaults);
   // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their stored
   // switches stay as the operator left them.

@@ -103,8 +103,7 @@ void PacketListener::packetSocketCallback() {
   char address[INET_ADDRSTRLEN] = "";
   if (from.sin_family == AF_INET) ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
   const QString text = receivedText(QString::fromLatin1(address), boundPort_, buffer, static_cast<std::size_t>(n));
-  const LogLimiter::Verdict verdict = limiter_.admit(
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  const LogLimiter::Verdict verdict = limiter_.admit(steadySeconds());
   if (!verdict.summary.isEmpty()) logLine(verdict.summary);
   lastLogged_ = verdict.log;
   if (verdict.log) logLine(QStringLiteral("socketCallback:") + escapedForLog(text));

@@ -2,7 +2,7 @@
 // Listens for the station programs' report datagrams: IPv4 UDP on one port, shared with other
 // listeners on the same machine (address and port reuse), read on the main thread.
 
-#include "harkbox/LogLimiter.h"
+#include "platform/LogLimiter.h"
 
 #include <QObject>
 #include <QString>
@@ -52,7 +52,7 @@ class PacketListener : public QObject {
   int boundPort_ = -1;
   QSocketNotifier* notifier_ = nullptr;
   QString status_;
-  LogLimiter limiter_;
+  LogLimiter limiter_{QStringLiteral("socketCallback:"), QStringLiteral("datagrams")};
   bool lastLogged_ = true;
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -26,7 +27,7 @@ void closePair(int p[2]) {
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSeconds, const QByteArray& input,
-                         bool mergeErrorIntoOutput) {
+                         bool mergeErrorIntoOutput, const std::atomic<bool>* cancelled) {
   ProcessResult result;
   if (argv.empty()) {
     logLine("runProcess:no program given");
@@ -109,7 +110,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   char buf[65536];
+  constexpr int kCancelPollMs = 200;
+  auto cancelNow = [&] { return cancelled && cancelled->load(); };
   while (open > 0) {
+    if (cancelNow()) {
+      result.cancelled = true;
+      break;
+    }
     int waitMs = -1;
     if (timeoutSeconds > 0) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -119,6 +126,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
       }
       waitMs = static_cast<int>(left);
     }
+    if (cancelled) waitMs = waitMs < 0 ? kCancelPollMs : std::min(waitMs, kCancelPollMs);
     const int n = ::poll(fds, 2, waitMs);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -139,18 +147,22 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
   }
 
   int status = 0;
-  if (!result.timedOut && timeoutSeconds > 0) {
+  if (!result.timedOut && !result.cancelled && (timeoutSeconds > 0 || cancelled)) {
     // The pipes may close while the child still runs (it closed them itself): the deadline still holds.
     for (;;) {
       const pid_t w = ::waitpid(pid, &status, WNOHANG);
       if (w == pid || (w < 0 && errno != EINTR)) break;
-      if (Clock::now() >= deadline) {
+      if (timeoutSeconds > 0 && Clock::now() >= deadline) {
         result.timedOut = true;
+        break;
+      }
+      if (cancelNow()) {
+        result.cancelled = true;
         break;
       }
       ::usleep(10000);
     }
-    if (!result.timedOut) {
+    if (!result.timedOut && !result.cancelled) {
       for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
       if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
@@ -158,10 +170,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, double timeoutSec
       return result;
     }
   }
-  if (result.timedOut) ::kill(-pid, SIGKILL);
+  const bool ended = result.timedOut || result.cancelled;
+  if (ended) ::kill(-pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (result.timedOut) {
+  if (ended) {
     // Grandchildren in the group still holding the pipes are gone too; make sure of it.
     ::kill(-pid, SIGKILL);
   }

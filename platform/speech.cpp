@@ -1,5 +1,6 @@
 #include "platform/speech.h"
 
+#include "platform/LogLimiter.h"
 #include "platform/log.h"
 
 #include <QLocale>
@@ -30,7 +31,20 @@ QTextToSpeech* engine() {
   return tts;
 }
 
+// Speech runs at two to three words a second; a slow voice is allowed for.
+constexpr double kSlowWordsPerSecond = 1.5;
+constexpr double kMarginSeconds = 3.0;
+// Digits are often spoken one by one.
+constexpr int kCharactersPerWord = 5;
+
 }  // namespace
+
+double speechEndBound(const QString& text) {
+  qsizetype words = 0;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    words += 1 + word.size() / kCharactersPerWord;
+  return static_cast<double>(words) / kSlowWordsPerSecond + kMarginSeconds;
+}
 
 Speech::Speech(const QString& voiceIdentifier) {
   QTextToSpeech* tts = engine();
@@ -57,7 +71,11 @@ Speech::Speech(const QString& voiceIdentifier) {
   }
   context_ = std::make_unique<QObject>();
   QObject::connect(tts, &QTextToSpeech::stateChanged, context_.get(),
-                   [this](QTextToSpeech::State state) { speaking_ = state == QTextToSpeech::Speaking; });
+                   [this](QTextToSpeech::State state) {
+                     if (state == QTextToSpeech::Error)
+                       logLine(QStringLiteral("speech: engine error: %1").arg(engine()->errorString()));
+                     speaking_ = state == QTextToSpeech::Speaking;
+                   });
 }
 
 Speech::~Speech() {
@@ -71,8 +89,23 @@ void Speech::startSpeaking(const QString& text) {
     logNoVoiceOnce();
     return;
   }
-  speaking_ = true;  // until the engine reports its state
+  // Speaking until the engine reports its state, or until the text's bound when it never does.
+  speakingUntil_ = steadySeconds() + speechEndBound(text);
+  overdueLogged_ = false;
+  speaking_ = true;
   tts->say(text);
+  if (tts->state() == QTextToSpeech::Error) {
+    logLine(QStringLiteral("speech: engine error: %1").arg(tts->errorString()));
+    speaking_ = false;
+  }
+}
+
+bool Speech::isSpeaking() const {
+  if (!speaking_.load()) return false;
+  if (steadySeconds() < speakingUntil_.load()) return true;
+  if (!overdueLogged_.exchange(true))
+    logLine("speech: the engine did not report the end of speech in time; taken as ended");
+  return false;
 }
 
 void Speech::stopSpeaking() {

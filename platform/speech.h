@@ -18,6 +18,11 @@ struct VoiceInfo {
   QString name;        // display name
 };
 
+// The longest a text can take to speak: a slow rate of words (a long number counts as several) plus a
+// margin. An engine that has not reported the end of the text by then is taken as finished, so a
+// silent engine holds neither push-to-talk, the announcement queue nor the quit.
+double speechEndBound(const QString& text);
+
 class SpeechSynthesizer {
  public:
   virtual ~SpeechSynthesizer() = default;
@@ -33,7 +38,8 @@ class Speech final : public SpeechSynthesizer {
   explicit Speech(const QString& voiceIdentifier = {});
   ~Speech() override;
   bool available() const { return available_; }
-  bool isSpeaking() const override { return speaking_.load(); }
+  // Also false once the text's bound has passed without word from the engine.
+  bool isSpeaking() const override;
   void startSpeaking(const QString& text) override;
   void stopSpeaking() override;
 
@@ -44,6 +50,8 @@ class Speech final : public SpeechSynthesizer {
   std::unique_ptr<QObject> context_;  // ends the state connection with this object
   bool available_ = false;
   std::atomic<bool> speaking_{false};
+  std::atomic<double> speakingUntil_{0};  // steady seconds: the bound of the text being spoken
+  mutable std::atomic<bool> overdueLogged_{false};
 };
 
 }  // namespace zm

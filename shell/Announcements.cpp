@@ -4,6 +4,7 @@
 #include "shell/ShellContext.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/model/SatelliteObject.h"
+#include "platform/LogLimiter.h"
 #include "platform/dispatch.h"
 #include "platform/log.h"
 #include "platform/speech.h"
@@ -18,8 +19,6 @@ namespace zm {
 namespace {
 constexpr auto kSpeechLockWait = std::chrono::seconds(5);
 constexpr double kPoll = 0.1;
-// A synthesizer or sound that never reports its end does not hold the queue longer than this.
-constexpr double kLongestWait = 600.0;
 }  // namespace
 
 QString timeToAOSString(bool showSeconds, double s) {
@@ -109,11 +108,18 @@ void Announcements::stopSpeechQueue() {
   timer_.reset();
 }
 
-bool Announcements::speaking() const { return synthesizer && synthesizer->isSpeaking(); }
+bool Announcements::speaking() const {
+  if (!synthesizer || !synthesizer->isSpeaking()) return false;
+  // A text of ours that the engine never reported finished counts as spoken once its bound passed.
+  const double until = speakingUntil_.load();
+  return until <= 0 || steadySeconds() < until;
+}
 bool Announcements::playing() const { return soundsPlaying && soundsPlaying(); }
 
-void Announcements::waitUntil(const std::function<bool()>& done) {
-  for (double waited = 0; !done() && waited < kLongestWait; waited += kPoll) sleepFor(kPoll);
+bool Announcements::waitUntil(const std::function<bool()>& done, double longest) {
+  double waited = 0;
+  for (; !done() && waited < longest; waited += kPoll) sleepFor(kPoll);
+  return waited < longest || done();
 }
 
 void Announcements::announcementBlock() {
@@ -172,7 +178,8 @@ void Announcements::makeTheAnnouncement(const announcement* record) {
   if (site.wants_sounds && record->sound() >= 1 && record->sound() <= 5) {
     const int32_t sound = record->sound();
     if (playSound) onMainAfter(0, [this, sound] { playSound(sound); });
-    waitUntil([this] { return !playing(); });
+    // On the air a sound that never reports its end is not waited for as long as off the air.
+    waitUntil([this] { return !playing(); }, keyed ? kLongestSoundWhileKeyed : kLongestWait);
   }
 
   auto started = std::make_shared<std::atomic<bool>>(false);
@@ -180,7 +187,9 @@ void Announcements::makeTheAnnouncement(const announcement* record) {
     if (debug) logf("makeTheAnnouncement:[%s]", record->text().toUtf8().constData());
     const QString text = record->text();
     SpeechSynthesizer* synth = synthesizer;
-    onMainAfter(gateway ? 1.0 : 0.5, [synth, text, started] {
+    std::atomic<double>* until = &speakingUntil_;
+    onMainAfter(gateway ? 1.0 : 0.5, [synth, text, started, until] {
+      until->store(steadySeconds() + speechEndBound(text));
       if (synth) synth->startSpeaking(text);
       started->store(true);
     });
@@ -189,7 +198,10 @@ void Announcements::makeTheAnnouncement(const announcement* record) {
   }
 
   if (gateway && keyed) {
-    waitUntil([this, started] { return started->load() && !speaking(); });
+    // The transmitter is never left keyed past the text's own bound, whatever the engine says.
+    const double bound = 1.0 + speechEndBound(record->text());
+    if (!waitUntil([this, started] { return started->load() && !speaking(); }, bound))
+      logf("makeTheAnnouncement:no end of speech within %.0f s; push-to-talk released", bound);
     sleepFor(1.0);
     pushToTalk(fd, false, radioDebug);
   }

@@ -105,7 +105,11 @@ class Announcements {
 
  private:
   bool playing() const;
-  void waitUntil(const std::function<bool()>& done);
+  // Polls until done, at most `longest` seconds of sleeps; false when it gave up.
+  bool waitUntil(const std::function<bool()>& done, double longest = kLongestWait);
+  // A sound that never reports its end does not hold the queue longer than this.
+  static constexpr double kLongestWait = 600.0;
+  static constexpr double kLongestSoundWhileKeyed = 30.0;
 
   ShellContext& state_;
   Lock& lock_;
@@ -114,6 +118,7 @@ class Announcements {
   ServiceViewsPort& views_;
   std::vector<announcement> queue_;  // guarded by lock_
   std::atomic<int> warningMinute_{-1};
+  std::atomic<double> speakingUntil_{0};  // steady seconds: the bound of the text last handed to the synthesizer
   std::shared_ptr<RepeatingTimer> timer_;
 };
 

@@ -22,6 +22,8 @@ namespace zm {
 
 namespace {
 
+constexpr const char* kCancelled = "cancelled";
+
 bool httpUrl(const QString& url) {
   const QString scheme = QUrl(url).scheme().toLower();
   return scheme == "http" || scheme == "https";
@@ -51,16 +53,26 @@ void parseHeaders(const QByteArray& dump, HttpResponse& r) {
 
 class CurlProgramClient final : public HttpClient {
  public:
+  void cancel() override { cancelled_ = true; }
+
   HttpResponse head(const QString& url, double timeoutSeconds) override {
     HttpResponse r;
     if (!httpUrl(url)) {
       r.error = "not an http or https URL";
       return r;
     }
+    if (cancelled_) {
+      r.error = kCancelled;
+      return r;
+    }
     const ProcessResult p = runProcess({"curl", "--silent", "--show-error", "--head", "--location", "--proto",
                                         "=http,https", "--max-time", std::to_string(timeoutSeconds), "--",
                                         url.toStdString()},
-                                       timeoutSeconds + 5);
+                                       timeoutSeconds + 5, {}, false, &cancelled_);
+    if (p.cancelled) {
+      r.error = kCancelled;
+      return r;
+    }
     if (!p.succeeded()) {
       r.error = QString::fromUtf8(p.err.trimmed());
       return r;
@@ -75,18 +87,22 @@ class CurlProgramClient final : public HttpClient {
       r.error = "not an http or https URL";
       return r;
     }
+    if (cancelled_) {
+      r.error = kCancelled;
+      return r;
+    }
     const QString headerFile = temporaryFilePath("zm_update_headers.txt");
     const ProcessResult p = runProcess({"curl", "--silent", "--show-error", "--location", "--proto", "=http,https",
                                         "--max-time", std::to_string(timeoutSeconds), "--max-filesize",
                                         std::to_string(maxBytes), "--dump-header", headerFile.toStdString(), "--",
                                         url.toStdString()},
-                                       timeoutSeconds + 5);
+                                       timeoutSeconds + 5, {}, false, &cancelled_);
     QFile headers(headerFile);
     if (headers.open(QIODevice::ReadOnly)) parseHeaders(headers.readAll(), r);
     headers.remove();
     if (!p.succeeded()) {
       r.received = false;
-      r.error = QString::fromUtf8(p.err.trimmed());
+      r.error = p.cancelled ? QString(kCancelled) : QString::fromUtf8(p.err.trimmed());
       return r;
     }
     if (p.out.size() > maxBytes) {
@@ -97,6 +113,9 @@ class CurlProgramClient final : public HttpClient {
     r.body = p.out;
     return r;
   }
+
+ private:
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace

@@ -31,6 +31,9 @@ class HttpClient {
   virtual ~HttpClient() = default;
   virtual HttpResponse head(const QString& url, double timeoutSeconds) = 0;
   virtual HttpResponse get(const QString& url, double timeoutSeconds, qint64 maxBytes) = 0;
+  // Ends the requests in flight and refuses later ones (at quit). A client whose requests cannot
+  // hang need not do anything.
+  virtual void cancel() {}
 };
 
 // The default client: the curl program as a child process.

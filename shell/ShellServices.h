@@ -48,6 +48,10 @@ class ShellServices {
   // The version check (from the menu or at start-up), on the download queue.
   void checkForUpdates(bool calledFromMenu);
   void checkForUpdatedFiles();
+  // Ends the data-file and version requests in flight and refuses later ones (at quit).
+  void cancelDownloads() {
+    if (http) http->cancel();
+  }
 
   SpeechPort& speechPort() { return speechPort_; }
   ServiceViewsPort& views() { return views_; }

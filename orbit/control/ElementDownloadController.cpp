@@ -34,7 +34,16 @@ ElementDownloadController::ElementDownloadController(ShellCore& shell, OrbitCont
       views_(views),
       alive_(std::make_shared<bool>(true)) {}
 
-ElementDownloadController::~ElementDownloadController() { *alive_ = false; }
+ElementDownloadController::~ElementDownloadController() {
+  *alive_ = false;
+  *cancelled_ = true;
+}
+
+HttpOptions ElementDownloadController::requestOptions() const {
+  HttpOptions options = httpOptions;
+  options.cancelled = cancelled_.get();
+  return options;
+}
 
 QString ElementDownloadController::kepSourceToURL(int index, QString& name) const {
   return keps::kepSourceToURL(index, name, shell_.app.dataPath());
@@ -50,7 +59,7 @@ bool ElementDownloadController::newerKepsOnServer(int index) {
   QString name;
   const QString url = kepSourceToURL(index, name);
   if (url.isEmpty()) return true;
-  const std::optional<QDateTime> server = remoteFileModDate(url, httpOptions);
+  const std::optional<QDateTime> server = remoteFileModDate(url, requestOptions());
   if (!server) return true;
   const bool newer = keps::serverFileIsNewer(server, stored);
   const QString storedText = stored ? keps::fileTimeText(*stored) : QStringLiteral("none");
@@ -76,9 +85,11 @@ bool ElementDownloadController::downloadKepsFromKepSource(int index, bool displa
     return false;
   }
   shell_.app.program_reloading = true;
-  const HttpOptions options = httpOptions;
+  const HttpOptions options = requestOptions();
   std::weak_ptr<bool> alive = alive_;
-  shell_.app.zmfc_download_queue().post([this, alive, index, display, name, url, options, start] {
+  // The flag the options point to lives as long as the task.
+  shell_.app.zmfc_download_queue().post([this, alive, index, display, name, url, options, start,
+                                         cancelled = cancelled_] {
     auto fetched = std::make_shared<Fetched>();
     fetched->serverTime = remoteFileModDate(url, options);
     fetched->reply = httpGet(url, options);
@@ -184,7 +195,8 @@ void ElementDownloadController::newerKepsOnServerInBackground(std::function<void
     return;
   }
   const int index = autoUpdateKepSource();
-  shell_.app.zmfc_download_queue().post([this, alive, index, answerOnMain] {
+  // The cancel flag the request options point to lives as long as the task.
+  shell_.app.zmfc_download_queue().post([this, alive, index, answerOnMain, cancelled = cancelled_] {
     {
       const auto live = alive.lock();
       if (!live || !*live) return;

@@ -60,10 +60,12 @@ class ElementDownloadController {
   void chooseAutoUpdateKepsSource();
 
   bool downloading() const { return downloading_; }
+  // Ends the element requests in flight within about a second and refuses later ones (at quit).
+  void cancelDownloads() { *cancelled_ = true; }
 
   // What the downloads show, and the user notification and the tracked satellites' refresh after a
   // reload, go to the views handed over and to the orbit controller's listener and views.
-  HttpOptions httpOptions;  // time-outs and the size cap
+  HttpOptions httpOptions;  // time-outs and the size cap; the cancel flag is the controller's own
 
  private:
   struct Fetched {
@@ -76,7 +78,11 @@ class ElementDownloadController {
   void showAlert(const QString& message, const QString& text);
   void notify(const QString& title, const QString& text);
   void announce(const QString& text);
+  // The options of one request: the settings above with the controller's cancel flag.
+  HttpOptions requestOptions() const;
 
+  // Shared with the download queue's tasks, which may outlive the controller.
+  std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
   ShellCore& shell_;
   OrbitController& orbit_;
   SpeechPort& speech_;

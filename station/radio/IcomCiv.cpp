@@ -1,6 +1,7 @@
 #include "station/radio/IcomCiv.h"
 
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 #include "station/radio/FrequencyRules.h"
 #include "station/radio/RadioModels.h"
 
@@ -183,7 +184,7 @@ void SendIcomRadioCommand(const Civ& civ, const Bytes& frame) {
 bool ReadAndCheckIcomFlag(const Civ& civ, uint8_t command, size_t length, int ticks, Bytes* replyOut) {
   const Bytes reply = readBytes(civ.link, length, ticks);
   const bool good = civReplyGood(reply, civ.address, command, length);
-  if (!good && civ.link.debug) {
+  if (!good && civ.link.debug && radioReplyErrors().admit()) {
     if (reply.empty()) {
       logLine("ReadAndCheckIcomFlag:!match:nothing received");
     } else {

@@ -1,6 +1,7 @@
 #include "station/radio/TextCat.h"
 
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 #include "station/radio/RadioModels.h"
 
 #include <cstdio>
@@ -105,9 +106,9 @@ bool SquelchedFT991(RadioLink& link, VFORecord& vfo) {
   } else {
     vfo.signalStrength = 0;
     if (meter.empty())
-      logLine(QStringLiteral("SquelchedFT991 2:Error:[%1]").arg(bytesText(meter)));
+      logPeerError(radioReplyErrors(), QStringLiteral("SquelchedFT991 2:Error:[%1]").arg(bytesText(meter)));
     else
-      logLine(QStringLiteral("SquelchedFT991 1:Error:[%1]").arg(bytesText(meter)));
+      logPeerError(radioReplyErrors(), QStringLiteral("SquelchedFT991 1:Error:[%1]").arg(bytesText(meter)));
   }
   return false;
 }
@@ -124,7 +125,7 @@ bool DownLinkChangedFT991(RadioLink& link, long long& hz) {
   if (reply.size() < 28) return false;
   const long long value = digitsValue(reply, 5, 13);
   if (value <= 0) {
-    logLine(QStringLiteral("DownLinkChangedFT991 1:Error:[%1]").arg(bytesText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChangedFT991 1:Error:[%1]").arg(bytesText(reply)));
     return false;
   }
   hz = value;
@@ -263,14 +264,14 @@ bool DownLinkChangedTS790(RadioLink& link, long long& hz) {
   sendText(link, "FB;");
   const Bytes reply = readBytes(link, 14, 30);
   if (reply.size() < 14) {
-    logLine(QStringLiteral("DownLinkChangedTS790 2:Error:[%1]").arg(bytesText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChangedTS790 2:Error:[%1]").arg(bytesText(reply)));
     return false;
   }
   const long long value = digitsValue(reply, 2, 12);
   if (link.debug)
     logLine(QStringLiteral("DownLinkChangedTS790:rxCyclesStr:[%1], rxCycles:%2").arg(bytesText(reply)).arg(value));
   if (value <= 0) {
-    logLine(QStringLiteral("DownLinkChangedTS790 1:Error:[%1]").arg(bytesText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChangedTS790 1:Error:[%1]").arg(bytesText(reply)));
     return false;
   }
   hz = value;
@@ -301,11 +302,11 @@ bool SquelchedTS2000(RadioLink& link, VFORecord& vfo) {
   const Bytes busy = readBytes(link, 5, 30);
   bool squelched = false;
   if (busy.empty()) {
-    logLine(QStringLiteral("SquelchedTS2000 2:Error:[%1]").arg(bytesText(busy)));
+    logPeerError(radioReplyErrors(), QStringLiteral("SquelchedTS2000 2:Error:[%1]").arg(bytesText(busy)));
     vfo.signalStrength = 0;
     squelched = true;
   } else if (busy.size() != 5) {
-    logLine(QStringLiteral("SquelchedTS2000 1:Error:[%1]").arg(bytesText(busy)));
+    logPeerError(radioReplyErrors(), QStringLiteral("SquelchedTS2000 1:Error:[%1]").arg(bytesText(busy)));
     vfo.signalStrength = 0;
     squelched = true;
   } else if (busy[2] != '1') {
@@ -320,9 +321,9 @@ bool SquelchedTS2000(RadioLink& link, VFORecord& vfo) {
       if (link.debug) logf("squelch open: %lld", value);
     } else if (link.debug) {
       if (meter.size() != 8)
-        logLine(QStringLiteral("SquelchedTS2000 3:Error:[%1]").arg(bytesText(meter)));
+        logPeerError(radioReplyErrors(), QStringLiteral("SquelchedTS2000 3:Error:[%1]").arg(bytesText(meter)));
       else
-        logLine(QStringLiteral("SquelchedTS2000: 4Error:[%1]").arg(bytesText(meter)));
+        logPeerError(radioReplyErrors(), QStringLiteral("SquelchedTS2000: 4Error:[%1]").arg(bytesText(meter)));
     }
   }
   link.drain();
@@ -339,12 +340,12 @@ bool DownLinkChangedTS2000(RadioLink& link, long long& hz) {
   sendText(link, "FB;");
   const Bytes reply = readBytes(link, 14, 30);
   if (reply.size() < 14) {
-    logLine(QStringLiteral("DownLinkChangedTS2000 2:Error:[%1]").arg(bytesText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChangedTS2000 2:Error:[%1]").arg(bytesText(reply)));
     return false;
   }
   const long long value = digitsValue(reply, 2, 12);
   if (value <= 0) {
-    logLine(QStringLiteral("DownLinkChangedTS2000 1:Error:[%1]").arg(bytesText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChangedTS2000 1:Error:[%1]").arg(bytesText(reply)));
     return false;
   }
   hz = value;

@@ -1,6 +1,7 @@
 #include "station/radio/YaesuCat.h"
 
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 #include "station/radio/FrequencyRules.h"
 
 #include <cmath>
@@ -165,12 +166,12 @@ bool DownLinkChanged847(RadioLink& link, int satMode, long long& hz) {
   sendYaesu(link, 0, 0, 0, 0, satMode ? 0x13 : 0x03);
   const Bytes reply = readBytes(link, 5, kReplyTicks847);
   if (reply.size() < 5) {
-    logLine(QStringLiteral("DownLinkChanged847: 2 Error:[%1]").arg(hexText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChanged847: 2 Error:[%1]").arg(hexText(reply)));
     return false;
   }
   const auto value = yaesuFrequencyFromBcd(reply.data());
   if (!value || *value == 0) {
-    logLine(QStringLiteral("DownLinkChanged847 1:Error:[%1]").arg(hexText(reply)));
+    logPeerError(radioReplyErrors(), QStringLiteral("DownLinkChanged847 1:Error:[%1]").arg(hexText(reply)));
     return false;
   }
   hz = *value;

@@ -6,6 +6,7 @@
 #include "station/serial/SerialPort.h"
 
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 
 #include <cmath>
 
@@ -42,8 +43,9 @@ int digit(uint8_t b) {
 std::optional<std::vector<uint8_t>> alfaSpidSetFrame(int azimuthResolution, int elevationResolution, double azimuth,
                                                      double elevation) {
   if (azimuthResolution <= 0 || elevationResolution <= 0) {
-    logf("AzElAlfaSpid:Invalid Multipliers:az_multiplier:[%d] el_multiplier:[%d]", azimuthResolution,
-         elevationResolution);
+    if (rotorReplyErrors().admit())
+      logf("AzElAlfaSpid:Invalid Multipliers:az_multiplier:[%d] el_multiplier:[%d]", azimuthResolution,
+           elevationResolution);
     return std::nullopt;
   }
   if (!std::isfinite(azimuth) || !std::isfinite(elevation) || std::fabs(azimuth) > 720 || std::fabs(elevation) > 360)
@@ -54,8 +56,9 @@ std::optional<std::vector<uint8_t>> alfaSpidSetFrame(int azimuthResolution, int 
   const long long v = roundHalfAway(elevationResolution * (elevation + 360));
   // Four digits is all the frame holds; a resolution that overflows them cannot be commanded.
   if (h < 0 || h > 9999 || v < 0 || v > 9999 || azimuthResolution > 255 || elevationResolution > 255) {
-    logf("AzElAlfaSpid:Invalid Multipliers:az_multiplier:[%d] el_multiplier:[%d]", azimuthResolution,
-         elevationResolution);
+    if (rotorReplyErrors().admit())
+      logf("AzElAlfaSpid:Invalid Multipliers:az_multiplier:[%d] el_multiplier:[%d]", azimuthResolution,
+           elevationResolution);
     return std::nullopt;
   }
   return frame(static_cast<int>(h), static_cast<uint8_t>(azimuthResolution), static_cast<int>(v),

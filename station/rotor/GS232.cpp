@@ -5,6 +5,7 @@
 #include "station/serial/SerialPort.h"
 
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +50,7 @@ bool parseGS232AzEl(const char* reply, int* azimuth, int* elevation, bool debug)
     *elevation = 0;
     return true;
   }
-  if (debug) logf("parseGS232AzEl:error:[%s]", reply);
+  if (debug && rotorReplyErrors().admit()) logf("parseGS232AzEl:error:[%s]", reply);
   return false;
 }
 
@@ -66,7 +67,7 @@ bool GetAzElGS232(int fd, double* azimuth, double* elevation, bool debug) {
     *elevation = el;
     return true;
   }
-  if (debug) logf("GetAzElGS232:Error:bytes_read:[%d] inBuffer:[%s]", static_cast<int>(n), inBuffer);
+  if (debug && rotorReplyErrors().admit()) logf("GetAzElGS232:Error:bytes_read:[%d] inBuffer:[%s]", static_cast<int>(n), inBuffer);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "station/serial/SerialPort.h"
 
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ bool GetAzElGreenHeronRT212(int fdAzimuth, int fdElevation, double* azimuth, dou
   int64_t n = readRotor1ResponseToTerminator(fdAzimuth, debug, ';');
   const auto az = n > 0 ? leadingNumber(reinterpret_cast<const char*>(inBuffer)) : std::nullopt;
   if (!az) {
-    if (debug) logf("GetAzElGreenHeronRT212:Azimuth:  fd: %d Error:[%.*s]", fdAzimuth, 64, inBuffer);
+    if (debug && rotorReplyErrors().admit()) logf("GetAzElGreenHeronRT212:Azimuth:  fd: %d Error:[%.*s]", fdAzimuth, 64, inBuffer);
     return false;
   }
   readRotor2Response(fdElevation, debug);
@@ -48,7 +49,7 @@ bool GetAzElGreenHeronRT212(int fdAzimuth, int fdElevation, double* azimuth, dou
   n = readRotor2ResponseToTerminator(fdElevation, debug, ';');
   const auto el = n > 0 ? leadingNumber(reinterpret_cast<const char*>(inBuffer)) : std::nullopt;
   if (!el) {
-    if (debug) logf("GetAzElGreenHeronRT212:Elevation:fd: %d Error:[%.*s]", fdElevation, 64, inBuffer);
+    if (debug && rotorReplyErrors().admit()) logf("GetAzElGreenHeronRT212:Elevation:fd: %d Error:[%.*s]", fdElevation, 64, inBuffer);
     return false;
   }
   *azimuth = *az;

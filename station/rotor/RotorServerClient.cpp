@@ -5,6 +5,7 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/LogEscape.h"
 #include "platform/log.h"
+#include "station/serial/PeerErrorLogs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -306,7 +307,8 @@ void RotorServerClient::onReceived(const std::string& data) {
     if (droppingLine_) {
       droppingLine_ = false;
     } else if (partialLine_.size() + (feed - start) > kRotctlMaxLineBytes) {
-      logf("HamlibRotorServer:reply line longer than %zu bytes dropped", kRotctlMaxLineBytes);
+      if (rotorServerReplyErrors().admit())
+        logf("HamlibRotorServer:reply line longer than %zu bytes dropped", kRotctlMaxLineBytes);
     } else {
       partialLine_.append(data, start, feed - start);
       lines << QString::fromUtf8(partialLine_.data(), static_cast<qsizetype>(partialLine_.size()));
@@ -317,7 +319,8 @@ void RotorServerClient::onReceived(const std::string& data) {
   const size_t rest = data.size() - start;
   if (!droppingLine_ && rest > 0) {
     if (partialLine_.size() + rest > kRotctlMaxLineBytes) {
-      logf("HamlibRotorServer:reply line longer than %zu bytes dropped", kRotctlMaxLineBytes);
+      if (rotorServerReplyErrors().admit())
+        logf("HamlibRotorServer:reply line longer than %zu bytes dropped", kRotctlMaxLineBytes);
       partialLine_.clear();
       droppingLine_ = true;
     } else {
@@ -370,7 +373,8 @@ void RotorServerClient::interpretationTick() {
   droppedReports_ = 0;
   // Interpreted outside the lock: the hooks may take the controller's locks.
   reportsLock_.unlock();
-  if (dropped > 0) logf("rotor_parse_timer:%zu replies dropped, the server answers faster than they are read", dropped);
+  if (dropped > 0 && rotorServerReplyErrors().admit())
+    logf("rotor_parse_timer:%zu replies dropped, the server answers faster than they are read", dropped);
   parseRotctlReports(reports);
 }
 
@@ -382,7 +386,7 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
       const long long code = rotctlStatusCode(r.status);
       if (code != 0) {
         const QString text = hamlibErrorText(code);
-        if (debug) {
+        if (debug && rotorServerReplyErrors().admit()) {
           logf("parseRotctlReports:command:[%s] hamLibError: %lld %s", command.constData(), code,
                u8(text).constData());
         }
@@ -390,7 +394,7 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
         if (r.command.contains(QLatin1String("get_pos")) && hooks_.rotorError) {
           hooks_.rotorError(QStringLiteral("doReadBackNow:GetAzEl"), rotctlStatusErrno(code));
         }
-        if (r.command.contains(QLatin1String("set_pos"))) {
+        if (r.command.contains(QLatin1String("set_pos")) && rotorServerReplyErrors().admit()) {
           logf("parseRotctlReports:rotor_name:[%s] command:[%s] hamLibError: %lld %s", logText(rotorName()).constData(),
                command.constData(), code, u8(text).constData());
         }
@@ -416,8 +420,9 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
           const auto value = valueAfterColon(line);
           if (!value || !(isAz ? rotctlAzimuthPlausible(*value) : rotctlElevationPlausible(*value))) {
             // Never let a damaged, non-numeric or impossible reply become a position.
-            logf("parseRotctlReports:dropped response:%s from command:%s", logText(line).constData(),
-                 command.constData());
+            if (rotorServerReplyErrors().admit())
+              logf("parseRotctlReports:dropped response:%s from command:%s", logText(line).constData(),
+                   command.constData());
             continue;
           }
           if (isAz) {
@@ -425,7 +430,7 @@ void RotorServerClient::parseRotctlReports(const std::vector<HamlibReport>& repo
           } else if (hooks_.elevationRead) {
             hooks_.elevationRead(*value - limits_.offsetEl.load());
           }
-        } else if (debug) {
+        } else if (debug && rotorServerReplyErrors().admit()) {
           logf("parseRotctlReports:unrecognized response:%s from command:%s", logText(line).constData(),
                command.constData());
         }

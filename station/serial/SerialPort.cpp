@@ -1,5 +1,6 @@
 #include "station/serial/SerialPort.h"
 
+#include "platform/LogLimiter.h"
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/log.h"
 
@@ -90,6 +91,28 @@ SerialQueue& channelQueue(SerialChannel c) {
   return radio;
 }
 
+// A device that floods its port, or a reader that starves the channel's lock, repeats the same line
+// thousands of times a second: each channel logs those lines at a bounded rate with a count of the rest.
+struct ChannelErrorLogs {
+  RateLimitedLog overrun;
+  RateLimitedLog lockTimeout;
+};
+
+ChannelErrorLogs& errorLogsFor(SerialChannel c) {
+  static ChannelErrorLogs radio{{"processRadioReadChannel:", "buffer overruns"},
+                                {"radio read channel:", "lock time-outs"}};
+  static ChannelErrorLogs rotor1{{"processRotor1ReadChannel:", "buffer overruns"},
+                                 {"rotor 1 read channel:", "lock time-outs"}};
+  static ChannelErrorLogs rotor2{{"processRotor2ReadChannel:", "buffer overruns"},
+                                 {"rotor 2 read channel:", "lock time-outs"}};
+  switch (c) {
+    case SerialChannel::Radio: return radio;
+    case SerialChannel::Rotor1: return rotor1;
+    case SerialChannel::Rotor2: return rotor2;
+  }
+  return radio;
+}
+
 bool lockChannel(SerialReadChannel& ch) {
   Lock* lock = ch.lock.load();
   if (!lock) return false;
@@ -101,6 +124,9 @@ void unlockChannel(SerialReadChannel& ch) { ch.lock.load()->unlock(); }
 void channelCancelled(SerialReadChannel& ch) {
   logf("%s:read channel cancelled", textsFor(ch.kind).cancel);
   ch.activityToken.store(false);
+  ChannelErrorLogs& logs = errorLogsFor(ch.kind);
+  logs.overrun.flush();
+  logs.lockTimeout.flush();
 }
 
 void processReadChannel(SerialReadChannel& ch, int fd, const std::weak_ptr<ReadSource>& weakSource);
@@ -199,13 +225,15 @@ void processReadChannel(SerialReadChannel& ch, int fd, const std::weak_ptr<ReadS
       } else {
         ch.count.store(0);
         unlockChannel(ch);
-        if (ch.kind == SerialChannel::Radio) {
-          logf("fd:%d, processRadioReadChannel:buffer overrun", fd);
-        } else {
-          logf("fd:%d, %s:buffer overrun", fd, t.process);
+        if (errorLogsFor(ch.kind).overrun.admit()) {
+          if (ch.kind == SerialChannel::Radio) {
+            logf("fd:%d, processRadioReadChannel:buffer overrun", fd);
+          } else {
+            logf("fd:%d, %s:buffer overrun", fd, t.process);
+          }
         }
       }
-    } else {
+    } else if (errorLogsFor(ch.kind).lockTimeout.admit()) {
       logf("fd:%d, %s:Lock Failed (time out)", fd, t.process);
     }
     return;
@@ -249,10 +277,12 @@ int64_t timedRead(SerialChannel kind, int fd, uint8_t* buffer, int64_t maxBytes,
       if (lockChannel(ch)) {
         taken += takeFront(ch, buffer + taken, maxBytes - taken);
         unlockChannel(ch);
-      } else if (radio) {
-        logLine("readRadioResponse:Lock Failed (time out)");
-      } else {
-        logf("readRotor1Response:fd %d Lock Failed (time out)", fd);
+      } else if (errorLogsFor(kind).lockTimeout.admit()) {
+        if (radio) {
+          logLine("readRadioResponse:Lock Failed (time out)");
+        } else {
+          logf("readRotor1Response:fd %d Lock Failed (time out)", fd);
+        }
       }
     }
     if (ticks <= 0) break;
@@ -315,7 +345,7 @@ int64_t readToTerminator(SerialChannel kind, int fd, bool debug, uint8_t termina
           taken += n;
           lastWasTerminator = inBuffer[taken - 1] == terminator;
         }
-      } else {
+      } else if (errorLogsFor(kind).lockTimeout.admit()) {
         logLine(lockText);
       }
     }
@@ -615,7 +645,7 @@ void readRotor2Response(int fd, bool debug) {
     if (lockChannel(ch)) {
       taken = takeFront(ch, junkBuffer, kSerialWorkBufferSize - 1);
       unlockChannel(ch);
-    } else {
+    } else if (errorLogsFor(SerialChannel::Rotor2).lockTimeout.admit()) {
       logf("readRotor2Response:fd %d Lock Failed (time out)", fd);
     }
   }

@@ -3,6 +3,8 @@
 #include "app/Composition.h"
 #include "app/ui/MainWindow.h"
 #include "orbit/ui/ModesEditorView.h"
+#include "orbit/ui/OrbitToolWindows.h"
+#include "orbit/ui/PassPredictionsWindow.h"
 #include "orbit/ui/SatelliteTableController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "tests/support/FixtureFiles.h"
@@ -11,7 +13,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace zm {
@@ -152,6 +157,55 @@ TEST(CompositionTest, TheSecondObserverReachesTheGlobeUntilShutDown) {
   EXPECT_EQ(program.maps(), nullptr);
   predictions.prefsChanged(saved[1], true);
   EXPECT_TRUE(predictions.showCityOtherObserver());
+}
+
+}  // namespace
+}  // namespace zm
+
+namespace zm {
+namespace {
+
+// Whether a descriptor of this process names the file.
+bool descriptorOpenOn(const QString& path) {
+  const QString target = QFileInfo(path).canonicalFilePath();
+  for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+    if (fd.symLinkTarget() == target) return true;
+  return false;
+}
+
+// The predictions window's Stop ends the run as a finished run ends: the file closed and opened.
+TEST(CompositionTest, PredictionsStopClosesTheFileAndOpensIt) {
+  test::TempHome home;
+  Composition program;
+  ASSERT_TRUE(program.launch({}));
+  program.openWindows();
+  OrbitToolWindows* tools = program.orbitTools();
+  ASSERT_NE(tools, nullptr);
+  AppController& app = program.shell().app;
+  if (!app.mainSatObj()) {
+    const auto all = app.allSatellitesArray("test");
+    ASSERT_TRUE(all && !all->empty());
+    app.setMainSatObj(all->front());
+  }
+  QStringList opened;
+  tools->predictions.openFile = [&opened](const QString& p) { opened << p; };
+  const QString path = home.file("predictions.txt");
+  PassPredictionsWindow::setSavePanelResponder([&path](const QString&) { return path; });
+
+  tools->predictionsAction->trigger();
+  PassPredictionsWindow* window = tools->predictionsWindow.get();
+  window->pWin_calculateButton->click();
+  ASSERT_TRUE(tools->predictions.isRunning());
+  EXPECT_TRUE(descriptorOpenOn(path));
+  mainQueue().pumpUntil([] { return false; }, 0.3);  // a few slices
+
+  window->stopButton->click();
+  EXPECT_FALSE(tools->predictions.isRunning());
+  EXPECT_FALSE(descriptorOpenOn(path)) << "the file is closed";
+  EXPECT_EQ(opened, QStringList{path});
+  EXPECT_GT(QFileInfo(path).size(), 0);
+  PassPredictionsWindow::setSavePanelResponder(nullptr);
+  program.shutDown();
 }
 
 }  // namespace

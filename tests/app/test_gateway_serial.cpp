@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+
 namespace zm {
 namespace {
 
@@ -136,6 +138,63 @@ TEST_F(GatewayShellTest, TransmittedAnnouncementWaitsKeysSpeaksReleases) {
   EXPECT_EQ(synth.spoken, std::vector<QString>{"AO-91 will be visible."});
   ASSERT_TRUE(dev.waitForBytes(60, std::chrono::seconds(2)));
   EXPECT_EQ(dev.writtenText(), "CPA11111110\rRPA1\rRPA1\rCPA11111110\rRESPA0\rCPA11111110\rSETPA0\r");
+}
+
+// An engine that takes every text and never says it has finished (a speech plugin without a sound device).
+class SilentSynth : public SpeechSynthesizer {
+ public:
+  bool isSpeaking() const override { return speaking; }
+  void startSpeaking(const QString& text) override {
+    spoken.push_back(text);
+    speaking = true;
+  }
+  void stopSpeaking() override { speaking = false; }
+  std::atomic<bool> speaking{false};
+  std::vector<QString> spoken;
+};
+
+TEST_F(GatewayShellTest, ASilentEngineDoesNotHoldTheTransmitterKeyed) {
+  test::PtyDevice dev;
+  gateway.setGatewayPortName(QString::fromStdString(dev.slavePath()));
+  gateway.openCloseGateway(true, false);
+  ASSERT_GE(gateway.gatewayPortFileDescriptor(), 0);
+
+  Announcements a(shell->state, *shell->app.speechLock(), &gateway, fakeRotor, fakeServiceViews);
+  SilentSynth synth;
+  a.synthesizer = &synth;
+  a.onMainAfter = [](double, std::function<void()> task) { task(); };
+  double slept = 0;
+  a.sleepFor = [&slept](double s) { slept += s; };
+  shell->state.setStartUpComplete(true);
+  site().wants_speech = true;
+  test::LogCapture log;
+  announcement rec;
+  rec.setText("AO-91 will be visible in 2 minutes.");
+  rec.setTransmit(true);
+  a.makeTheAnnouncement(&rec);
+
+  ASSERT_EQ(synth.spoken.size(), 1u);
+  EXPECT_TRUE(synth.speaking) << "the engine still says it speaks";
+  ASSERT_TRUE(dev.waitForBytes(38, std::chrono::seconds(2)));
+  EXPECT_EQ(dev.writtenText(), "CPA11111110\rRESPA0\rCPA11111110\rSETPA0\r") << "keyed, then released";
+  const double bound = speechEndBound(rec.text());
+  EXPECT_GT(bound, 4.0);
+  EXPECT_LT(bound, 20.0);
+  // Keyed for the key-up pause, the text's bound and the pause before release: not ten minutes.
+  EXPECT_LT(slept, bound + 5.0);
+  EXPECT_TRUE(log.contains("makeTheAnnouncement:no end of speech within")) << "the release is logged";
+}
+
+TEST(SpeechEndBound, GrowsWithTheTextAndStaysGenerous) {
+  const double empty = speechEndBound(QString());
+  const double shortText = speechEndBound("Speech enabled.");
+  const double longText = speechEndBound("AO-91 will be visible in 1 hour and 23 minutes, at 12:45 UTC, rising in the north east.");
+  EXPECT_GT(empty, 0.0);
+  EXPECT_GT(shortText, empty);
+  EXPECT_GT(longText, shortText);
+  // At an ordinary two and a half words a second the text is done well before its bound.
+  EXPECT_GT(longText, 17 / 2.5 + 1.0);
+  EXPECT_LT(shortText, 10.0) << "a short notice holds a quit briefly";
 }
 
 TEST(GatewaySnapShot, ValuesAreClamped) {

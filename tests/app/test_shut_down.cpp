@@ -8,15 +8,21 @@
 #include "app/ui/MainWindow.h"
 #include "foundation/ui/Alerts.h"
 #include "platform/program.h"
+#include "platform/speech.h"
+#include "shell/Announcements.h"
+#include "orbit/catalogue/ElementDownload.h"
 #include "orbit/model/ModeObject.h"
 #include "station/serial/SerialPort.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
 #include "tests/support/SelfProcess.h"
+#include "tests/support/StallingHttpServer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -413,6 +419,74 @@ TEST(ProgramExit, ARadioStopThatNeverReturnsDoesNotHoldTheExitPastItsBound) {
   QElapsedTimer flush;
   flush.start();
   while (flush.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// An engine that takes every text and never reports the end of it (a speech plugin without a sound device).
+class SilentSynth : public SpeechSynthesizer {
+ public:
+  bool isSpeaking() const override { return speaking; }
+  void startSpeaking(const QString&) override { speaking = true; }
+  void stopSpeaking() override { speaking = false; }
+  std::atomic<bool> speaking{false};
+};
+
+TEST(ProgramExit, ASilentSpeechEngineHoldsTheQuitOnlyForItsTextsBound) {
+  TempHome home;
+  LogCapture log;
+  auto program = std::make_unique<Composition>();
+  ASSERT_TRUE(program->launch({}));
+  program->openWindows();
+  SilentSynth synth;
+  Announcements& announcements = program->services().announcements;
+  announcements.synthesizer = &synth;
+  program->shell().state.getSiteRec().wants_speech = true;
+  announcement notice;
+  notice.setText("Speech enabled.");
+  announcements.makeTheAnnouncement(&notice);
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return synth.speaking.load(); }, 5.0));
+  ASSERT_TRUE(announcements.speaking());
+
+  const auto start = std::chrono::steady_clock::now();
+  program->shutDown();
+  const double took = seconds(start);
+  EXPECT_TRUE(synth.speaking) << "the engine never said it finished";
+  EXPECT_LT(took, speechEndBound(notice.text()) + 1.0);
+  EXPECT_LT(took, 10.0);
+  EXPECT_FALSE(log.contains("waited 30 seconds"));
+  announcements.synthesizer = nullptr;
+  program.reset();
+}
+
+TEST(ProgramExit, DownloadsThatGetNoAnswerAreCancelledAtQuit) {
+  TempHome home;
+  LogCapture log;
+  StallingHttpServer server({"/"}, "");  // accepts every request and never answers
+  ASSERT_GT(server.port(), 0);
+  auto program = std::make_unique<Composition>();
+  AppShell& shell = program->shell();
+  shell.app.defaults().setValue("check_for_updates", false);
+  ASSERT_TRUE(program->launch({}));
+  program->openWindows();
+  // The element source, the data files and the version file all on the silent server.
+  QDir().mkpath(shell.app.dataPath());
+  QFile source(shell.app.dataPath() + "/celestrak_tle.dat");
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write(QByteArray::fromStdString(server.base() + "/celestrak.txt\n"));
+  source.close();
+  program->services().versionCheck.serverRoot = QString::fromStdString(server.base() + "/");
+  ASSERT_TRUE(program->downloads().downloadKepsFromKepSource(keps::kCelestrak, false));
+  program->services().checkForUpdatedFiles();
+  program->services().checkForUpdates(false);
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return !server.targets().empty(); }, 5.0));
+
+  const auto start = std::chrono::steady_clock::now();
+  program->shutDown();
+  program.reset();
+  EXPECT_LT(seconds(start), 5.0);
+  EXPECT_FALSE(log.contains("zmfc_download_queue still busy")) << "the download queue ended in time";
+  const auto targets = server.targets();
+  ASSERT_FALSE(targets.empty());
+  EXPECT_NE(targets[0].find("celestrak.txt"), std::string::npos) << targets[0];
 }
 
 TEST(TerminationChild, AlertOpenWhenTheSignalArrives) {

@@ -1,4 +1,4 @@
-#include "harkbox/LogLimiter.h"
+#include "platform/LogLimiter.h"
 #include "harkbox/ReportParser.h"
 #include "platform/LogEscape.h"
 
@@ -253,7 +253,7 @@ TEST(ReportParser, LogTextsStayOnOneLine) {
 }
 
 TEST(LogLimiter, AFloodIsLoggedAFewTimesAWindowAndSummarisedAfterwards) {
-  LogLimiter limiter(3, 1.0);
+  LogLimiter limiter("socketCallback:", "datagrams", 3, 1.0);
   int logged = 0;
   QStringList summaries;
   auto feed = [&](double from, double to, int count) {

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -37,6 +38,32 @@ TEST(RunProcess, TimeOutEndsTheWholeGroupPromptly) {
   ASSERT_EQ(pids.size(), 2) << r.out.constData();
   EXPECT_TRUE(processGone(pids[0].toInt()));
   EXPECT_TRUE(processGone(pids[1].toInt()));
+}
+
+TEST(RunProcess, CancelEndsTheWholeGroupWhetherOrNotThereIsATimeOut) {
+  for (const double timeout : {60.0, 0.0}) {
+    std::atomic<bool> cancelled{false};
+    std::thread canceller([&cancelled] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      cancelled = true;
+    });
+    const auto t0 = std::chrono::steady_clock::now();
+    const ProcessResult r = runProcess({"sh", "-c", "sleep 20 & echo $$ $!; wait"}, timeout, {}, false, &cancelled);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    canceller.join();
+    EXPECT_TRUE(r.cancelled) << timeout;
+    EXPECT_FALSE(r.timedOut) << timeout;
+    EXPECT_FALSE(r.succeeded()) << timeout;
+    EXPECT_LT(took, 5.0) << timeout;
+    const QList<QByteArray> pids = r.out.trimmed().split(' ');
+    ASSERT_EQ(pids.size(), 2) << r.out.constData();
+    EXPECT_TRUE(processGone(pids[0].toInt()));
+    EXPECT_TRUE(processGone(pids[1].toInt()));
+  }
+  // A flag already set: the program is ended at once; an unset flag changes nothing.
+  std::atomic<bool> set{true}, unset{false};
+  EXPECT_TRUE(runProcess({"sleep", "20"}, 60, {}, false, &set).cancelled);
+  EXPECT_TRUE(runProcess({"true"}, 60, {}, false, &unset).succeeded());
 }
 
 TEST(RunProcess, LargeOutputComesBackWhole) {

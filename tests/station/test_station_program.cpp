@@ -18,6 +18,7 @@
 #include "platform/defaults.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/FakeStationViews.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PtyDevice.h"
 #include "tests/support/RotctldProcess.h"
 #include "tests/support/TempHome.h"
@@ -179,6 +180,36 @@ TEST_F(StationProgramTest, BetweenPassesTheRadioParksOnTheCatalogueChannel) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(dev.writtenText(), "");
   station().openCloseRadio(false);
+}
+
+TEST_F(StationProgramTest, ARadioFloodingItsPortLeavesAFewLinesAndACount) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  openRadio(dev);
+  LogCapture log;
+  // The device talks without pause and nobody reads: the channel overruns again and again.
+  const std::string noise(4096, 'Z');
+  int sent = 0;
+  for (const auto end = std::chrono::steady_clock::now() + 1500ms; std::chrono::steady_clock::now() < end;)
+    sent += dev.send(noise) ? 1 : 0;
+  ASSERT_GT(sent, 20);
+  station().openCloseRadio(false);
+  shell().app.queue(AppController::Queue::tuneRadio).drain();
+
+  const int overruns = log.count("processRadioReadChannel:buffer overrun");
+  EXPECT_GE(overruns, 1);
+  EXPECT_LE(overruns, 20);
+  // The rest is counted in one line when the channel stops.
+  std::string summary;
+  size_t bytes = 0;
+  for (const std::string& line : log.lines()) {
+    bytes += line.size() + 1;
+    if (line.find("more buffer overruns not logged") != std::string::npos) summary = line;
+  }
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(summary.rfind("processRadioReadChannel:", 0), 0u) << summary;
+  EXPECT_GT(std::stoll(summary.substr(std::string("processRadioReadChannel:").size())), 0) << summary;
+  EXPECT_LT(bytes, 16u * 1024) << "lines: " << log.lines().size();
 }
 
 TEST_F(StationProgramTest, TheRadioAndRotorTabsShowTheMainSatellitesNameAfterTheMainWindow) {
