@@ -169,6 +169,7 @@ void Composition::openStationPanels() {
   addLogMenu();
   window.restoreSelectedTabs();
   restoreWindowFrame(window, shell_.defaults);
+  framePlaced_ = true;
 }
 
 void Composition::finishLaunching() {
@@ -212,7 +213,8 @@ void Composition::shutDown() {
   shutDown_ = true;
   // A callbook request hanging on the network holds neither the exit nor shows its answer then.
   if (contacts_ && contacts_->logWindow) contacts_->logWindow->cancelLookups();
-  if (window_) saveWindowFrame(*window_, shell_.defaults);
+  // A start ended before the window took its frame leaves the stored one as it was.
+  if (window_ && framePlaced_) saveWindowFrame(*window_, shell_.defaults);
   // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their stored
   // switches stay as the operator left them.
   if (bearing_) bearing_->setQuitting(true);

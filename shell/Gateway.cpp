@@ -1,5 +1,6 @@
 #include "shell/Gateway.h"
 
+#include "shell/SettingsLimits.h"
 #include "foundation/FileHelpers.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/defaults.h"
@@ -264,13 +265,13 @@ void Gateway::stopScreenshotTimer() {
 }
 
 void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
-  if (defaults_.contains("gatewayport_name")) portName_ = defaults_.stringForKey("gatewayport_name");
-  if (defaults_.contains("gatewaybaud")) baud_ = static_cast<int>(defaults_.integerForKey("gatewaybaud", 9600));
+  if (const auto name = storedText(defaults_, "gatewayport_name")) portName_ = *name;
+  if (const auto baud = storedNumber(defaults_, "gatewaybaud")) baud_ = static_cast<int>(*baud);
   if (defaults_.contains("gateway_enabled")) site_.gateway_enabled = defaults_.boolForKey("gateway_enabled");
   if (site_.gateway_enabled) openCloseGateway(true, radioDebug);
   if (defaults_.contains("gateway_screenshot_enabled"))
     site_.gateway_screenshot_enabled = defaults_.boolForKey("gateway_screenshot_enabled");
-  screenshotUser = defaults_.stringForKey("gateway_screenshot_username");
+  screenshotUser = textSetting(defaults_, "gateway_screenshot_username");
   // A password left in the plain settings by an earlier installation moves into the keychain. It is
   // known at once; the plain key goes only once the keychain holds it.
   if (defaults_.contains(kPasswordKey)) {
@@ -290,16 +291,12 @@ void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
       });
     }
   }
-  snapShot.seconds = defaults_.contains("gateway_screenshot_seconds")
-                         ? defaults_.stringForKey("gateway_screenshot_seconds").toDouble()
-                         : 60;
-  snapShot.compression = defaults_.contains("gateway_screenshot_compression")
-                             ? defaults_.stringForKey("gateway_screenshot_compression").toDouble()
-                             : 0.33;
+  snapShot.seconds = numberSetting(defaults_, "gateway_screenshot_seconds");
+  snapShot.compression = numberSetting(defaults_, "gateway_screenshot_compression");
   bool corrected = false;
   snapShot = checkGatewaySnapShotValues(snapShot, &corrected);
   if (corrected) doBeep();
-  if (defaults_.contains("gateway_screenshot_url")) screenshotServer = defaults_.stringForKey("gateway_screenshot_url");
+  if (const auto url = storedText(defaults_, "gateway_screenshot_url")) screenshotServer = *url;
   if (site_.gateway_screenshot_enabled) startTimer(gatewayQueue);
   logf("applicationDidFinishLaunching:gateway_enabled:%s, gateway_screenshot_enabled:%s",
        site_.gateway_enabled ? "YES" : "NO", site_.gateway_screenshot_enabled ? "YES" : "NO");
