@@ -118,10 +118,12 @@ QByteArray curlCredentialsConfig(const QString& user, const QString& password) {
 
 SnapShotValues checkGatewaySnapShotValues(SnapShotValues v, bool* corrected) {
   bool c = false;
-  if (!(v.seconds <= 3600)) v.seconds = 3600, c = true;  // also catches a value that is not a number
-  if (v.seconds < 10) v.seconds = 10, c = true;
-  if (!(v.compression <= 1)) v.compression = 1, c = true;
-  if (v.compression < 0) v.compression = 0, c = true;
+  const SettingLimit& seconds = *findSettingLimit(QStringLiteral("gateway_screenshot_seconds"));
+  const SettingLimit& compression = *findSettingLimit(QStringLiteral("gateway_screenshot_compression"));
+  if (!(v.seconds <= seconds.maximum)) v.seconds = seconds.maximum, c = true;  // also catches a value that is not a number
+  if (v.seconds < seconds.minimum) v.seconds = seconds.minimum, c = true;
+  if (!(v.compression <= compression.maximum)) v.compression = compression.maximum, c = true;
+  if (v.compression < compression.minimum) v.compression = compression.minimum, c = true;
   if (corrected) *corrected = c;
   return v;
 }
@@ -291,11 +293,20 @@ void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
       });
     }
   }
-  snapShot.seconds = numberSetting(defaults_, "gateway_screenshot_seconds");
-  snapShot.compression = numberSetting(defaults_, "gateway_screenshot_compression");
+  // Values outside their fields are clamped with a beep, as the page's check does.
+  snapShot.seconds = defaults_.contains("gateway_screenshot_seconds")
+                         ? defaults_.stringForKey("gateway_screenshot_seconds").toDouble()
+                         : 60;
+  snapShot.compression = defaults_.contains("gateway_screenshot_compression")
+                             ? defaults_.stringForKey("gateway_screenshot_compression").toDouble()
+                             : 0.33;
   bool corrected = false;
   snapShot = checkGatewaySnapShotValues(snapShot, &corrected);
-  if (corrected) doBeep();
+  if (corrected) {
+    logf("settings:[gateway_screenshot_seconds] [gateway_screenshot_compression] clamped to %g s and %g",
+         snapShot.seconds, snapShot.compression);
+    doBeep();
+  }
   if (const auto url = storedText(defaults_, "gateway_screenshot_url")) screenshotServer = *url;
   if (site_.gateway_screenshot_enabled) startTimer(gatewayQueue);
   logf("applicationDidFinishLaunching:gateway_enabled:%s, gateway_screenshot_enabled:%s",

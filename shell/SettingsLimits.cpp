@@ -82,7 +82,6 @@ const Row kLimits[] = {
     {{"map_2d_width", K::Title, 0, 0, 0, "1024", "1024|2048|4096|8192"}, true},
     {{"mapSet", K::Index, 0, 15, 0, ""}, true},
     {{"labelfont2d", K::Index, 0, 11, 0, ""}, true},
-    {{"follow_sat_2D", K::Index, 0, 3, 0, ""}, true},
     {{"qnumorbits", K::Index, 0, 6, 1, ""}, true},
     {{"qcameraPOV", K::Index, 0, 2, 0, ""}, true},
     {{"qresolution", K::Index, 0, 15, 0, ""}, true},

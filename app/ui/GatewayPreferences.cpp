@@ -114,8 +114,9 @@ void GatewayPreferences::setUIStateFromPrefs() {
   if (const auto user = storedText(d, "gateway_screenshot_username")) g.screenshotUser = *user;
   if (const auto url = storedText(d, "gateway_screenshot_url")) g.screenshotServer = *url;
   SnapShotValues values;
-  if (const auto seconds = storedNumber(d, "gateway_screenshot_seconds")) values.seconds = *seconds;
-  if (const auto compression = storedNumber(d, "gateway_screenshot_compression")) values.compression = *compression;
+  if (d.contains("gateway_screenshot_seconds")) values.seconds = d.stringForKey("gateway_screenshot_seconds").toDouble();
+  if (d.contains("gateway_screenshot_compression"))
+    values.compression = d.stringForKey("gateway_screenshot_compression").toDouble();
   g.snapShot = checkGatewaySnapShotValues(values, nullptr);
   username_->setText(g.screenshotUser);
   url_->setText(g.screenshotServer);

@@ -12,7 +12,6 @@
 #include "maps/ui/MapPainting.h"
 #include "maps/ui/ViewImages.h"
 #include "platform/defaults.h"
-#include "shell/SettingsLimits.h"
 #include "platform/dispatch.h"
 #include "platform/log.h"
 #include "platform/paths.h"
@@ -80,7 +79,7 @@ void map_2D_view::attachControls(const Controls& c) {
   _showCountryNames = d.boolForKey(QStringLiteral("show_country_names_2d"), false);
   if (showCountryNamesButton) showCountryNamesButton->setChecked(_showCountryNames);
   if (follow_sat_popup) {
-    ui::safeSelectItemAtIndex(follow_sat_popup, indexSetting(d, "follow_sat_2D", follow_sat_popup->count()));
+    ui::safeSelectItemAtIndex(follow_sat_popup, static_cast<int>(d.integerForKey(QStringLiteral("follow_sat_2D"), 0)));
     _follow_sat_state = std::max(0, follow_sat_popup->currentIndex());
   } else {
     _follow_sat_state = 0;
