@@ -51,6 +51,14 @@ QMap<QString, QString> storedSettings() {
   return all;
 }
 
+// The whole store as "key=value" lines, for a readable comparison.
+std::string storedText() {
+  QString text;
+  const QMap<QString, QString> all = storedSettings();
+  for (auto it = all.cbegin(); it != all.cend(); ++it) text += it.key() + "=" + it.value() + "\n";
+  return text.toStdString();
+}
+
 struct Case {
   const char* key;
   QByteArray stored;
@@ -198,7 +206,7 @@ TEST(StoredSettings, GoodAndAbsentValuesPassWithoutALine) {
 TEST(StoredSettings, AStartEndedBeforeTheMainWindowLeavesTheStoreAsItWas) {
   test::TempHome home;
   writeSettingsFile("main_window_frame=40 60 900 600\nzmfc_dark_windows=true\ncheck_for_updates=false\n");
-  const QMap<QString, QString> before = storedSettings();
+  const std::string before = storedText();
   // Ended after the launch, then after each window step up to the one that places the frame.
   for (int steps = 0; steps <= 3; ++steps) {
     SCOPED_TRACE(steps);
@@ -208,7 +216,7 @@ TEST(StoredSettings, AStartEndedBeforeTheMainWindowLeavesTheStoreAsItWas) {
       for (int i = 0; i <= steps; ++i) ASSERT_TRUE(start[i].run());
       program.shutDown();
     }
-    EXPECT_EQ(storedSettings(), before);
+    EXPECT_EQ(storedText(), before);
   }
 }
 
