@@ -201,6 +201,27 @@ TEST(StoredSettings, GoodAndAbsentValuesPassWithoutALine) {
   EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
+// What is no finite number takes the default, whatever its spelling (a word, a switch's "true"); a
+// number with spaces around it is still a number, and one past the range is clamped.
+TEST(StoredSettings, WhatIsNoFiniteNumberTakesTheDefault) {
+  test::TempHome home;
+  struct Read {
+    QByteArray stored;
+    double want;
+    bool logged;
+  };
+  const Read reads[] = {{"nan", 2.0, true},   {"-inf", 2.0, true}, {"1e999", 2.0, true}, {"abc", 2.0, true},
+                        {"", 2.0, true},      {" 12.5 ", 12.5, false}, {"true", 2.0, true}, {"61", 60.0, true}};
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.stored.toStdString());
+    writeSettingsFile("uplink_delay=" + r.stored + "\n");
+    test::LogCapture log;
+    Defaults defaults(AppController::kSettingsDomain);
+    EXPECT_DOUBLE_EQ(numberSetting(defaults, "uplink_delay"), r.want);
+    EXPECT_EQ(log.contains("settings:[uplink_delay]"), r.logged);
+  }
+}
+
 // A termination during the start, before the main window took its frame from the settings, writes
 // nothing back: not the frame of a window never shown, not the appearance.
 TEST(StoredSettings, AStartEndedBeforeTheMainWindowLeavesTheStoreAsItWas) {
