@@ -27,7 +27,7 @@ using K = SettingKind;
 // Ranges are the fields' own (their formatters and spin boxes), else the quantity's physical range.
 // An Index whose fallback is negative, and a Number whose fallback is kKeep, leave their control as it
 // is when the stored value is refused. The last column of a Number or Index says whether a value
-// outside the range is clamped (1) or refused (0).
+// outside the range is clamped (true) or refused (false).
 struct Row {
   SettingLimit limit;
   bool clamp;
