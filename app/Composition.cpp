@@ -169,6 +169,7 @@ void Composition::openStationPanels() {
   addLogMenu();
   window.restoreSelectedTabs();
   restoreWindowFrame(window, shell_.defaults);
+  framePlaced_ = true;
 }
 
 void Composition::finishLaunching() {
@@ -215,7 +216,8 @@ void Composition::shutDown() {
   // Element, data-file and version downloads end too: a server that never answers holds no quit.
   downloads_.cancelDownloads();
   services_.cancelDownloads();
-  if (window_) saveWindowFrame(*window_, shell_.defaults);
+  // A start ended before the window took its frame leaves the stored one as it was.
+  if (window_ && framePlaced_) saveWindowFrame(*window_, shell_.defaults);
   // The shut-down parks the rotor, tunes the exit channel and closes radio and rotor; their stored
   // switches stay as the operator left them.
   if (bearing_) bearing_->setQuitting(true);

@@ -128,6 +128,8 @@ class Composition {
   std::unique_ptr<RotorPanel> rotorPanel_;
   std::unique_ptr<BearingPanel> bearing_;
   bool shutDown_ = false;
+  // The main window's frame was taken from the settings: only then is it saved at quit.
+  bool framePlaced_ = false;
 };
 
 }  // namespace zm

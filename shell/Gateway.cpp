@@ -1,5 +1,6 @@
 #include "shell/Gateway.h"
 
+#include "shell/SettingsLimits.h"
 #include "foundation/FileHelpers.h"
 #include "orbit/model/SiteRec.h"
 #include "platform/defaults.h"
@@ -117,10 +118,12 @@ QByteArray curlCredentialsConfig(const QString& user, const QString& password) {
 
 SnapShotValues checkGatewaySnapShotValues(SnapShotValues v, bool* corrected) {
   bool c = false;
-  if (!(v.seconds <= 3600)) v.seconds = 3600, c = true;  // also catches a value that is not a number
-  if (v.seconds < 10) v.seconds = 10, c = true;
-  if (!(v.compression <= 1)) v.compression = 1, c = true;
-  if (v.compression < 0) v.compression = 0, c = true;
+  const SettingLimit& seconds = *findSettingLimit(QStringLiteral("gateway_screenshot_seconds"));
+  const SettingLimit& compression = *findSettingLimit(QStringLiteral("gateway_screenshot_compression"));
+  if (!(v.seconds <= seconds.maximum)) v.seconds = seconds.maximum, c = true;  // also catches a value that is not a number
+  if (v.seconds < seconds.minimum) v.seconds = seconds.minimum, c = true;
+  if (!(v.compression <= compression.maximum)) v.compression = compression.maximum, c = true;
+  if (v.compression < compression.minimum) v.compression = compression.minimum, c = true;
   if (corrected) *corrected = c;
   return v;
 }
@@ -264,13 +267,13 @@ void Gateway::stopScreenshotTimer() {
 }
 
 void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
-  if (defaults_.contains("gatewayport_name")) portName_ = defaults_.stringForKey("gatewayport_name");
-  if (defaults_.contains("gatewaybaud")) baud_ = static_cast<int>(defaults_.integerForKey("gatewaybaud", 9600));
+  if (const auto name = storedText(defaults_, "gatewayport_name")) portName_ = *name;
+  if (const auto baud = storedNumber(defaults_, "gatewaybaud")) baud_ = static_cast<int>(*baud);
   if (defaults_.contains("gateway_enabled")) site_.gateway_enabled = defaults_.boolForKey("gateway_enabled");
   if (site_.gateway_enabled) openCloseGateway(true, radioDebug);
   if (defaults_.contains("gateway_screenshot_enabled"))
     site_.gateway_screenshot_enabled = defaults_.boolForKey("gateway_screenshot_enabled");
-  screenshotUser = defaults_.stringForKey("gateway_screenshot_username");
+  screenshotUser = textSetting(defaults_, "gateway_screenshot_username");
   // A password left in the plain settings by an earlier installation moves into the keychain. It is
   // known at once; the plain key goes only once the keychain holds it.
   if (defaults_.contains(kPasswordKey)) {
@@ -290,6 +293,7 @@ void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
       });
     }
   }
+  // Values outside their fields are clamped with a beep, as the page's check does.
   snapShot.seconds = defaults_.contains("gateway_screenshot_seconds")
                          ? defaults_.stringForKey("gateway_screenshot_seconds").toDouble()
                          : 60;
@@ -298,8 +302,12 @@ void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
                              : 0.33;
   bool corrected = false;
   snapShot = checkGatewaySnapShotValues(snapShot, &corrected);
-  if (corrected) doBeep();
-  if (defaults_.contains("gateway_screenshot_url")) screenshotServer = defaults_.stringForKey("gateway_screenshot_url");
+  if (corrected) {
+    logf("settings:[gateway_screenshot_seconds] [gateway_screenshot_compression] clamped to %g s and %g",
+         snapShot.seconds, snapShot.compression);
+    doBeep();
+  }
+  if (const auto url = storedText(defaults_, "gateway_screenshot_url")) screenshotServer = *url;
   if (site_.gateway_screenshot_enabled) startTimer(gatewayQueue);
   logf("applicationDidFinishLaunching:gateway_enabled:%s, gateway_screenshot_enabled:%s",
        site_.gateway_enabled ? "YES" : "NO", site_.gateway_screenshot_enabled ? "YES" : "NO");

@@ -1,5 +1,6 @@
 #include "shell/Locations.h"
 
+#include "shell/SettingsLimits.h"
 #include "foundation/Maidenhead.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/model/SiteRec.h"
@@ -142,7 +143,7 @@ void Locations::doBeep() {
 
 bool Locations::loadLocations() {
   const auto start = std::chrono::steady_clock::now();
-  const QString locationCity = defaults_.stringForKey("location_city");
+  const QString locationCity = textSetting(defaults_, "location_city");
   auto next = std::make_shared<LocationsSnapshot>();
   working_.clear();
   selected_ = -1;

@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/SiteRec.h"
 #include "foundation/Maidenhead.h"
 #include "foundation/TimedLock.h"
@@ -57,13 +58,14 @@ void Settings::readEarlySettings() {
 
 void Settings::chooseAppearance() {
   if (defaults_.contains("zmfc_dark_windows_options")) {
-    controls_.appearance.selectTitle(defaults_.stringForKey("zmfc_dark_windows_options"));
+    controls_.appearance.selectTitle(titleSetting(defaults_, "zmfc_dark_windows_options", controls_.appearance.titles));
   } else if (defaults_.contains("zmfc_dark_windows")) {
     controls_.appearance.selectTitle(defaults_.boolForKey("zmfc_dark_windows") ? "Dark" : "Light");
   } else {
     controls_.appearance.selectTitle("Light");
   }
-  darkWindowsChanged();
+  // Applied, not stored: the store keeps what the operator chose until the operator chooses again.
+  applyAppearanceChoice();
 }
 
 void Settings::refreshDerivedControls() {
@@ -74,31 +76,36 @@ void Settings::refreshDerivedControls() {
 
 void Settings::setUIStateFromPrefs() {
   PrefsControls& c = controls_;
-  if (defaults_.contains("prefs_tab")) c.prefsTab = static_cast<int>(defaults_.integerForKey("prefs_tab"));
-  if (defaults_.contains("map2D_3D_tab")) c.mapTab = static_cast<int>(defaults_.integerForKey("map2D_3D_tab"));
-  if (defaults_.contains("track_Horizon_tab"))
-    c.trackHorizonTab = static_cast<int>(defaults_.integerForKey("track_Horizon_tab"));
-  if (defaults_.contains("radio_rotor_tab")) c.radioRotorTab = static_cast<int>(defaults_.integerForKey("radio_rotor_tab"));
+  if (const auto tab = storedIndex(defaults_, "prefs_tab")) c.prefsTab = *tab;
+  if (const auto tab = storedIndex(defaults_, "map2D_3D_tab")) c.mapTab = *tab;
+  if (const auto tab = storedIndex(defaults_, "track_Horizon_tab")) c.trackHorizonTab = *tab;
+  if (const auto tab = storedIndex(defaults_, "radio_rotor_tab")) c.radioRotorTab = *tab;
 
   // The warning lead time: a stored 0 means the default minute.
-  const double minutes = defaults_.doubleForKey("site_rotor_warning_minutes", 1.0);
+  const double minutes = numberSetting(defaults_, "site_rotor_warning_minutes");
   c.warningMinutes = minutes == 0.0 ? 1.0 : minutes;
 
   // Station.
-  c.callSign = defaults_.stringForKey("userCallSign", QStringLiteral("N0CALL"));
-  if (defaults_.contains("location_name")) c.locationName = defaults_.stringForKey("location_name");
-  c.latitude = defaults_.doubleForKey("site_latitude", 0.0);
-  const double west = defaults_.doubleForKey("site_longitude", 0.0);
+  c.callSign = textSetting(defaults_, "userCallSign", QStringLiteral("N0CALL"));
+  if (const auto name = storedText(defaults_, "location_name")) c.locationName = *name;
+  c.latitude = numberSetting(defaults_, "site_latitude");
+  const double west = numberSetting(defaults_, "site_longitude");
   c.longitudeEast = west == 0.0 ? 0.0 : -west;
-  if (defaults_.contains("drawRateFPS")) {
-    c.drawRate.selectTitle(QString::asprintf("%0.0f", defaults_.doubleForKey("drawRateFPS")));
+  if (const auto fps = storedNumber(defaults_, "drawRateFPS")) {
+    const QString title = QString::asprintf("%0.0f", *fps);
+    if (!c.drawRate.selectTitle(title))
+      logLine(QStringLiteral("settings:[drawRateFPS] stored value [%1] is no item of the menu, using \"%2\"")
+                  .arg(title, c.drawRate.title()));
   } else {
     c.drawRate.selectIndexClamped(1);
   }
-  const QString overHorizon = defaults_.stringForKey("over_horizon_degrees_2");
-  if (overHorizon.isEmpty() || !c.overHorizon.selectTitle(overHorizon)) c.overHorizon.selectTitle("-5");
-  c.altitude = defaults_.doubleForKey("siteAltitude", 0.0);
-  c.minElevation = defaults_.doubleForKey("siteMinimumElevation", 0.0);
+  const QString overHorizon = defaults_.contains("over_horizon_degrees_2") &&
+                                      !defaults_.stringForKey("over_horizon_degrees_2").isEmpty()
+                                  ? titleSetting(defaults_, "over_horizon_degrees_2", c.overHorizon.titles)
+                                  : QStringLiteral("-5");
+  c.overHorizon.selectTitle(overHorizon);
+  c.altitude = numberSetting(defaults_, "siteAltitude");
+  c.minElevation = numberSetting(defaults_, "siteMinimumElevation");
 
   // Switches.
   c.speech = defaults_.boolForKey("speech", false);
@@ -213,8 +220,12 @@ void Settings::floatingPrefsChanged() {
 }
 
 void Settings::darkWindowsChanged() {
+  defaults_.setValue("zmfc_dark_windows_options", controls_.appearance.title());
+  applyAppearanceChoice();
+}
+
+void Settings::applyAppearanceChoice() {
   const QString title = controls_.appearance.title();
-  defaults_.setValue("zmfc_dark_windows_options", title);
   darkWindowsChoice_ = title;
   darkWindows_ = title.compare("Dark", Qt::CaseInsensitive) == 0 ||
                  (title.compare("System", Qt::CaseInsensitive) == 0 && systemIsDark_);

@@ -102,6 +102,7 @@ class Settings {
 
  private:
   void refreshDerivedControls();
+  void applyAppearanceChoice();
 
   ShellContext& context_;
   Defaults& defaults_;

@@ -1,5 +1,6 @@
 #include "shell/ShellServices.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/AppShell.h"
 #include "shell/PassScript.h"
 #include "platform/dispatch.h"
@@ -28,7 +29,7 @@ ShellServices::ShellServices(ShellCore& c, ServicesPorts ports)
       views_(ports.views) {
   versionCheck.shortVersion = QStringLiteral(ZM_VERSION_SHORT);
   versionCheck.build = QStringLiteral(ZM_VERSION_SHORT);
-  versionCheck.serverRoot = c.defaults.stringForKey("update_server_root", QString::fromLatin1(kDefaultUpdateServerRoot));
+  versionCheck.serverRoot = textSetting(c.defaults, "update_server_root", QString::fromLatin1(kDefaultUpdateServerRoot));
   versionCheck.openUrl = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
   versionCheck.notify = [this](const QString& title, const QString& text) {
     core.notifications.showNotificationWithTitle(title, text);
@@ -65,7 +66,7 @@ ShellServices::~ShellServices() {
 }
 
 void ShellServices::setUpSpeech() {
-  QString voice = core.defaults.stringForKey("selected_voice");
+  QString voice = textSetting(core.defaults, "selected_voice");
   if (voice.isEmpty()) voice = Speech::defaultVoiceIdentifier();
   logf("setUpSpeech:selectedVoice:[%s]", voice.toUtf8().constData());
   announcements.synthesizer = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "shell/DebugLog.h"
+#include "shell/SettingsLimits.h"
 #include "shell/SiteRec.h"
 #include "shell/SystemServices.h"
 #include "shell/UdpReports.h"
@@ -229,7 +230,7 @@ void StartUp::applicationDidFinishLaunching() {
               .arg(static_cast<long long>(site.minorVersion))
               .arg(static_cast<long long>(site.patchVersion)));
 
-  const QString callSign = defaults_.stringForKey("userCallSign", QStringLiteral("N0CALL"));
+  const QString callSign = textSetting(defaults_, "userCallSign", QStringLiteral("N0CALL"));
   settings_.controls().callSign = callSign;
   context_.setStationCallSign(callSign.toUpper());
   logLine(QStringLiteral("applicationDidFinishLaunching:%1 %2 on %3 ").arg(versionString_, callSign.toUpper(), computerName()));
@@ -243,8 +244,7 @@ void StartUp::applicationDidFinishLaunching() {
   settings_.loadPrefs();
   ports_.windows.setupSecondObserver();
   ports_.windows.readCountryBoundaries();
-  const long long width = defaults_.integerForKey("map_2d_width", 1024);
-  mapWidth_ = (width == 2048 || width == 4096 || width == 8192) ? static_cast<int>(width) : 1024;
+  mapWidth_ = titleSetting(defaults_, "map_2d_width").toInt();
   if (settings_.controls().checkForUpdates) step("startDataFileUpdates", startDataFileUpdates);
   ports_.contacts.startReferenceData();
 
@@ -261,7 +261,7 @@ void StartUp::applicationDidFinishLaunching() {
 
   // The main satellite: the saved one, else the first of the catalogue.
   SatellitePtr main;
-  if (defaults_.contains("main_sat_name")) main = context_.findSatellite(defaults_.stringForKey("main_sat_name"));
+  if (const auto name = storedText(defaults_, "main_sat_name")) main = context_.findSatellite(*name);
   if (!main) {
     const auto catalogue = context_.allSatellitesArray("applicationDidFinishLaunching");
     if (catalogue && !catalogue->empty()) main = catalogue->front();
@@ -285,9 +285,9 @@ void StartUp::applicationDidFinishLaunching() {
   context_.setNewSatellite(true);
   if (site.check_for_updates) step("checkForUpdates", checkForUpdates);
   radio_.radioUpdateStats(true);
-  bool rateOk = false;
-  const double rate = defaults_.stringForKey("radio_updates_per_second").toDouble(&rateOk);
-  context_.setRadioUpdatesPerSecond(rateOk && rate > 0 && std::isfinite(rate) ? rate : 1.0);
+  // The tuning rate is one of its menu's items: a stored rate outside it would run the heartbeat
+  // as fast as the machine goes.
+  context_.setRadioUpdatesPerSecond(titleSetting(defaults_, "radio_updates_per_second").toDouble());
 
   loop_.startTimers(drawInterval, satInterval);
 

@@ -1,5 +1,6 @@
 #include "shell/UdpReports.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/AppDefaults.h"
 #include "platform/log.h"
 
@@ -193,7 +194,7 @@ bool getNetInterface(QString* address, QString* mask, QString* broadcast, bool v
   }
   QString userBroadcast;
   if (appDefaults().contains("broadcast_ip_address")) {
-    const QString supplied = appDefaults().stringForKey("broadcast_ip_address").trimmed();
+    const QString supplied = textSetting(appDefaults(), "broadcast_ip_address").trimmed();
     if (isValidIpAddress(supplied)) {
       userBroadcast = supplied;
       logLine(QStringLiteral("getNetInterface:user supplied broadcast_ip_address: %1").arg(supplied));

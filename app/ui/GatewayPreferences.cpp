@@ -1,5 +1,6 @@
 #include "app/ui/GatewayPreferences.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "platform/defaults.h"
@@ -86,9 +87,9 @@ void GatewayPreferences::refreshPorts() {
   Defaults& d = services_.core.defaults;
   // The stored port first: after a hot-plug the menu must come back to the operator's device, and
   // while that device is away nothing else is chosen in its place.
-  QString title = d.stringForKey("gatewayport_name");
+  QString title = textSetting(d, "gatewayport_name");
   if (title.isEmpty()) title = gatewayPortPopUp_->currentText();
-  const std::vector<SerialPortItem> items = findPorts(d.stringForKey("bw_virtual_serial_port"), false);
+  const std::vector<SerialPortItem> items = findPorts(textSetting(d, "bw_virtual_serial_port"), false);
   const QSignalBlocker block(gatewayPortPopUp_);
   gatewayPortPopUp_->clear();
   for (const SerialPortItem& item : items) gatewayPortPopUp_->addItem(item.title);
@@ -110,8 +111,8 @@ void GatewayPreferences::setUIStateFromPrefs() {
   g.setGatewayBaud(popupBaudRate(gatewayBaudPopUp_->currentText()));
   gatewayEnabled_->setChecked(d.boolForKey("gateway_enabled", false));
   screenshotEnabled_->setChecked(d.boolForKey("gateway_screenshot_enabled", false));
-  if (d.contains("gateway_screenshot_username")) g.screenshotUser = d.stringForKey("gateway_screenshot_username");
-  if (d.contains("gateway_screenshot_url")) g.screenshotServer = d.stringForKey("gateway_screenshot_url");
+  if (const auto user = storedText(d, "gateway_screenshot_username")) g.screenshotUser = *user;
+  if (const auto url = storedText(d, "gateway_screenshot_url")) g.screenshotServer = *url;
   SnapShotValues values;
   if (d.contains("gateway_screenshot_seconds")) values.seconds = d.stringForKey("gateway_screenshot_seconds").toDouble();
   if (d.contains("gateway_screenshot_compression"))

@@ -4,6 +4,7 @@
 #include "shell/TrackingTick.h"
 #include "app/ui/PreferencesWindow.h"
 #include "shell/Settings.h"
+#include "shell/SettingsLimits.h"
 #include "foundation/ui/DoubleSlider.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
@@ -237,9 +238,9 @@ void MainWindow::restoreSelectedTabs() {
   if (!shell_) return;
   // From the store: adding the first tab to a view already selected tab 0.
   const auto restore = [this](QTabWidget* tabs, const char* key) {
-    if (!shell_->defaults.contains(key)) return;
-    const long long index = shell_->defaults.integerForKey(key);
-    if (index >= 0 && index < tabs->count()) tabs->setCurrentIndex(static_cast<int>(index));
+    if (const auto index = storedIndex(shell_->defaults, key)) {
+      if (*index < tabs->count()) tabs->setCurrentIndex(*index);
+    }
   };
   restore(mapTabs_, "map2D_3D_tab");
   restore(trackListHorizon_, "track_Horizon_tab");
@@ -306,7 +307,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::launchWebPage(const char* action, const QString& page) {
-  QString base = shell_ ? shell_->defaults.stringForKey("web_site_url") : QString();
+  QString base = shell_ ? textSetting(shell_->defaults, "web_site_url") : QString();
   if (base.isEmpty()) {
     logLine(QStringLiteral("%1:no web site address (setting web_site_url)").arg(action));
     return;

@@ -3,6 +3,7 @@
 #include "app/ui/WindowPalette.h"
 
 #include "shell/Settings.h"
+#include "shell/SettingsLimits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,10 +20,12 @@
 namespace zm {
 
 namespace {
-QDoubleSpinBox* numberField(QWidget* parent, const char* name, double min, double max, int decimals) {
+// The range is the one the stored key is held to, so what the field shows is what the store keeps.
+QDoubleSpinBox* numberField(QWidget* parent, const char* name, const char* key, int decimals) {
   auto* box = new QDoubleSpinBox(parent);
   box->setObjectName(name);
-  box->setRange(min, max);
+  const SettingLimit* limit = findSettingLimit(QLatin1String(key));
+  box->setRange(limit->minimum, limit->maximum);
   box->setDecimals(decimals);
   box->setKeyboardTracking(false);
   return box;
@@ -59,10 +62,10 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
   callSign_->setMaxLength(64);
   locationName_ = new QLineEdit(site);
   locationName_->setObjectName("locationText");
-  latitude_ = numberField(site, "siteLatitude", -90, 90, 4);
-  longitude_ = numberField(site, "siteLongitude", -180, 180, 4);
-  altitude_ = numberField(site, "userAltitude", -500, 9000, 1);
-  minElevation_ = numberField(site, "userMinElev", -10, 90, 1);
+  latitude_ = numberField(site, "siteLatitude", "site_latitude", 4);
+  longitude_ = numberField(site, "siteLongitude", "site_longitude", 4);
+  altitude_ = numberField(site, "userAltitude", "siteAltitude", 1);
+  minElevation_ = numberField(site, "userMinElev", "siteMinimumElevation", 1);
   grid_ = new QLabel(site);
   grid_->setObjectName("siteGrid");
   gmtOffset_ = new QLabel(site);
@@ -82,7 +85,8 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
 
   auto* general = new QWidget(tabs_);
   auto* generalForm = new QFormLayout(general);
-  warningMinutes_ = numberField(general, "warningMinutes", 0.1, 30, 1);  // the rotor-preparation lead
+  warningMinutes_ = numberField(general, "warningMinutes", "site_rotor_warning_minutes", 1);  // the rotor-preparation lead
+  warningMinutes_->setMinimum(0.1);  // a stored 0 stands for the default minute
   speech_ = switchBox(general, tr("Speech"), "wantsSpeech");
   sounds_ = switchBox(general, tr("Sounds"), "wantsSounds");
   checkForUpdates_ = switchBox(general, tr("Check for updates"), "checkForUpdates");

@@ -2,6 +2,7 @@
 
 #include "shell/AppShell.h"
 #include "shell/ProblemReport.h"
+#include "shell/SettingsLimits.h"
 #include "shell/ShellServices.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
@@ -70,7 +71,7 @@ void pictureStep(std::shared_ptr<ReportSteps> steps, size_t index) {
   request.debugLogFilePath = shell.startUp.paths().debugLogFilePath;
   request.reportFolder = paths::zelmoraFilesFolder() + "/problem_reports/" +
                          QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
-  request.supportAddress = shell.defaults.stringForKey("support_email_address", kDefaultSupportAddress);
+  request.supportAddress = textSetting(shell.defaults, "support_email_address", kDefaultSupportAddress);
   request.pictures = std::move(steps->pictures);
   // Reading a log of many megabytes and the mail client run off the main thread.
   shell.app.queue(AppController::Queue::maintenance).post([request] {

@@ -1,5 +1,6 @@
 #include "app/ui/VoicePreferences.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "platform/defaults.h"
@@ -25,7 +26,7 @@ VoicePreferences::VoicePreferences(ShellServices& services, VoiceList voices, QW
 void VoicePreferences::fillVoicesPopUp() {
   const QSignalBlocker block(voicesPopUp_);
   voicesPopUp_->clear();
-  QString selected = services_.core.defaults.stringForKey("selected_voice");
+  QString selected = textSetting(services_.core.defaults, "selected_voice");
   if (selected.isEmpty()) selected = Speech::defaultVoiceIdentifier();
   int selectedIndex = -1;
   for (const VoiceInfo& voice : voices_()) {

@@ -1,6 +1,7 @@
 #include "contacts/control/LogWindowController.h"
 
 #include "shell/Notifications.h"
+#include "shell/SettingsLimits.h"
 #include "shell/ShellContext.h"
 #include "contacts/callbook/CallbookParsers.h"
 #include "contacts/lookup/CacheFile.h"
@@ -129,9 +130,9 @@ LogWindowController::LogWindowController(LogWindowServices services, LogWindowDe
       webQueue_(std::make_unique<SerialQueue>("com.brambleworks.zm_qk2q_lookup_queue")) {
   if (services_.defaults) {
     fields_.lookupInLorvex = services_.defaults->boolForKey(QStringLiteral("lookup_in_lorvex"), false);
-    fields_.rsts = services_.defaults->stringForKey(QStringLiteral("log_window_rsts"));
-    fields_.rstr = services_.defaults->stringForKey(QStringLiteral("log_window_rstr"));
-    fields_.power = services_.defaults->stringForKey(QStringLiteral("log_window_power"));
+    fields_.rsts = textSetting(*services_.defaults, "log_window_rsts");
+    fields_.rstr = textSetting(*services_.defaults, "log_window_rstr");
+    fields_.power = textSetting(*services_.defaults, "log_window_power");
   }
 }
 

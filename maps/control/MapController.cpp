@@ -3,9 +3,11 @@
 #include "shell/Announcements.h"
 #include "shell/AppShell.h"
 #include "shell/Locations.h"
+#include "shell/SettingsLimits.h"
 #include "contacts/reference/ReferenceFiles.h"
 #include "foundation/FileHelpers.h"
 #include "maps/CountryBoundaries.h"
+#include "maps/globe/GlobeModels.h"
 #include "maps/ui/Quesa3DView.h"
 #include "maps/ui/horizon_view.h"
 #include "maps/ui/map_2D_view.h"
@@ -32,8 +34,6 @@ constexpr double k2DRedrawSeconds = 0.5;
 // Timer ticks land a hair early; a tick due at 0.5 s still counts as 0.5 s.
 constexpr double kTickSlackSeconds = 0.001;
 constexpr double kMinFollowSeconds = 2.0;
-
-bool validMapWidth(long long w) { return w == 1024 || w == 2048 || w == 4096 || w == 8192; }
 
 }  // namespace
 
@@ -76,23 +76,31 @@ void MapController::loadMapPrefs() {
   Defaults& d = shell_.defaults;
   SiteRec& site = getSiteRec();
   if (d.contains("display2DTrackList")) site.displayTrackList = d.boolForKey("display2DTrackList");
-  labelSizeIndex_ = static_cast<int>(std::clamp<long long>(d.integerForKey("labelfont2d", labelSizeIndex_), 0, 20));
+  if (const auto index = storedIndex(d, "labelfont2d")) labelSizeIndex_ = *index;
   site.label2DFontSize = labelSizeIndex_ + 9.0;
   if (d.contains("map_2D_boundaries")) site.show2DMapBoundaries = d.boolForKey("map_2D_boundaries");
   // A stored set that is no longer offered stands for the offered set with the same pictures.
   mapSets_ = zm::offeredMapSets(globeImagesFolder());
-  mapSet_ = offeredMapSetFor(static_cast<int>(std::clamp<long long>(d.integerForKey("mapSet", 0), 0, kMapSetCount - 1)),
-                             mapSets_, globeImagesFolder());
+  mapSet_ = offeredMapSetFor(indexSetting(d, "mapSet", kMapSetCount), mapSets_, globeImagesFolder());
   _showSun = d.boolForKey("want_3D_sun", true);
   _wantMipMaps = d.boolForKey("want_mip_maps", false);
-  _fontScalingSelection = d.stringForKey("font_scaling", QStringLiteral("Default"));
+  _fontScalingSelection = titleSetting(d, "font_scaling");
   _ge_enabled = d.boolForKey("wants_GoogleEarth", false);
-  _ge_distance = d.doubleForKey("ge_distance", _ge_distance);
-  _ge_tilt = d.doubleForKey("ge_tilt", _ge_tilt);
-  const double seconds = d.doubleForKey("ge_update_seconds", _ge_update_seconds);
-  _ge_update_seconds = std::isfinite(seconds) && seconds >= kMinFollowSeconds ? seconds : kMinFollowSeconds;
-  const long long width = d.integerForKey("map_2d_width", kMinMapWidth);
-  m2DMapFrameWidth_ = validMapWidth(width) ? static_cast<int>(width) : kMinMapWidth;
+  if (const auto v = storedNumber(d, "ge_distance")) _ge_distance = *v;
+  if (const auto v = storedNumber(d, "ge_tilt")) _ge_tilt = *v;
+  if (const auto v = storedNumber(d, "ge_update_seconds")) _ge_update_seconds = std::max(*v, kMinFollowSeconds);
+  m2DMapFrameWidth_ = titleSetting(d, "map_2d_width").toInt();
+  // The globe's choices and the ground track's length; a control whose key was never written keeps
+  // its own setting.
+  if (const auto index = storedIndex(d, "qnumorbits")) site.orbitsIndex = *index;
+  if (const auto index = storedIndex(d, "qcameraPOV")) controls_.povIndex = *index;
+  if (const auto index = storedIndex(d, "labelfont3D")) controls_.label3DFontIndex = *index;
+  if (const auto index = storedIndex(d, "qresolution", kEarthImageCount)) resolutionIndex_ = *index;
+  if (d.contains("qcameraDistance")) {
+    // A stored 0 is the older form of "never set".
+    const double distance = d.doubleForKey("qcameraDistance") == 0.0 ? 2.2 : numberSetting(d, "qcameraDistance");
+    controls_.cameraDistance = distance;
+  }
   site.numOrbitsToTrack = orbitsToDraw(site.orbitsIndex, mainSatObj().get());
   scene_->record().numOrbitsToTrack = site.numOrbitsToTrack;
 }
@@ -116,6 +124,11 @@ void MapController::saveMapPrefs() {
   d.setValue("font_scaling", _fontScalingSelection);
   // The start-up reads the width back from here.
   d.setValue("map_2d_width", m2DMapFrameWidth_);
+  d.setValue("qnumorbits", static_cast<int>(site.orbitsIndex));
+  d.setValue("qcameraPOV", controls_.povIndex);
+  d.setValue("labelfont3D", controls_.label3DFontIndex);
+  d.setValue("qresolution", resolutionIndex_);
+  d.setValue("qcameraDistance", static_cast<float>(controls_.cameraDistance));
 }
 
 // ---- the map task

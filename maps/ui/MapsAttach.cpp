@@ -244,7 +244,10 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
   // Only the images that ship, each carrying its table index: a title never asks for a missing file.
   resolutionPopUp = popup(strip3D, {}, "resolutionPopUp", 0);
   for (const EarthImageChoice& c : shippedEarthImages(ctl.globeImagesFolder())) resolutionPopUp->addItem(c.title, c.index);
-  resolutionPopUp->setCurrentIndex(std::max(0, resolutionPopUp->findData(ctl.resolutionIndex())));
+  // A stored picture that does not ship gives way to the first that does.
+  const int shown = resolutionPopUp->findData(ctl.resolutionIndex());
+  if (shown < 0 && resolutionPopUp->count() > 0) ctl.setResolutionIndex(resolutionPopUp->itemData(0).toInt());
+  resolutionPopUp->setCurrentIndex(std::max(0, shown));
   fontScaling = popup(strip3D, {"Default", "1.0", "1.5", "2.0", "2.5", "3.0"}, "fontScaling", 0);
   if (fontScaling->findText(ctl.fontScalingSelection()) < 0) fontScaling->addItem(ctl.fontScalingSelection());
   fontScaling->setCurrentIndex(std::max(0, fontScaling->findText(ctl.fontScalingSelection())));

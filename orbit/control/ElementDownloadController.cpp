@@ -1,5 +1,6 @@
 #include "orbit/control/ElementDownloadController.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/ShellCore.h"
 #include "shell/ports/SpeechPort.h"
 #include "foundation/ui/Alerts.h"
@@ -234,7 +235,7 @@ void ElementDownloadController::autoUpdateKepsCheckBoxChanged(bool on) {
 }
 
 int ElementDownloadController::autoUpdateKepSource() const {
-  return static_cast<int>(shell_.app.defaults().integerForKey(QString::fromLatin1(kAutoUpdateKepSource), 1));
+  return indexSetting(shell_.app.defaults(), kAutoUpdateKepSource);
 }
 
 void ElementDownloadController::setAutoUpdateKepSource(int index) {

@@ -1,5 +1,6 @@
 #include "orbit/ui/ElementCommands.h"
 
+#include "shell/SettingsLimits.h"
 #include "shell/AppShell.h"
 #include "orbit/control/ElementDownloadController.h"
 #include "orbit/control/OrbitController.h"
@@ -47,7 +48,7 @@ ElementCommands::ElementCommands(AppShell& shell, QWidget* dialogParent, Element
   kepsDate_ = new QLabel(dialogParent);
   kepsDate_->setObjectName("keps_date");
   kepsDate_->setToolTip(tr("Where and when the elements came from"));
-  kepsDate_->setText(shell.defaults.stringForKey("site_keps_date"));
+  kepsDate_->setText(textSetting(shell.defaults, "site_keps_date"));
 }
 
 ElementCommands::~ElementCommands() = default;

@@ -1,6 +1,7 @@
 // The rotor connection: driver and port choices, opening and closing serial rotors, the UDP rotor
 // and the rotor server, the driver's start, and the stop that disconnects.
 
+#include "shell/SettingsLimits.h"
 #include "station/control/StationInternals.h"
 
 namespace zm {
@@ -66,7 +67,7 @@ void StationController::openCloseRotor(bool on) {
   RotorChoice c;
   c.driver = rotorDriver_;
   c.debug = shell_.state.rotorDebug();
-  if (c.driver == kRotorDriverServer && on) c.url = shell_.app.defaults().value("rotctl_url").toString();
+  if (c.driver == kRotorDriverServer && on) c.url = textSetting(shell_.app.defaults(), "rotctl_url");
   {
     std::lock_guard<std::mutex> lock(namesMutex_);
     c.name = rotorDriverName_;

@@ -1,6 +1,7 @@
 #include "station/ui/RadioPreferences.h"
 
 #include "shell/AppShell.h"
+#include "shell/SettingsLimits.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
 #include "station/control/StationController.h"
@@ -70,7 +71,7 @@ QStringList serialBaudTitles() {
   return {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 }
 
-QStringList radioUpdatesPerSecondTitles() { return {"1", "2", "3", "4", "5", "10"}; }
+QStringList radioUpdatesPerSecondTitles() { return settingItems("radio_updates_per_second"); }
 
 QString chosenPortTitle(const QComboBox* popUp, const QString& storedTitle) {
   return popUp->currentIndex() >= 0 ? popUp->currentText() : storedTitle;
@@ -168,24 +169,24 @@ void RadioPreferences::setUIStateFromPrefs() {
   sMeterEnabled_->setChecked(d.boolForKey("s_meter_enabled", false));
   dialTrackingEnabled_->setChecked(d.boolForKey("dial_tracking_enabled", false));
   if (d.contains("icomAddress")) {
-    const long long address = d.integerForKey("icomAddress");
-    if (address >= 0 && address <= 0xFF) icomAddress_->setText(QString::asprintf("%02X", static_cast<int>(address)));
+    if (const auto address = storedNumber(d, "icomAddress"))
+      icomAddress_->setText(QString::asprintf("%02X", static_cast<int>(*address)));
   } else {
     icomAddress_->setText(QString::asprintf("%02X", static_cast<int>(site.icomAddress) & 0xFF));
   }
   icomEchoButton_->setChecked(d.boolForKey("requires_icom_echo", true));
-  uplinkFilterTextField_->setText(QString::number(d.doubleForKey("uplink_delay", 2.0)));
+  uplinkFilterTextField_->setText(QString::number(numberSetting(d, "uplink_delay")));
   dtrCB_->setChecked(d.integerForKey("dtr", 0) != 0);
   rtsCB_->setChecked(d.integerForKey("rts", 0) != 0);
 
-  const QString virtualPorts = d.stringForKey("bw_virtual_serial_port");
+  const QString virtualPorts = textSetting(d, "bw_virtual_serial_port");
   virtualPortTextField_->setText(virtualPorts);
   setVirtualSerialPortSetting(virtualPorts);
-  fillPortPopUp(radioPortPopUp_, findPorts(virtualPorts, false), d.stringForKey("radioport_name"), true);
+  fillPortPopUp(radioPortPopUp_, findPorts(virtualPorts, false), textSetting(d, "radioport_name"), true);
   if (d.contains("radio_name")) selectTitle(radioPopUp_, d.stringForKey("radio_name"));
   if (d.contains("radiobaud")) selectTitle(radioBaudPopUp_, d.stringForKey("radiobaud"));
-  const QString rate = d.stringForKey("radio_updates_per_second");
-  updatesPerSecondPopUp_->setCurrentIndex(std::max(0, updatesPerSecondPopUp_->findText(rate.isEmpty() ? "1" : rate)));
+  updatesPerSecondPopUp_->setCurrentIndex(
+      std::max(0, updatesPerSecondPopUp_->findText(titleSetting(d, "radio_updates_per_second"))));
   filling_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "station/ui/RotorPreferences.h"
 
 #include "shell/AppShell.h"
+#include "shell/SettingsLimits.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
 #include "station/control/StationController.h"
@@ -33,10 +34,12 @@ QComboBox* popUp(QWidget* parent, const char* name, const QStringList& titles) {
   return menu;
 }
 
-QDoubleSpinBox* degreesField(QWidget* parent, const char* name, double min, double max) {
+// The field takes its range from the settings' limits of its key, so the store and the field agree.
+QDoubleSpinBox* degreesField(QWidget* parent, const char* name) {
   auto* box = new QDoubleSpinBox(parent);
   box->setObjectName(name);
-  box->setRange(min, max);
+  const SettingLimit* limit = findSettingLimit(QLatin1String(name));
+  box->setRange(limit->minimum, limit->maximum);
   box->setDecimals(1);
   box->setKeyboardTracking(false);
   return box;
@@ -65,8 +68,8 @@ QStringList rotorModelTitles() {
   return titles;
 }
 QStringList rotorDeadSpotTitles() { return {"None", "South", "North"}; }
-QStringList rotorFilterTitles() { return {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "4.0", "5.0", "10.0"}; }
-QStringList rotorReadBackTitles() { return {"0.0", "0.5", "1.0", "2.0", "5.0", "10.0"}; }
+QStringList rotorFilterTitles() { return settingItems("site_rotor_filter"); }
+QStringList rotorReadBackTitles() { return settingItems("site_rotor_read_back"); }
 
 RotorPreferences::RotorPreferences(StationController& station, QWidget* parent)
     : QWidget(parent), station_(station) {
@@ -83,10 +86,10 @@ RotorPreferences::RotorPreferences(StationController& station, QWidget* parent)
   rotctlName_ = new QLineEdit(this);
   rotctlName_->setObjectName("rotctl_rotor_name_text_field");
   rotctlName_->setReadOnly(true);
-  parkAz_ = degreesField(this, "siteParkAz", 0, 450);
-  parkEl_ = degreesField(this, "siteParkEl", 0, 180);
-  azOffset_ = degreesField(this, "siteAzOffset", -360, 360);
-  elOffset_ = degreesField(this, "siteElOffset", -90, 90);
+  parkAz_ = degreesField(this, "siteParkAz");
+  parkEl_ = degreesField(this, "siteParkEl");
+  azOffset_ = degreesField(this, "siteAzOffset");
+  elOffset_ = degreesField(this, "siteElOffset");
   passAdvance_ = new QLineEdit(this);
   passAdvance_->setObjectName("rotorPassAdvance");
   passAdvance_->setText("0");
@@ -172,23 +175,23 @@ void RotorPreferences::setUIStateFromPrefs() {
   if (d.contains("rotor_manual")) site.rotor_manual = d.boolForKey("rotor_manual");
   site.park = d.boolForKey("park", false);
   const QSignalBlocker b1(parkAz_), b2(parkEl_), b3(azOffset_), b4(elOffset_);
-  parkAz_->setValue(d.doubleForKey("siteParkAz", 0));
-  parkEl_->setValue(d.doubleForKey("siteParkEl", 0));
-  azOffset_->setValue(d.doubleForKey("siteAzOffset", 0));
-  elOffset_->setValue(d.doubleForKey("siteElOffset", 0));
-  passAdvance_->setText(QString::number(d.doubleForKey("rotorPassAdvance", 0)));
-  deadspotPopUp_->setCurrentIndex(
-      static_cast<int>(std::clamp<long long>(d.integerForKey("deadspot", 0), 0, deadspotPopUp_->count() - 1)));
+  // A spin box shows NaN as its maximum: every value is checked before it reaches a field.
+  parkAz_->setValue(numberSetting(d, "siteParkAz"));
+  parkEl_->setValue(numberSetting(d, "siteParkEl"));
+  azOffset_->setValue(numberSetting(d, "siteAzOffset"));
+  elOffset_->setValue(numberSetting(d, "siteElOffset"));
+  passAdvance_->setText(QString::number(numberSetting(d, "rotorPassAdvance")));
+  deadspotPopUp_->setCurrentIndex(indexSetting(d, "deadspot", deadspotPopUp_->count()));
 
-  const QString virtualPorts = d.stringForKey("bw_virtual_serial_port");
+  const QString virtualPorts = textSetting(d, "bw_virtual_serial_port");
   const std::vector<SerialPortItem> ports = findPorts(virtualPorts, false);
-  fillPortPopUp(rotorPortPopUp_, ports, d.stringForKey("rotorport_name"), true);
-  fillPortPopUp(rotor2PortPopUp_, ports, d.stringForKey("rotor2port_name"), true);
+  fillPortPopUp(rotorPortPopUp_, ports, textSetting(d, "rotorport_name"), true);
+  fillPortPopUp(rotor2PortPopUp_, ports, textSetting(d, "rotor2port_name"), true);
   if (d.contains("rotor_name")) selectTitle(rotorPopUp_, d.stringForKey("rotor_name"));
   if (d.contains("rotorbaud")) selectTitle(rotorBaudPopUp_, d.stringForKey("rotorbaud"));
-  selectTitle(filterPopUp_, d.stringForKey("site_rotor_filter", "2.5"));
-  selectTitle(readbackPopUp_, d.stringForKey("site_rotor_read_back", "1.0"));
-  rotctlUrl_->setText(d.stringForKey("rotctl_url"));
+  selectTitle(filterPopUp_, titleSetting(d, "site_rotor_filter"));
+  selectTitle(readbackPopUp_, titleSetting(d, "site_rotor_read_back"));
+  rotctlUrl_->setText(textSetting(d, "rotctl_url"));
   filling_ = false;
 }
 
