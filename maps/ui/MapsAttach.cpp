@@ -1,6 +1,7 @@
 #include "maps/ui/MapsAttach.h"
 
 #include "shell/AppShell.h"
+#include "foundation/ui/WheelRule.h"
 #include "foundation/ui/WindowHost.h"
 #include "maps/globe/GlobeModels.h"
 #include "maps/ui/Quesa3DView.h"
@@ -196,12 +197,14 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
   distance->setValue(static_cast<int>(gc.cameraDistance * 10));
   distance->setMaximumWidth(120);
   cameraZslider = distance;
+  ui::followWheelRule(distance);
   auto* ambient = new QSlider(Qt::Horizontal, strip3D);
   ambient->setObjectName("cameraAmbientSlider");
   ambient->setRange(0, 100);
   ambient->setValue(static_cast<int>(gc.ambient * 100));
   ambient->setMaximumWidth(100);
   cameraAmbientSlider = ambient;
+  ui::followWheelRule(ambient);
   label3DFontPopup = popup(strip3D, labelSizeTitles(), "label3DFontPopup", gc.label3DFontIndex);
   // Only the images that ship, each carrying its table index: a title never asks for a missing file.
   resolutionPopUp = popup(strip3D, {}, "resolutionPopUp", 0);

@@ -29,6 +29,11 @@ void StationController::setRadioPort(const QString& portPath, int baud, bool dtr
   rts_ = rts;
 }
 
+std::pair<bool, bool> StationController::radioHandshake() const {
+  std::lock_guard<std::mutex> lock(namesMutex_);
+  return {dtr_, rts_};
+}
+
 void StationController::openCloseRadio(bool on) {
   RadioChoice c;
   c.driver = radioDriver_;

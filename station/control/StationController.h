@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zm {
 
@@ -88,6 +89,8 @@ class StationController {
   int radioDriver() const;
   QString radioDriverString() const;
   void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
+  // The handshake lines (DTR, RTS) the radio's port is opened with.
+  std::pair<bool, bool> radioHandshake() const;
   QString radioPortName() const;
   // Whether a "BetweenPasses" modes entry is on (the catalogue's); the radio then parks on its
   // channel (the first one).

@@ -1,5 +1,7 @@
 #include "station/ui/RotorPreferences.h"
 
+#include "foundation/ui/WheelRule.h"
+
 #include "shell/AppShell.h"
 #include "platform/defaults.h"
 #include "platform/log.h"
@@ -39,6 +41,7 @@ QDoubleSpinBox* degreesField(QWidget* parent, const char* name, double min, doub
   box->setRange(min, max);
   box->setDecimals(1);
   box->setKeyboardTracking(false);
+  ui::followWheelRule(box);
   return box;
 }
 

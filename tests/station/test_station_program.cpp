@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -461,6 +462,26 @@ TEST_F(StationProgramTest, FrequencySteppersStepByTheKeyHeldAndTheWheelByAHundre
   mainQueue().pump();
   EXPECT_NEAR(ch->rxOffset - rx, 0.0, 1e-12);
   EXPECT_EQ(down->value(), 0);
+}
+
+TEST_F(StationProgramTest, TheQuickTweakSliderMovesAHundredthOfItsRangePerWheelLine) {
+  const SatellitePtr sat = passSatellite();
+  shell().state.setMainSatObj(sat);
+  const ChannelPtr ch = sat->selectedChannel();
+  SiteRec& site = shell().state.getSiteRec();
+  site.vfo_locked = false;
+  site.listenForBeacon = false;
+  QSlider* slider = program.vfoPanel()->vfoSlider();
+  ASSERT_EQ(slider->objectName(), "vfo_slider");
+  // One line is 1/100 of the slider's range: 200 Hz on the uplink's tweak (the slider springs back
+  // after each move).
+  const double tx = ch->txOffset;
+  scrollLines(slider, 1);
+  mainQueue().pump();
+  EXPECT_NEAR(ch->txOffset - tx, 0.0002, 1e-12);
+  scrollLines(slider, 2, true);  // a device that reports its direction inverted
+  mainQueue().pump();
+  EXPECT_NEAR(ch->txOffset - tx, -0.0002, 1e-12);
 }
 
 TEST_F(StationProgramTest, CapsLockStepsTheDownlinkByOneHertz) {
