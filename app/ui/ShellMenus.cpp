@@ -26,11 +26,7 @@ namespace zm {
 
 namespace {
 
-QMenu* menuTitled(MainWindow& window, const QString& title) {
-  for (QAction* a : window.menuBar()->actions())
-    if (a->menu() && a->text().remove('&') == title) return a->menu();
-  return window.menuBar()->addMenu(title);
-}
+QMenu* menuTitled(MainWindow& window, const QString& title) { return window.topMenu(title); }
 
 int tabTitled(QTabWidget* tabs, const QString& title) {
   for (int i = 0; i < tabs->count(); ++i)

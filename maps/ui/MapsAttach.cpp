@@ -118,6 +118,9 @@ void MapsSubsystem::build2DTab(MapController& ctl) {
   auto* row1 = new QHBoxLayout;
   numOrbitsPopUp = popup(strip2D, orbitTitles(), "numOrbitsPopUp", site.orbitsIndex);
   display2DTrackList = checkBox(strip2D, QObject::tr("Track List"), "display2DTrackList", site.displayTrackList);
+  // Not the Track List switch above the maps: this one only draws the list's satellites.
+  display2DTrackList->setAccessibleName(QObject::tr("Show the Track List satellites on the map"));
+  display2DTrackList->setToolTip(QObject::tr("Draw the Track List satellites on the 2D map"));
   label2DFontPopup = popup(strip2D, labelSizeTitles(), "label2DFontPopup", ctl.labelSizeIndex());
   map2DBoundaries = checkBox(strip2D, QObject::tr("Boundaries"), "map2DBoundaries", site.show2DMapBoundaries);
   // Only the sets that differ, each carrying its set index, as the globe's pop-up does.
@@ -242,6 +245,10 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
                        {"boundaries_enabled", "Boundaries", &GlobeControls::boundaries}};
   for (const Box& b : boxes) {
     QCheckBox* box = checkBox(strip3D, QObject::tr(b.title), b.name, gc.*(b.field));
+    if (b.field == &GlobeControls::display3DTrackList) {
+      box->setAccessibleName(QObject::tr("Show the Track List satellites on the globe"));
+      box->setToolTip(QObject::tr("Draw the Track List satellites on the globe"));
+    }
     QObject::connect(box, &QCheckBox::toggled, box, [c = controller.get(), f = b.field](bool on) { c->controls().*f = on; });
     row4->addWidget(box);
   }

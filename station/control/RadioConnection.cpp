@@ -111,9 +111,15 @@ void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
     state = site.vfo_enabled ? "Connected" : "Not Connected";
   }
   const bool enabled = site.vfo_enabled;
-  const QString toolTip = QString("%1 %2").arg(c.model, state);
-  show([this, enabled, toolTip] {
+  const QString connectedTip = QString("%1 %2").arg(c.model, state);
+  show([this, enabled, connectedTip] {
     shell_.app.defaults().setValue("vfo_enabled", enabled);
+    // A closed switch names the model it would open now: a preference change closes the radio and
+    // picks another model before this is shown.
+    const QString toolTip = enabled ? connectedTip
+                                    : QString("%1 %2").arg(radioDriverString(), radioDriver_ == kRadioDriverUdp
+                                                                                   ? "Disabled"
+                                                                                   : "Not Connected");
     views_.radioSwitch(enabled, toolTip);
   });
 }
