@@ -16,11 +16,10 @@
 #include "station/radio/RadioModels.h"
 #include "station/ui/RotorPanel.h"
 #include "station/ui/VFOPanel.h"
+#include "tests/support/AccessibleToggle.h"
 #include "tests/support/TempHome.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -35,32 +34,6 @@
 
 namespace zm {
 namespace {
-
-// The accessibility bridge's toggle of a control: "Toggle" where the control offers it, else "Press"
-// (a checkable menu item offers only that). An action is reached as an item of a menu that holds it.
-bool accessibleToggle(QObject* control) {
-  QAccessibleInterface* iface = nullptr;
-  if (auto* action = qobject_cast<QAction*>(control)) {
-    for (QObject* holder : action->associatedObjects()) {
-      auto* menu = qobject_cast<QMenu*>(holder);
-      QAccessibleInterface* menuIface = menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
-      for (int i = 0; menuIface && !iface && i < menuIface->childCount(); ++i)
-        if (QAccessibleInterface* item = menuIface->child(i); item && item->object() == action) iface = item;
-      if (iface) break;
-    }
-  } else {
-    iface = QAccessible::queryAccessibleInterface(control);
-  }
-  QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
-  if (!actions) return false;
-  const QStringList names = actions->actionNames();
-  const QString name = names.contains(QAccessibleActionInterface::toggleAction())
-                           ? QAccessibleActionInterface::toggleAction()
-                           : QAccessibleActionInterface::pressAction();
-  if (!names.contains(name)) return false;
-  actions->doAction(name);
-  return true;
-}
 
 bool isChecked(QObject* control) {
   if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->isChecked();
@@ -261,7 +234,7 @@ TEST_F(CheckableControlsTest, EveryCheckableControlActsOnTheAccessibilityToggle)
     ASSERT_TRUE(isEnabled(control));
     const bool before = isChecked(control);
     for (const bool on : {!before, before}) {
-      ASSERT_TRUE(accessibleToggle(control));
+      ASSERT_TRUE(test::accessibleToggle(control));
       settle();
       EXPECT_EQ(isChecked(control), on) << "toggled to " << on;
       EXPECT_TRUE(row.follows(*this, on)) << "toggled to " << on;
