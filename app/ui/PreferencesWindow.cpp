@@ -179,9 +179,9 @@ void PreferencesWindow::showControls() {
   gmtOffset_->setText(c.gmtOffsetLabel);
   // Showing the settings is no operator's change: the switches' own actions stay quiet.
   const std::pair<QCheckBox*, bool> switches[] = {
-      {speech_, c.speech},   {sounds_, c.sounds},       {checkForUpdates_, c.checkForUpdates},
+      {speech_, c.speech},          {sounds_, c.sounds},         {checkForUpdates_, c.checkForUpdates},
       {floating_, c.floatingPrefs}, {kilometers_, c.kilometers}, {utc_, c.utc},
-      {gateway_, c.gatewayEnabled}, {debug_, c.debug}, {debugRotor_, c.debugRotor},
+      {gateway_, c.gatewayEnabled}, {debug_, c.debug},           {debugRotor_, c.debugRotor},
       {debugGateway_, c.debugGateway}};
   for (const auto& [box, on] : switches) ui::setCheckedQuietly(box, on);
   fillMenu(drawRate_, c.drawRate);

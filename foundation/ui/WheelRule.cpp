@@ -31,7 +31,8 @@ class WheelRuleFilter : public QObject {
     } else if (auto* box = qobject_cast<QDoubleSpinBox*>(watched)) {
       box->setValue(box->value() + scrollWheelStep(lines, box->minimum(), box->maximum(), wheel->inverted()));
     } else if (auto* box = qobject_cast<QSpinBox*>(watched)) {
-      box->setValue(box->value() + wholeSteps(scrollWheelStep(lines, box->minimum(), box->maximum(), wheel->inverted())));
+      const double step = scrollWheelStep(lines, box->minimum(), box->maximum(), wheel->inverted());
+      box->setValue(box->value() + wholeSteps(step));
     } else {
       return false;
     }
