@@ -179,7 +179,7 @@ void Composition::finishLaunching() {
 
 void Composition::addStationMenu() {
   // The radio and rotor tabs' menu commands.
-  QMenu* stationMenu = window_->menuBar()->addMenu(QObject::tr("&Station"));
+  QMenu* stationMenu = window_->topMenu(QObject::tr("&Station"));
   stationMenu->addAction(vfoPanel_->radioMenuItem());
   stationMenu->addAction(vfoPanel_->vfoLockedMenuItem());
   stationMenu->addAction(vfoPanel_->focusUplinkAction());
@@ -201,7 +201,7 @@ void Composition::addDocks() {
 }
 
 void Composition::addLogMenu() {
-  QAction* logAction = window_->menuBar()->addMenu(QObject::tr("&Log"))->addAction(QObject::tr("Log Window"));
+  QAction* logAction = window_->topMenu(QObject::tr("&Log"))->addAction(QObject::tr("Log Window"));
   logAction->setObjectName("logWindowAction");
   QObject::connect(logAction, &QAction::triggered, window_.get(), [this] {
     if (contacts_ && contacts_->logWindow) contacts_->logWindow->logWindow_activate();

@@ -42,6 +42,10 @@ void StationViewsHost::rotorPanel(SatelliteObject& sat) {
   if (StationViews* views = views_) views->rotorPanel(sat);
 }
 
+void StationViewsHost::moonRotorPanel(double az, double el, double range) {
+  if (StationViews* views = views_) views->moonRotorPanel(az, el, range);
+}
+
 void StationViewsHost::resetVFOSlider() {
   if (StationViews* views = views_) views->resetVFOSlider();
 }

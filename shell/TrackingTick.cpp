@@ -93,10 +93,13 @@ void TrackingTick::checkVisibility(const SatellitePtr& sat) {
 
   radio_.updateVFOPanel(*sat);
 
-  // The rotor stays where the moon companion put it for a while after its last command.
+  // The rotor stays where the moon companion put it for a while after its last command; its panel
+  // then shows the moon and what the rotor reads back.
   if (scheduler().wallNow() - context_.lastSelenarCommand() > kSelenarPauseSeconds) {
     rotor_.updateRotors(*sat, context_.rotorDebug());
     rotor_.updateRotorPanel(*sat);
+  } else {
+    rotor_.updateMoonRotorPanel();
   }
 
   if (adjustTimer) adjustTimer(sat);

@@ -1,5 +1,6 @@
 #include "app/ui/GatewayPreferences.h"
 
+#include "foundation/ui/QuietCheck.h"
 #include "shell/SettingsLimits.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
@@ -70,10 +71,10 @@ GatewayPreferences::GatewayPreferences(ShellServices& services, QWidget* parent)
   form->addRow(tr("Every (s):"), seconds_);
   form->addRow(tr("PNG compression (0-1):"), compression_);
 
-  connect(gatewayEnabled_, &QCheckBox::clicked, this, [this] { openCloseGateway(); });
+  connect(gatewayEnabled_, &QCheckBox::toggled, this, [this] { openCloseGateway(); });
   connect(gatewayPortPopUp_, &QComboBox::activated, this, [this] { gatewayPortChanged(); });
   connect(gatewayBaudPopUp_, &QComboBox::activated, this, [this] { gatewayPortChanged(); });
-  connect(screenshotEnabled_, &QCheckBox::clicked, this, [this] { gatewayScreenshotPrefsChanged(); });
+  connect(screenshotEnabled_, &QCheckBox::toggled, this, [this] { gatewayScreenshotPrefsChanged(); });
   for (QLineEdit* field : {url_, username_, password_, seconds_, compression_})
     connect(field, &QLineEdit::editingFinished, this, [this] { gatewayScreenshotPrefsChanged(); });
 }
@@ -109,8 +110,8 @@ void GatewayPreferences::setUIStateFromPrefs() {
     if (i >= 0) gatewayBaudPopUp_->setCurrentIndex(i);
   }
   g.setGatewayBaud(popupBaudRate(gatewayBaudPopUp_->currentText()));
-  gatewayEnabled_->setChecked(d.boolForKey("gateway_enabled", false));
-  screenshotEnabled_->setChecked(d.boolForKey("gateway_screenshot_enabled", false));
+  ui::setCheckedQuietly(gatewayEnabled_, d.boolForKey("gateway_enabled", false));
+  ui::setCheckedQuietly(screenshotEnabled_, d.boolForKey("gateway_screenshot_enabled", false));
   if (const auto user = storedText(d, "gateway_screenshot_username")) g.screenshotUser = *user;
   if (const auto url = storedText(d, "gateway_screenshot_url")) g.screenshotServer = *url;
   SnapShotValues values;
@@ -168,8 +169,7 @@ void GatewayPreferences::openCloseGateway() {
 }
 
 void GatewayPreferences::showGatewaySwitch(bool on) {
-  const QSignalBlocker block(gatewayEnabled_);
-  gatewayEnabled_->setChecked(on);
+  ui::setCheckedQuietly(gatewayEnabled_, on);
 }
 
 void GatewayPreferences::gatewayScreenshotPrefsChanged() {

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
@@ -210,9 +211,18 @@ bool MainWindow::leftMouseButtonDown() { return (QGuiApplication::mouseButtons()
 
 QMenu* MainWindow::topMenu(const QString& title) {
   const QString plain = QString(title).remove('&');
-  for (QAction* action : menuBar()->actions())
-    if (action->menu() && action->text().remove('&') == plain) return action->menu();
-  return menuBar()->addMenu(title);
+  QAction* help = nullptr;
+  for (QAction* action : menuBar()->actions()) {
+    if (!action->menu()) continue;
+    const QString text = action->text().remove('&');
+    if (text == plain) return action->menu();
+    if (text == QLatin1String("Help")) help = action;
+  }
+  // Help stays the last menu, as on every desktop here.
+  auto* menu = new QMenu(title, menuBar());
+  if (help) menuBar()->insertMenu(help, menu);
+  else menuBar()->addMenu(menu);
+  return menu;
 }
 
 ui::PreferencesHost* MainWindow::preferencesHost() { return prefs_; }

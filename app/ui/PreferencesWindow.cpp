@@ -5,6 +5,9 @@
 #include "shell/Settings.h"
 #include "shell/SettingsLimits.h"
 
+#include "foundation/ui/QuietCheck.h"
+#include "foundation/ui/WheelRule.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +20,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zm {
 
 namespace {
@@ -28,6 +33,7 @@ QDoubleSpinBox* numberField(QWidget* parent, const char* name, const char* key, 
   box->setRange(limit->minimum, limit->maximum);
   box->setDecimals(decimals);
   box->setKeyboardTracking(false);
+  ui::followWheelRule(box);
   return box;
 }
 QCheckBox* switchBox(QWidget* parent, const QString& title, const char* name) {
@@ -175,16 +181,13 @@ void PreferencesWindow::showControls() {
   warningMinutes_->setValue(c.warningMinutes);
   grid_->setText(c.gridSquare);
   gmtOffset_->setText(c.gmtOffsetLabel);
-  speech_->setChecked(c.speech);
-  sounds_->setChecked(c.sounds);
-  checkForUpdates_->setChecked(c.checkForUpdates);
-  floating_->setChecked(c.floatingPrefs);
-  kilometers_->setChecked(c.kilometers);
-  utc_->setChecked(c.utc);
-  gateway_->setChecked(c.gatewayEnabled);
-  debug_->setChecked(c.debug);
-  debugRotor_->setChecked(c.debugRotor);
-  debugGateway_->setChecked(c.debugGateway);
+  // Showing the settings is no operator's change: the switches' own actions stay quiet.
+  const std::pair<QCheckBox*, bool> switches[] = {
+      {speech_, c.speech},          {sounds_, c.sounds},         {checkForUpdates_, c.checkForUpdates},
+      {floating_, c.floatingPrefs}, {kilometers_, c.kilometers}, {utc_, c.utc},
+      {gateway_, c.gatewayEnabled}, {debug_, c.debug},           {debugRotor_, c.debugRotor},
+      {debugGateway_, c.debugGateway}};
+  for (const auto& [box, on] : switches) ui::setCheckedQuietly(box, on);
   fillMenu(drawRate_, c.drawRate);
   fillMenu(overHorizon_, c.overHorizon);
   fillMenu(appearance_, c.appearance);

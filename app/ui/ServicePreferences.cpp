@@ -1,5 +1,6 @@
 #include "app/ui/ServicePreferences.h"
 
+#include "foundation/ui/QuietCheck.h"
 #include "shell/AppShell.h"
 #include "shell/ShellServices.h"
 #include "app/ui/GatewayPreferences.h"
@@ -31,8 +32,7 @@ void showShellGatewaySwitch(AppShell& shell, PreferencesWindow* window, bool on)
   shell.settings.controls().gatewayEnabled = on;
   QCheckBox* shellSwitch = window ? window->findChild<QCheckBox*>("gatewayEnabled") : nullptr;
   if (!shellSwitch) return;
-  const QSignalBlocker block(shellSwitch);
-  shellSwitch->setChecked(on);
+  ui::setCheckedQuietly(shellSwitch, on);
 }
 
 ServicePreferencePages attachServicePreferences(AppShell& shell, ShellServices& services, PreferencesWindow& window) {
@@ -49,7 +49,7 @@ ServicePreferencePages attachServicePreferences(AppShell& shell, ShellServices& 
   };
   if (shellSwitch) {
     // The shell's switch records the state; the port follows here.
-    QObject::connect(shellSwitch, &QCheckBox::clicked, gateway, [gateway](bool on) {
+    QObject::connect(shellSwitch, &QCheckBox::toggled, gateway, [gateway](bool on) {
       gateway->showGatewaySwitch(on);
       gateway->openCloseGateway();
     });

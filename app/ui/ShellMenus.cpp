@@ -1,5 +1,7 @@
 #include "app/ui/ShellMenus.h"
 
+#include "foundation/ui/QuietCheck.h"
+
 #include "shell/AppShell.h"
 #include "shell/ProblemReport.h"
 #include "shell/SettingsLimits.h"
@@ -25,11 +27,7 @@ namespace zm {
 
 namespace {
 
-QMenu* menuTitled(MainWindow& window, const QString& title) {
-  for (QAction* a : window.menuBar()->actions())
-    if (a->menu() && a->text().remove('&') == title) return a->menu();
-  return window.menuBar()->addMenu(title);
-}
+QMenu* menuTitled(MainWindow& window, const QString& title) { return window.topMenu(title); }
 
 int tabTitled(QTabWidget* tabs, const QString& title) {
   for (int i = 0; i < tabs->count(); ++i)
@@ -101,15 +99,15 @@ ShellMenuItems attachShellMenus(AppShell& shell, ShellServices& services, MainWi
   items.speech = view->addAction(QObject::tr("Speech"));
   items.speech->setObjectName("speech_menuItem");
   items.speech->setCheckable(true);
-  items.speech->setChecked(shell.state.getSiteRec().wants_speech);
+  ui::setCheckedQuietly(items.speech, shell.state.getSiteRec().wants_speech);
   QPointer<QAction> speech(items.speech);
   // The item shows the switch as it is, whichever control changed it last.
   QObject::connect(view, &QMenu::aboutToShow, items.speech, [&shell, speech] {
-    if (speech) speech->setChecked(shell.state.getSiteRec().wants_speech);
+    if (speech) ui::setCheckedQuietly(speech, shell.state.getSiteRec().wants_speech);
   });
-  QObject::connect(items.speech, &QAction::triggered, items.speech, [&services, &shell, speech] {
-    services.announcements.speechChanged();
-    if (speech) speech->setChecked(shell.state.getSiteRec().wants_speech);
+  QObject::connect(items.speech, &QAction::toggled, items.speech, [&services, &shell, speech](bool on) {
+    if (on != shell.state.getSiteRec().wants_speech) services.announcements.speechChanged();
+    if (speech) ui::setCheckedQuietly(speech, shell.state.getSiteRec().wants_speech);
   });
 
   QMenu* help = menuTitled(window, "Help");

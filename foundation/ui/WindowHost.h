@@ -28,7 +28,8 @@ class WindowHost {
   virtual ~WindowHost() = default;
   // The window itself: the parent of the subsystems' windows and dialogs, watched for its size.
   virtual QWidget* hostWindow() = 0;
-  // The menu bar's menu of that title (mnemonic ignored), added at the end when there is none.
+  // The menu bar's menu of that title (mnemonic ignored); when there is none, one added before Help,
+  // which stays the last menu.
   virtual QMenu* topMenu(const QString& title) = 0;
   // "map2D_3D": the 2D map and the globe. "trackList_Horizon": the Track List and the pass chart.
   virtual QTabWidget* mapTabs() const = 0;

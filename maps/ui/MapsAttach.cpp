@@ -1,6 +1,7 @@
 #include "maps/ui/MapsAttach.h"
 
 #include "shell/AppShell.h"
+#include "foundation/ui/WheelRule.h"
 #include "foundation/ui/WindowHost.h"
 #include "maps/globe/GlobeModels.h"
 #include "maps/ui/Quesa3DView.h"
@@ -132,6 +133,9 @@ void MapsSubsystem::build2DTab(MapController& ctl) {
   auto* row1 = new QHBoxLayout;
   numOrbitsPopUp = popup(strip2D, orbitTitles(), "numOrbitsPopUp", site.orbitsIndex);
   display2DTrackList = checkBox(strip2D, QObject::tr("Track List"), "display2DTrackList", site.displayTrackList);
+  // Not the Track List switch above the maps: this one only draws the list's satellites.
+  display2DTrackList->setAccessibleName(QObject::tr("Show the Track List satellites on the map"));
+  display2DTrackList->setToolTip(QObject::tr("Draw the Track List satellites on the 2D map"));
   label2DFontPopup = popup(strip2D, labelSizeTitles(), "label2DFontPopup", ctl.labelSizeIndex());
   map2DBoundaries = checkBox(strip2D, QObject::tr("Boundaries"), "map2DBoundaries", site.show2DMapBoundaries);
   // Only the sets that differ, each carrying its set index, as the globe's pop-up does.
@@ -234,12 +238,14 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
   distance->setValue(static_cast<int>(gc.cameraDistance * 10));
   distance->setMaximumWidth(120);
   cameraZslider = distance;
+  ui::followWheelRule(distance);
   auto* ambient = new QSlider(Qt::Horizontal, strip3D);
   ambient->setObjectName("cameraAmbientSlider");
   ambient->setRange(0, 100);
   ambient->setValue(static_cast<int>(gc.ambient * 100));
   ambient->setMaximumWidth(100);
   cameraAmbientSlider = ambient;
+  ui::followWheelRule(ambient);
   label3DFontPopup = popup(strip3D, labelSizeTitles(), "label3DFontPopup", gc.label3DFontIndex);
   // Only the images that ship, each carrying its table index: a title never asks for a missing file.
   resolutionPopUp = popup(strip3D, {}, "resolutionPopUp", 0);
@@ -280,6 +286,10 @@ void MapsSubsystem::build3DTab(MapController& ctl) {
                        {"boundaries_enabled", "Boundaries", &GlobeControls::boundaries}};
   for (const Box& b : boxes) {
     QCheckBox* box = checkBox(strip3D, QObject::tr(b.title), b.name, gc.*(b.field));
+    if (b.field == &GlobeControls::display3DTrackList) {
+      box->setAccessibleName(QObject::tr("Show the Track List satellites on the globe"));
+      box->setToolTip(QObject::tr("Draw the Track List satellites on the globe"));
+    }
     QObject::connect(box, &QCheckBox::toggled, box, [c = controller.get(), f = b.field](bool on) { c->controls().*f = on; });
     row4->addWidget(box);
   }

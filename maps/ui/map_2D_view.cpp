@@ -87,7 +87,7 @@ void map_2D_view::attachControls(const Controls& c) {
   _focusLongitude = 0;
 
   auto connectBox = [this](QCheckBox* box, void (map_2D_view::*action)()) {
-    if (box) connect(box, &QCheckBox::clicked, this, [this, action] { (this->*action)(); });
+    if (box) connect(box, &QCheckBox::toggled, this, [this, action] { (this->*action)(); });
   };
   connectBox(showCitiesButton, &map_2D_view::showCitiesButtonClicked);
   connectBox(showSunButton, &map_2D_view::showSunButtonClicked);

@@ -34,7 +34,7 @@ ElementCommands::ElementCommands(AppShell& shell, QWidget* dialogParent, Element
   autoUpdate_ = addAction(tr("Update Keps at Start-up and Midnight"), "autoUpdateKepsCheckBox");
   autoUpdate_->setCheckable(true);
   autoUpdate_->setChecked(downloads.autoUpdateKeps());
-  connect(autoUpdate_, &QAction::triggered, this, [this](bool on) { downloads_.autoUpdateKepsCheckBoxChanged(on); });
+  connect(autoUpdate_, &QAction::toggled, this, [this](bool on) { downloads_.autoUpdateKepsCheckBoxChanged(on); });
   chooseSource_ = addAction(tr("Keps Update Source…"), "chooseAutoUpdateKepsSourceAction");
   connect(chooseSource_, &QAction::triggered, this, [this] { downloads_.chooseAutoUpdateKepsSource(); });
   addSeparator();

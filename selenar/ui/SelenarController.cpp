@@ -2,6 +2,7 @@
 
 #include "foundation/FileHelpers.h"
 #include "foundation/StringAdditions.h"
+#include "foundation/ui/QuietCheck.h"
 #include "foundation/ui/SavePanel.h"
 #include "platform/log.h"
 #include "platform/version.h"
@@ -99,9 +100,9 @@ SelenarController::SelenarController(Options options)
   connect(s->stationLongitudeTextField, &QLineEdit::editingFinished, this, &SelenarController::lonEntered);
   connect(s->stationAltitudeMetersTextField, &QLineEdit::editingFinished, this, &SelenarController::altitudeEntered);
   connect(s->calcSecondsTextBox, &QLineEdit::editingFinished, this, &SelenarController::calcSecondsTextBoxChanged);
-  connect(s->rotorEnabledCheckBox, &QCheckBox::clicked, this, &SelenarController::openCloseRotor);
-  connect(s->darkWindowsCheckBox, &QCheckBox::clicked, this, &SelenarController::darkWindowsChanged);
-  connect(s->debugEnabledCheckBox, &QCheckBox::clicked, this, &SelenarController::debugChanged);
+  connect(s->rotorEnabledCheckBox, &QCheckBox::toggled, this, &SelenarController::openCloseRotor);
+  connect(s->darkWindowsCheckBox, &QCheckBox::toggled, this, &SelenarController::darkWindowsChanged);
+  connect(s->debugEnabledCheckBox, &QCheckBox::toggled, this, &SelenarController::debugChanged);
   connect(s->showDebugLogFolderButton, &QPushButton::clicked, this, &SelenarController::showDebugLogFolder);
 
   connect(pw->timeBasePopup, &QComboBox::activated, this, &SelenarController::predictWin_prefsChanged);
@@ -164,7 +165,7 @@ void SelenarController::loadPrefs() {
 
   debugEnabled_ = prefs.debugEnabled;
   tracker_->setDebugEnabled(debugEnabled_);
-  s->debugEnabledCheckBox->setChecked(debugEnabled_);
+  ui::setCheckedQuietly(s->debugEnabledCheckBox, debugEnabled_);
 
   pw->timeBasePopup->setCurrentText(prefs.timeBase);
   utc_ = prefs.utc;
@@ -177,11 +178,11 @@ void SelenarController::loadPrefs() {
   tracker_->setCalcSeconds(prefs.calcSeconds);
 
   if (prefs.darkWindows) {
-    s->darkWindowsCheckBox->setChecked(*prefs.darkWindows);
+    ui::setCheckedQuietly(s->darkWindowsCheckBox, *prefs.darkWindows);
     darkWindowsChanged();
   }
   if (prefs.rotorEnabled) {
-    s->rotorEnabledCheckBox->setChecked(*prefs.rotorEnabled);
+    ui::setCheckedQuietly(s->rotorEnabledCheckBox, *prefs.rotorEnabled);
     tracker_->setRotorEnabled(*prefs.rotorEnabled);
     if (*prefs.rotorEnabled) openCloseRotor();
   }

@@ -12,6 +12,9 @@ class RotorPort {
 
   virtual void updateRotors(SatelliteObject& sat, bool debug) = 0;
   virtual void updateRotorPanel(SatelliteObject& sat) = 0;  // main queue
+  // The rotor tab while the moon companion points the rotor: the moon as the target, the rotor's own
+  // read-back (main queue).
+  virtual void updateMoonRotorPanel() = 0;
   virtual void parkRotorTask(bool evenIfSatIsVisible) = 0;  // main queue
   // The pass warning's minute: the rotor turns to where the main satellite will rise (main queue).
   virtual void prepRotorTask() = 0;

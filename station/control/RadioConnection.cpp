@@ -29,6 +29,11 @@ void StationController::setRadioPort(const QString& portPath, int baud, bool dtr
   rts_ = rts;
 }
 
+std::pair<bool, bool> StationController::radioHandshake() const {
+  std::lock_guard<std::mutex> lock(namesMutex_);
+  return {dtr_, rts_};
+}
+
 void StationController::openCloseRadio(bool on) {
   RadioChoice c;
   c.driver = radioDriver_;
@@ -106,9 +111,15 @@ void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
     state = site.vfo_enabled ? "Connected" : "Not Connected";
   }
   const bool enabled = site.vfo_enabled;
-  const QString toolTip = QString("%1 %2").arg(c.model, state);
-  show([this, enabled, toolTip] {
+  const QString connectedTip = QString("%1 %2").arg(c.model, state);
+  show([this, enabled, connectedTip] {
     shell_.app.defaults().setValue("vfo_enabled", enabled);
+    // A closed switch names the model it would open now: a preference change closes the radio and
+    // picks another model before this is shown.
+    const QString toolTip = enabled ? connectedTip
+                                    : QString("%1 %2").arg(radioDriverString(), radioDriver_ == kRadioDriverUdp
+                                                                                   ? "Disabled"
+                                                                                   : "Not Connected");
     views_.radioSwitch(enabled, toolTip);
   });
 }

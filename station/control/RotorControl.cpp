@@ -179,6 +179,9 @@ void StationController::selenarRotate(double azimuth, double elevation, double r
     logf("selenarRotate:azimuth:%0.1f (offset:%0.1f), elevation:%0.1f (offset:%0.1f), range:%0.1f", az,
          static_cast<double>(site.siteAzOffset), el, static_cast<double>(site.siteElOffset), range);
   shell_.state.setLastSelenarCommand(nowWall());
+  moonAz_ = az;
+  moonEl_ = el;
+  moonRange_ = range;
   site.rotor_az = az;
   site.rotor_el = el;
   show([this, az, el, range] { views_.compass(az, el, range, "Moon"); });

@@ -101,6 +101,10 @@ void StationController::updateRotorPanel(SatelliteObject& sat) {
   views_.rotorPanel(sat);
 }
 
+void StationController::updateMoonRotorPanel() {
+  views_.moonRotorPanel(moonAz_, moonEl_, moonRange_);
+}
+
 bool StationController::betweenPassesEnabled() const { return orbit_.betweenPassesEnabled(); }
 
 ChannelPtr StationController::betweenPassesChannel() const { return orbit_.bp_mode_rec(); }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zm {
 
@@ -88,6 +89,8 @@ class StationController {
   int radioDriver() const;
   QString radioDriverString() const;
   void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
+  // The handshake lines (DTR, RTS) the radio's port is opened with.
+  std::pair<bool, bool> radioHandshake() const;
   QString radioPortName() const;
   // Whether a "BetweenPasses" modes entry is on (the catalogue's); the radio then parks on its
   // channel (the first one).
@@ -99,6 +102,8 @@ class StationController {
   // The radio and rotor tabs show the satellite (nothing while no tab is attached).
   void updateVFOPanel(SatelliteObject& sat);
   void updateRotorPanel(SatelliteObject& sat);
+  // The same panel while the moon companion points the rotor, with the moon's last position.
+  void updateMoonRotorPanel();
   void updatePrimetecVirtualVFO(SatelliteObject& sat);
   void radioPollingWork(const SatellitePtr& sat, bool visible, int radioDriver, bool debug);
   bool checkTuningDialChanged(SatelliteObject* sat, double shouldBeMHz, int radioDriver, bool visible, bool debug);
@@ -211,6 +216,8 @@ class StationController {
   StationRadioPort shellRadio_{*this};
   StationRotorPort shellRotor_{*this};
   std::atomic<int> radioDriver_{0};
+  // The moon companion's last rotor target, for the rotor panel while it points the rotor.
+  std::atomic<double> moonAz_{0.0}, moonEl_{0.0}, moonRange_{0.0};
   QString radioPort_;
   std::atomic<int> radioBaud_{9600};
   bool dtr_ = false, rts_ = false;

@@ -56,6 +56,7 @@ void StationRadioPort::stopSerialNotifications() { station_.views().stopSerialNo
 void StationRotorPort::updateRotors(SatelliteObject& sat, bool debug) { station_.updateRotors(sat, debug); }
 
 void StationRotorPort::updateRotorPanel(SatelliteObject& sat) { station_.updateRotorPanel(sat); }
+void StationRotorPort::updateMoonRotorPanel() { station_.updateMoonRotorPanel(); }
 
 void StationRotorPort::parkRotorTask(bool evenIfSatIsVisible) { station_.parkRotorTask(evenIfSatIsVisible); }
 

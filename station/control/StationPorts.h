@@ -44,6 +44,7 @@ class StationRotorPort final : public RotorPort {
 
   void updateRotors(SatelliteObject& sat, bool debug) override;
   void updateRotorPanel(SatelliteObject& sat) override;
+  void updateMoonRotorPanel() override;
   void parkRotorTask(bool evenIfSatIsVisible) override;
   void prepRotorTask() override;
   int rotorDriver() override;

@@ -29,6 +29,9 @@ class StationViews {
   virtual void beep() = 0;
   virtual void vfoPanel(SatelliteObject& sat) = 0;    // updateVFOPanel:
   virtual void rotorPanel(SatelliteObject& sat) = 0;  // updateRotorPanel:
+  // The rotor panel and the compass with the moon as the target (azimuth, elevation in degrees with
+  // the site's offsets, range in km).
+  virtual void moonRotorPanel(double az, double el, double range) = 0;
 
   // The radio tab's controls the shell moves.
   virtual void resetVFOSlider() = 0;

@@ -1,5 +1,7 @@
 #include "station/ui/RadioPreferences.h"
 
+#include "foundation/ui/QuietCheck.h"
+
 #include "shell/AppShell.h"
 #include "shell/SettingsLimits.h"
 #include "platform/defaults.h"
@@ -141,11 +143,11 @@ RadioPreferences::RadioPreferences(StationController& station, AppShell& shell, 
   connect(radioPortPopUp_, &QComboBox::activated, this, [this] { radioPrefsChanged(radioPortPopUp_); });
   connect(radioBaudPopUp_, &QComboBox::activated, this, [this] { radioPrefsChanged(radioBaudPopUp_); });
   connect(icomAddress_, &QLineEdit::editingFinished, this, [this] { radioPrefsChanged(icomAddress_); });
-  connect(icomEchoButton_, &QCheckBox::clicked, this, [this] { icomEchoChanged(); });
-  connect(sMeterEnabled_, &QCheckBox::clicked, this, [this] { radioPrefsSilentChange(); });
-  connect(dialTrackingEnabled_, &QCheckBox::clicked, this, [this] { radioPrefsSilentChange(); });
-  connect(dtrCB_, &QCheckBox::clicked, this, [this] { dtrRtsChanged(); });
-  connect(rtsCB_, &QCheckBox::clicked, this, [this] { dtrRtsChanged(); });
+  connect(icomEchoButton_, &QCheckBox::toggled, this, [this] { icomEchoChanged(); });
+  connect(sMeterEnabled_, &QCheckBox::toggled, this, [this] { radioPrefsSilentChange(); });
+  connect(dialTrackingEnabled_, &QCheckBox::toggled, this, [this] { radioPrefsSilentChange(); });
+  connect(dtrCB_, &QCheckBox::toggled, this, [this] { dtrRtsChanged(); });
+  connect(rtsCB_, &QCheckBox::toggled, this, [this] { dtrRtsChanged(); });
   connect(uplinkFilterTextField_, &QLineEdit::editingFinished, this, [this] { uplinkFilterChanged(); });
   connect(virtualPortTextField_, &QLineEdit::editingFinished, this, [this] { virtualPortTextFieldChanged(); });
   connect(updatesPerSecondPopUp_, &QComboBox::activated, this, [this] { updatesPerSecondChanged(); });
@@ -166,18 +168,18 @@ void RadioPreferences::setUIStateFromPrefs() {
   if (d.contains("beacon_enabled")) site.listenForBeacon = d.integerForKey("beacon_enabled") != 0;
   if (d.contains("full_doppler_tuning")) site.fullDopplerTuning = d.integerForKey("full_doppler_tuning") != 0;
 
-  sMeterEnabled_->setChecked(d.boolForKey("s_meter_enabled", false));
-  dialTrackingEnabled_->setChecked(d.boolForKey("dial_tracking_enabled", false));
+  ui::setCheckedQuietly(sMeterEnabled_, d.boolForKey("s_meter_enabled", false));
+  ui::setCheckedQuietly(dialTrackingEnabled_, d.boolForKey("dial_tracking_enabled", false));
   if (d.contains("icomAddress")) {
     if (const auto address = storedNumber(d, "icomAddress"))
       icomAddress_->setText(QString::asprintf("%02X", static_cast<int>(*address)));
   } else {
     icomAddress_->setText(QString::asprintf("%02X", static_cast<int>(site.icomAddress) & 0xFF));
   }
-  icomEchoButton_->setChecked(d.boolForKey("requires_icom_echo", true));
+  ui::setCheckedQuietly(icomEchoButton_, d.boolForKey("requires_icom_echo", true));
   uplinkFilterTextField_->setText(QString::number(numberSetting(d, "uplink_delay")));
-  dtrCB_->setChecked(d.integerForKey("dtr", 0) != 0);
-  rtsCB_->setChecked(d.integerForKey("rts", 0) != 0);
+  ui::setCheckedQuietly(dtrCB_, d.integerForKey("dtr", 0) != 0);
+  ui::setCheckedQuietly(rtsCB_, d.integerForKey("rts", 0) != 0);
 
   const QString virtualPorts = textSetting(d, "bw_virtual_serial_port");
   virtualPortTextField_->setText(virtualPorts);
@@ -198,9 +200,9 @@ void RadioPreferences::updateRadioPrefsPanel() {
   const bool dial = radioCanReadTuningDial(driver) || driver == kRadioDriverSdr;
   const bool sMeter = radioCanReadSMeter(driver) || driver == kRadioDriverSdr;
   dialTrackingEnabled_->setEnabled(dial);
-  if (!dial) dialTrackingEnabled_->setChecked(false);
+  if (!dial) ui::setCheckedQuietly(dialTrackingEnabled_, false);
   sMeterEnabled_->setEnabled(sMeter);
-  if (!sMeter) sMeterEnabled_->setChecked(false);
+  if (!sMeter) ui::setCheckedQuietly(sMeterEnabled_, false);
   uplinkFilterTextField_->setEnabled(radioCanFilterUplink(driver));
   const bool icom = driver >= 6 && driver <= 16;
   icomAddress_->setEnabled(icom);

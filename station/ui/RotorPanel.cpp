@@ -5,6 +5,7 @@
 #include "orbit/model/SiteRec.h"
 #include "foundation/ui/CircularDial.h"
 #include "foundation/ui/DoubleSlider.h"
+#include "foundation/ui/QuietCheck.h"
 #include "platform/log.h"
 
 #include <QAction>
@@ -215,7 +216,7 @@ void RotorPanel::setConnected(bool on, const QString& toolTip) {
   const QSignalBlocker b(connect_);
   connect_->setChecked(on);
   connect_->setToolTip(toolTip);
-  rotorMenuItem_->setChecked(on);
+  ui::setCheckedQuietly(rotorMenuItem_, on);
 }
 
 void RotorPanel::showTaskTexts(const RotorTaskTexts& t) {
@@ -299,15 +300,15 @@ void attachRotorPanel(StationController& station, RotorPanel& panel) {
     logLine("parkNow");
     station.parkRotorTask(false);
   });
-  // The menu command clicks the switch, so it toggles the connection.
-  QObject::connect(panel.rotorMenuItem(), &QAction::triggered, &panel, [&panel] { panel.connectBox()->click(); });
+  // The menu command sets the switch, so the two behave the same.
+  QObject::connect(panel.rotorMenuItem(), &QAction::toggled, &panel, [&panel](bool on) { panel.connectBox()->setChecked(on); });
   QObject::connect(panel.parkMenuItem(), &QAction::triggered, panel.parkNowButton(), &QPushButton::click);
   QObject::connect(panel.stopButton(), &QPushButton::clicked, &panel, [&station] { station.stopNow(); });
-  QObject::connect(panel.manualBox(), &QCheckBox::clicked, &panel, [&panel] { panel.az_el_Moved(); });
+  QObject::connect(panel.manualBox(), &QCheckBox::toggled, &panel, [&panel] { panel.az_el_Moved(); });
   QObject::connect(panel.azimuthSlider(), &ui::DoubleSlider::action, &panel, [&panel] { panel.az_el_Moved(); });
   QObject::connect(panel.elevationSlider(), &ui::DoubleSlider::action, &panel, [&panel] { panel.az_el_Moved(); });
-  QObject::connect(panel.flipButton(), &QPushButton::clicked, &panel, [&panel] { panel.manualFlipChanged(); });
-  QObject::connect(panel.parkBox(), &QCheckBox::clicked, &panel, [&panel] { panel.parkChanged(); });
+  QObject::connect(panel.flipButton(), &QPushButton::toggled, &panel, [&panel] { panel.manualFlipChanged(); });
+  QObject::connect(panel.parkBox(), &QCheckBox::toggled, &panel, [&panel] { panel.parkChanged(); });
   QObject::connect(panel.taskTimer(), &QTimer::timeout, &panel, [&panel] { panel.rotorTask(); });
   panel.taskTimer()->start();
 }

@@ -1,5 +1,7 @@
 #include "station/ui/RotorPreferences.h"
 
+#include "foundation/ui/WheelRule.h"
+
 #include "shell/AppShell.h"
 #include "shell/SettingsLimits.h"
 #include "platform/defaults.h"
@@ -42,6 +44,7 @@ QDoubleSpinBox* degreesField(QWidget* parent, const char* name) {
   box->setRange(limit->minimum, limit->maximum);
   box->setDecimals(1);
   box->setKeyboardTracking(false);
+  ui::followWheelRule(box);
   return box;
 }
 

@@ -101,6 +101,18 @@ void StationPanelViews::rotorPanel(SatelliteObject& sat) {
   w.compass->displayHUDRotor(state.markerAzimuth, state.markerElevation);
 }
 
+// While the moon companion points the rotor: the moon as target, the read-back as the rotor's pointer.
+void StationPanelViews::moonRotorPanel(double az, double el, double range) {
+  const Windows w = windows();
+  if (!w.rotor && !w.compass) return;
+  const RotorPanelState state = rotorPanelState(QStringLiteral("Moon"), station_.shell().state.getSiteRec(),
+                                                station_.rotorsFlipped(), station_.shouldDoReadBack());
+  if (w.rotor) w.rotor->showState(state);
+  if (!w.compass) return;
+  w.compass->displayHUDCompass(az, el, range, state.compassTitle);
+  w.compass->displayHUDRotor(state.markerAzimuth, state.markerElevation);
+}
+
 void StationPanelViews::resetVFOSlider() {
   onMain(windows().vfo, [](VFOPanel& vfo) { vfo.resetVFOSlider(); });
 }

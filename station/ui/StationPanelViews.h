@@ -40,6 +40,7 @@ class StationPanelViews final : public StationViews {
   void beep() override;
   void vfoPanel(SatelliteObject& sat) override;
   void rotorPanel(SatelliteObject& sat) override;
+  void moonRotorPanel(double az, double el, double range) override;
   void resetVFOSlider() override;
   void showRadioErrors(int errors) override;
   void turnBeaconSwitchOff() override;

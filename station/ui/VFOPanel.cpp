@@ -5,7 +5,9 @@
 #include "station/radio/FrequencyRules.h"
 #include "station/radio/VFORecord.h"
 
+#include "foundation/ui/QuietCheck.h"
 #include "foundation/ui/Stepper.h"
+#include "foundation/ui/WheelRule.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"
 #include "platform/sound.h"
@@ -177,6 +179,7 @@ VFOPanel::VFOPanel(QWidget* parent)
   tweakFormatter_.setShowHz(true);
   slider_->setRange(-kSliderScale, kSliderScale);
   slider_->setValue(0);
+  ui::followWheelRule(slider_);
   sMeter_->setRange(0, 20);
   sMeter_->setTextVisible(false);
   light_->setFixedSize(12, 12);
@@ -255,13 +258,13 @@ VFOPanel::VFOPanel(QWidget* parent)
   });
   connect(slider_, &QSlider::valueChanged, this, [this] { vfoSliderMoved(); });
   connect(clearTweaks_, &QPushButton::clicked, this, [this] { tweaksClicked(); });
-  connect(beacon_, &QCheckBox::clicked, this, [this] { beaconChanged(); });
-  connect(vfoLocked_, &QCheckBox::clicked, this, [this] { vfoLockChanged(false); });
-  connect(vfoLockedMenuItem_, &QAction::triggered, this, [this] { vfoLockChanged(true); });
+  connect(beacon_, &QCheckBox::toggled, this, [this] { beaconChanged(); });
+  connect(vfoLocked_, &QCheckBox::toggled, this, [this] { vfoLockChanged(false); });
+  connect(vfoLockedMenuItem_, &QAction::toggled, this, [this] { vfoLockChanged(true); });
   connect(focusUplink_, &QAction::triggered, this, [this] { upStepper_->setFocus(); });
   connect(focusDownlink_, &QAction::triggered, this, [this] { downStepper_->setFocus(); });
-  connect(fullDoppler_, &QCheckBox::clicked, this, [this] { fullDopplerTuningChanged(); });
-  connect(showHzCB_, &QCheckBox::clicked, this, [this] { showHzCBChanged(); });
+  connect(fullDoppler_, &QCheckBox::toggled, this, [this] { fullDopplerTuningChanged(); });
+  connect(showHzCB_, &QCheckBox::toggled, this, [this] { showHzCBChanged(); });
 }
 
 void VFOPanel::showTexts(const VFOPanelTexts& t) {
@@ -333,7 +336,7 @@ void VFOPanel::updateVFOPanel(SatelliteObject& sat) {
     beacon_->setEnabled(!betweenPasses && texts.beaconEnabled);
     beacon_->setChecked(site.listenForBeacon);
     vfoLocked_->setChecked(site.vfo_locked);
-    vfoLockedMenuItem_->setChecked(site.vfo_locked);
+    ui::setCheckedQuietly(vfoLockedMenuItem_, site.vfo_locked);
   }
   // Green while the radio's dial is read back for this channel.
   const bool dialTracking = !betweenPasses && site.dial_tracking_enabled &&
@@ -508,15 +511,14 @@ void VFOPanel::vfoLockChanged(bool fromMenuItem) {
   if (!station_) return;
   SiteRec& site = station_->shell().state.getSiteRec();
   if (fromMenuItem) {
-    site.vfo_locked = !site.vfo_locked;
-    const QSignalBlocker b(vfoLocked_);
-    vfoLocked_->setChecked(site.vfo_locked);
+    site.vfo_locked = vfoLockedMenuItem_->isChecked();
+    ui::setCheckedQuietly(vfoLocked_, site.vfo_locked);
     logf("vfoLockChanged:menuitem:%d", site.vfo_locked ? 1 : 0);
   } else {
     site.vfo_locked = vfoLocked_->isChecked();
     logf("vfoLockChanged:checkbox:%d", site.vfo_locked ? 1 : 0);
   }
-  vfoLockedMenuItem_->setChecked(site.vfo_locked);
+  ui::setCheckedQuietly(vfoLockedMenuItem_, site.vfo_locked);
   station_->shell().app.defaults().setValue("vfo_locked", site.vfo_locked ? 1 : 0);
 }
 
@@ -564,7 +566,7 @@ void VFOPanel::setUIStateFromPrefs() {
   const QSignalBlocker a(beacon_), b(vfoLocked_), c(fullDoppler_), e(showHzCB_);
   beacon_->setChecked(site.listenForBeacon);
   vfoLocked_->setChecked(site.vfo_locked);
-  vfoLockedMenuItem_->setChecked(site.vfo_locked);
+  ui::setCheckedQuietly(vfoLockedMenuItem_, site.vfo_locked);
   fullDoppler_->setChecked(site.fullDopplerTuning);
   showHzCB_->setChecked(showHz);
   setShowHz(showHz);  // setVFOFormatter
@@ -574,7 +576,7 @@ void VFOPanel::setConnected(bool on, const QString& toolTip) {
   const QSignalBlocker b(radioSwitch_);
   radioSwitch_->setChecked(on);
   radioSwitch_->setToolTip(toolTip);
-  radioMenuItem_->setChecked(on);
+  ui::setCheckedQuietly(radioMenuItem_, on);
 }
 
 void attachVFOPanel(StationController& station, VFOPanel& panel) {
@@ -582,9 +584,9 @@ void attachVFOPanel(StationController& station, VFOPanel& panel) {
   panel.setUIStateFromPrefs();
   QPointer<VFOPanel> p(&panel);
   QObject::connect(panel.radioSwitch(), &QCheckBox::toggled, &panel, [&station](bool on) { station.openCloseRadio(on); });
-  // The menu command clicks the switch, so the two behave the same.
-  QObject::connect(panel.radioMenuItem(), &QAction::triggered, &panel, [p] {
-    if (p) p->radioSwitch()->click();
+  // The menu command sets the switch, so the two behave the same.
+  QObject::connect(panel.radioMenuItem(), &QAction::toggled, &panel, [p](bool on) {
+    if (p) p->radioSwitch()->setChecked(on);
   });
 }
 

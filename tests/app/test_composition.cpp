@@ -33,6 +33,8 @@ TEST(CompositionTest, TheProgramOpensItsWindowWithItsMenusAndShutsDownTwice) {
   for (QAction* a : program.window()->menuBar()->actions()) menus << a->text().remove('&');
   EXPECT_TRUE(menus.contains("Station")) << menus.join(",").toStdString();
   EXPECT_TRUE(menus.contains("Log")) << menus.join(",").toStdString();
+  // The subsystems' menus go before Help, which stays last.
+  EXPECT_EQ(menus, (QStringList{"File", "View", "Satellite", "Map", "Station", "Log", "Help"}));
   program.shutDown();
   program.shutDown();
 }

@@ -118,17 +118,19 @@ TEST_F(TrackingTickTest, NothingHappensWithoutASatelliteOrAChannel) {
   EXPECT_FALSE(bare->aos);
 }
 
-TEST_F(TrackingTickTest, RotorRestsForFiveSecondsAfterTheMoonCompanionsCommand) {
+TEST_F(TrackingTickTest, RotorRestsForFiveSecondsAfterTheMoonCompanionsCommandWhileItsPanelShowsTheMoon) {
   shell->state.setLastSelenarCommand(clock.wallNow());
   clock.advance(4.0);
   tickAt(20.0);
   EXPECT_FALSE(calls.has("updateRotors"));
   EXPECT_FALSE(calls.has("updateRotorPanel"));
+  EXPECT_TRUE(calls.has("updateMoonRotorPanel"));
   clock.advance(1.1);
   calls.clear();
   tickAt(20.0);
   EXPECT_TRUE(calls.has("updateRotors"));
   EXPECT_TRUE(calls.has("updateRotorPanel"));
+  EXPECT_FALSE(calls.has("updateMoonRotorPanel"));
 }
 
 TEST_F(TrackingTickTest, NewSatelliteFillsTheChannelsAndStartsAFreshCycle) {

@@ -9,6 +9,7 @@
 #include "foundation/ui/PopUpButtonAdditions.h"
 #include "foundation/ui/Stepper.h"
 #include "foundation/ui/TableViewAdditions.h"
+#include "foundation/ui/WheelRule.h"
 #include "platform/defaults.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -255,6 +258,41 @@ TEST(ScrollWheel, SliderStepsWrapWhenCircularAndStopWhenLinear) {
     EXPECT_NEAR(slider.value(), c.expected, 1e-9) << c.start << " " << c.lines;
     ASSERT_EQ(actions->size(), 1u);
     EXPECT_EQ(actions->front(), slider.value());
+  }
+}
+
+TEST(ScrollWheel, PlainSlidersAndSpinBoxesMoveOneHundredthOfTheirRange) {
+  {
+    QSlider slider;  // the toolkit's default would be three single steps, 3/2000 of this range
+    slider.setRange(-1000, 1000);
+    followWheelRule(&slider);
+    followWheelRule(&slider);  // a second call changes nothing
+    int changes = 0;
+    QObject::connect(&slider, &QSlider::valueChanged, [&changes] { ++changes; });
+    test::scrollLines(&slider, 1);
+    EXPECT_EQ(slider.value(), 20);
+    test::scrollLines(&slider, 2, true);
+    EXPECT_EQ(slider.value(), -20);
+    EXPECT_EQ(changes, 2);
+  }
+  {
+    QDoubleSpinBox box;
+    box.setRange(-90, 90);
+    followWheelRule(&box);
+    test::scrollLines(&box, -1);
+    EXPECT_NEAR(box.value(), -1.8, 1e-9);
+  }
+  {
+    // A touch pad's quarter lines add up to the whole step of one notch.
+    QSpinBox box;
+    box.setRange(0, 100);
+    followWheelRule(&box);
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i) {
+      test::scrollLines(&box, 0.25);
+      seen.push_back(box.value());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 1}));
   }
 }
 

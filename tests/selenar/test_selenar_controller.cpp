@@ -10,6 +10,7 @@
 #include "selenar/ui/SelenarController.h"
 #include "selenar/ui/SelenarSettingsWindow.h"
 #include "selenar/ui/SelenarWindow.h"
+#include "tests/support/AccessibleToggle.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -99,7 +100,7 @@ TEST_F(SelenarControllerTest, StoredSwitchesAreRestored) {
   auto c = launch();
   EXPECT_TRUE(c->settingsWindow()->rotorEnabledCheckBox->isChecked());
   EXPECT_TRUE(c->tracker().rotorEnabled());
-  EXPECT_TRUE(log.contains("openCLoseRotor:Open"));
+  EXPECT_EQ(log.count("openCLoseRotor:Open"), 1) << "showing the stored state opens nothing again";
   EXPECT_TRUE(c->settingsWindow()->debugEnabledCheckBox->isChecked());
   EXPECT_EQ(c->predictionsWindow()->timeBasePopup->currentText(), "Local");
   EXPECT_FALSE(c->predictions().utc());
@@ -110,6 +111,30 @@ TEST_F(SelenarControllerTest, StoredSwitchesAreRestored) {
   EXPECT_TRUE(log.contains("openCLoseRotor:Close"));
   EXPECT_FALSE(c->tracker().rotorEnabled());
   EXPECT_FALSE(Defaults(kSelenarDomain).boolForKey(k::kRotorEnabled, true));
+}
+
+// The settings window's boxes act on their state, whatever changed it: here the accessibility toggle,
+// which never clicks. A stored state shown at start-up runs no action of its own.
+TEST_F(SelenarControllerTest, TheSwitchesActOnTheAccessibilityToggle) {
+  test::LogCapture log;
+  auto c = launch();
+  EXPECT_FALSE(log.contains("openCLoseRotor:"));
+  SelenarSettingsWindow* s = c->settingsWindow();
+  const struct {
+    QCheckBox* box;
+    const char* key;
+  } rows[] = {{s->rotorEnabledCheckBox, k::kRotorEnabled},
+              {s->debugEnabledCheckBox, k::kDebug},
+              {s->darkWindowsCheckBox, k::kDarkWindows}};
+  for (const auto& row : rows) {
+    for (const bool on : {true, false}) {
+      ASSERT_TRUE(test::accessibleToggle(row.box)) << row.key;
+      EXPECT_EQ(row.box->isChecked(), on) << row.key;
+      EXPECT_EQ(Defaults(kSelenarDomain).boolForKey(row.key, !on), on) << row.key;
+    }
+  }
+  EXPECT_EQ(log.count("openCLoseRotor:Open"), 1);
+  EXPECT_FALSE(c->tracker().rotorEnabled());
 }
 
 TEST_F(SelenarControllerTest, CalculationIntervalFieldKeepsAtLeastOneSecond) {

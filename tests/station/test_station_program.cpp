@@ -15,7 +15,9 @@
 #include "orbit/control/OrbitController.h"
 #include "orbit/model/ChannelObject.h"
 #include "orbit/model/ModeObject.h"
+#include "platform/bus.h"
 #include "platform/defaults.h"
+#include "tests/support/Environment.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/FakeStationViews.h"
 #include "tests/support/LogCapture.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -492,6 +495,65 @@ TEST_F(StationProgramTest, FrequencySteppersStepByTheKeyHeldAndTheWheelByAHundre
   mainQueue().pump();
   EXPECT_NEAR(ch->rxOffset - rx, 0.0, 1e-12);
   EXPECT_EQ(down->value(), 0);
+}
+
+TEST_F(StationProgramTest, TheQuickTweakSliderMovesAHundredthOfItsRangePerWheelLine) {
+  const SatellitePtr sat = passSatellite();
+  shell().state.setMainSatObj(sat);
+  const ChannelPtr ch = sat->selectedChannel();
+  SiteRec& site = shell().state.getSiteRec();
+  site.vfo_locked = false;
+  site.listenForBeacon = false;
+  QSlider* slider = program.vfoPanel()->vfoSlider();
+  ASSERT_EQ(slider->objectName(), "vfo_slider");
+  // One line is 1/100 of the slider's range: 200 Hz on the uplink's tweak (the slider springs back
+  // after each move).
+  const double tx = ch->txOffset;
+  scrollLines(slider, 1);
+  mainQueue().pump();
+  EXPECT_NEAR(ch->txOffset - tx, 0.0002, 1e-12);
+  scrollLines(slider, 2, true);  // a device that reports its direction inverted
+  mainQueue().pump();
+  EXPECT_NEAR(ch->txOffset - tx, -0.0002, 1e-12);
+}
+
+// While the moon companion points the rotor, the satellite's moves wait but the rotor tab does not:
+// it shows the moon as the target and what the rotor reads back on its way there.
+TEST_F(StationProgramTest, WhileTheMoonIsFollowedTheRotorPanelShowsTheMoonAndTheRotorsReadBack) {
+  ZM_REQUIRE_SESSION_BUS();
+  RotctldProcess server;
+  if (!server.running()) GTEST_SKIP() << "rotctld not available";
+  shell().app.defaults().setValue("rotctl_url", QString("127.0.0.1:%1").arg(server.port()));
+  station().setRotorDriver(kRotorDriverServer, {});
+  station().openCloseRotor(true);
+  ASSERT_TRUE(waitFor([&] { return station().rotorDriverStarted(); }, 5000ms));
+  SiteRec& site = shell().state.getSiteRec();
+  ASSERT_TRUE(site.rotor_enabled);
+
+  const SatellitePtr sat = passSatellite();  // below the horizon in the south
+  sat->azimuthDegs = 175.18;
+  sat->elevationDegs = -16.57;
+  shell().state.setMainSatObj(sat);
+  ASSERT_TRUE(bus::post("com.brambleworks.selenar_rotate", "string object",
+                        {{"azimuth", 100.0}, {"elevation", 40.0}, {"range", 384400.0}}));
+  ASSERT_TRUE(waitFor([&] { return site.rotor_az == 100.0; }));
+
+  // The tracking tick goes on once a second or so; the read-back follows the rotor's turn.
+  RotorPanel& panel = *program.rotorPanel();
+  ASSERT_TRUE(waitFor(
+      [&] {
+        shell().tick.checkVisibility(sat);
+        return panel.elevationReported()->text().toDouble() > 5.0;
+      },
+      5000ms))
+      << panel.elevationReported()->text().toStdString();
+  EXPECT_EQ(panel.azimuthCalculated()->text(), "100.00");
+  EXPECT_EQ(panel.elevationCalculated()->text(), "40.00");
+  EXPECT_DOUBLE_EQ(site.rotor_az, 100.0) << "the satellite's moves wait";
+  EXPECT_DOUBLE_EQ(site.rotor_el, 40.0);
+  station().openCloseRotor(false);
+  settle(300);
+  mainQueue().pump();
 }
 
 TEST_F(StationProgramTest, CapsLockStepsTheDownlinkByOneHertz) {

@@ -125,11 +125,30 @@ TEST_F(StationSwitchTest, ARadioPreferenceChangedWhileASilentRadioIsOnClosesItWi
   baud->setCurrentIndex(other);
   emit baud->activated(other);
   EXPECT_EQ(beeps(), 1);
-  ASSERT_TRUE(radioShows("Not Connected"));
+  // Closed, the switch names the model the preferences now hold.
+  const QString chosen = radioModelTitle(program.stationPreferences().radio->radioPopUp()->currentIndex());
+  ASSERT_TRUE(waitFor([&] { return radioSwitch()->toolTip() == chosen + " Not Connected"; }, 10000ms))
+      << radioSwitch()->toolTip().toStdString();
   EXPECT_LT(probe.longestWait(), kAnswerWithin);
   EXPECT_FALSE(radioSwitch()->isChecked());
   EXPECT_EQ(station().radioPortFileDescriptor(), -1);
   EXPECT_TRUE(log.contains("radioPrefsChanged: closing radio port:"));
+}
+
+TEST_F(StationSwitchTest, AnotherModelChosenWhileTheRadioIsOnLeavesTheSwitchNamingIt) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  chooseTs2000(dev);
+  radioSwitch()->click();
+  ASSERT_TRUE(radioShows("Connected"));
+  QComboBox* models = program.stationPreferences().radio->radioPopUp();
+  const int ft817 = models->findText("FT-817");
+  ASSERT_GE(ft817, 0);
+  models->setCurrentIndex(ft817);
+  emit models->activated(ft817);
+  ASSERT_TRUE(waitFor([&] { return radioSwitch()->toolTip().endsWith("Not Connected"); }, 10000ms));
+  EXPECT_EQ(radioSwitch()->toolTip(), "FT-817 Not Connected");
+  EXPECT_FALSE(radioSwitch()->isChecked());
 }
 
 TEST_F(StationSwitchTest, ARadioThatAnswersGetsItsStartUpCommandsBeforeTheFirstTuning) {

@@ -110,6 +110,7 @@ class FakeRotorPort : public RotorPort {
 
   void updateRotors(SatelliteObject&, bool) override { add("updateRotors"); }
   void updateRotorPanel(SatelliteObject&) override { add("updateRotorPanel"); }
+  void updateMoonRotorPanel() override { add("updateMoonRotorPanel"); }
   void parkRotorTask(bool evenIfSatIsVisible) override { add("parkRotorTask:" + recordedYesNo(evenIfSatIsVisible)); }
   void prepRotorTask() override { add("prepRotorTask"); }
   int rotorDriver() override { return driver; }

@@ -76,6 +76,10 @@ class RecordingStationViews final : public StationViews {
     calls.add("rotorPanel:" + sat.name().toStdString());
     if (next_) next_->rotorPanel(sat);
   }
+  void moonRotorPanel(double az, double el, double range) override {
+    calls.add("moonRotorPanel");
+    if (next_) next_->moonRotorPanel(az, el, range);
+  }
   void resetVFOSlider() override {
     calls.add("resetVFOSlider");
     if (next_) next_->resetVFOSlider();
