@@ -2,7 +2,7 @@
 
 #include "contacts/reference/BWDXCCController.h"
 
-#include "foundation/FileHelpers.h"
+#include "platform/FileWrite.h"
 #include "foundation/Callsign.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/StringAdditions.h"
@@ -268,7 +268,9 @@ bool BWDXCCController::writeDXCCCache() {
   const QByteArray data = encodeObjectToData(map);
   bool written = false;
   if (!data.isEmpty()) {
-    written = saveOperatorFile(dxccCachePath(), data, QStringLiteral("encodeObject:writeToFile"), TellOperator::logOnly);
+    const FileWriteResult result = replaceFileContents(dxccCachePath(), data);
+    written = result.ok;
+    if (!written) logLine(QString("encodeObject:writeToFile:error:[%1]").arg(describeFileWriteError(result)));
   }
   if (!written) {
     logLine(QString("writeDXCCCache:Error writing _dxccCallCacheDictionary, %1 calls").arg(map.size()));
