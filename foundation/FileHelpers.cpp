@@ -1,10 +1,12 @@
 #include "foundation/FileHelpers.h"
 
+#include "platform/FileWrite.h"
 #include "platform/log.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace zm {
 namespace {
@@ -40,6 +43,37 @@ bool postUserNotification(const QString& title, const QString& body, QString* re
   return false;
 }
 
+std::mutex gFailedMutex;
+std::set<QString>& failedFiles() {
+  static std::set<QString> files;
+  return files;
+}
+
+// Logs a failed write and tells the operator once per file until a write of it succeeds again.
+bool reportWrite(const FileWriteResult& result, const QString& path, const QString& caller, TellOperator tell) {
+  bool firstFailure = false;
+  {
+    std::lock_guard<std::mutex> lock(gFailedMutex);
+    if (result.ok) {
+      failedFiles().erase(path);
+      return true;
+    }
+    firstFailure = failedFiles().insert(path).second;
+  }
+  logLine(QStringLiteral("%1:Error writing %2, the previous file is kept: %3")
+              .arg(caller, path, describeFileWriteError(result)));
+  if (tell == TellOperator::onceByNotification && firstFailure) {
+    const QString title = QStringLiteral("File Not Saved");
+    const QString body = QStringLiteral("Could not write %1: %2 (%3). The previous file was kept.")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(result.error)))
+                             .arg(result.error);
+    QString reason;
+    if (!postUserNotification(title, body, &reason))
+      logLine(QStringLiteral("%1:%2 Notification Error:%3").arg(caller, title, reason));
+  }
+  return false;
+}
+
 // mkdir -p with the system's reason on failure.
 bool makeFolders(const QString& path, QString* reason) {
   const QByteArray full = QFileInfo(path).absoluteFilePath().toLocal8Bit();
@@ -57,6 +91,39 @@ bool makeFolders(const QString& path, QString* reason) {
 }
 
 }  // namespace
+
+bool saveOperatorFile(const QString& path, const QByteArray& data, const QString& caller, TellOperator tell,
+                      QString* failedStep) {
+  const FileWriteResult result = replaceFileContents(path, data);
+  if (failedStep) *failedStep = result.step;
+  return reportWrite(result, path, caller, tell);
+}
+
+bool appendOperatorFile(const QString& path, const QByteArray& data, const QString& caller, TellOperator tell) {
+  return reportWrite(appendWhole(path, data), path, caller, tell);
+}
+
+QString keepCutFileCopy(const QString& path, const QString& caller, const QString& what) {
+  const QString copy =
+      path + QStringLiteral(".cut-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QFile source(path);
+  const FileWriteResult written =
+      source.open(QIODevice::ReadOnly) ? replaceFileContents(copy, source.readAll()) : FileWriteResult{false, EIO, QStringLiteral("read")};
+  QString body;
+  if (written.ok) {
+    logLine(QStringLiteral("%1:%2 %3 ends cut short; a copy is kept at %4").arg(caller, what, path, copy));
+    body = QStringLiteral("%1 ends cut short, perhaps by a full disk. A copy of it is kept at %2.").arg(path, copy);
+  } else {
+    logLine(QStringLiteral("%1:%2 %3 ends cut short; no copy could be kept: %4")
+                .arg(caller, what, path, describeFileWriteError(written)));
+    body = QStringLiteral("%1 ends cut short, perhaps by a full disk. No copy of it could be kept.").arg(path);
+  }
+  const QString title = QStringLiteral("%1 Cut Short").arg(what);
+  QString reason;
+  if (!postUserNotification(title, body, &reason))
+    logLine(QStringLiteral("%1:%2 Notification Error:%3").arg(caller, title, reason));
+  return written.ok ? copy : QString();
+}
 
 void setUserNotifier(UserNotifier notifier) {
   std::lock_guard<std::mutex> lock(gNotifierMutex);

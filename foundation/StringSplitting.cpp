@@ -2,13 +2,13 @@
 // (The declarations are in StringAdditions.h, section by section.)
 
 #include "foundation/StringAdditions.h"
+#include "foundation/FileHelpers.h"
 
 #include "foundation/StringTextDetail.h"
 #include "platform/log.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -173,20 +173,9 @@ QString safeFilePath(const QString& path) {
 bool appendToFile(const QString& text, const QString& path, StringEncoding encoding) {
   const std::optional<QByteArray> bytes = encodeText(text, encoding);
   if (!bytes || path.isEmpty()) return false;
-  QFile file(path);
-  if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-    // An existing file is only ever appended to: one we cannot open stays as it is.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-    const bool ok = file.write(*bytes) == bytes->size();
-    return file.flush() && ok;
-  }
-  QSaveFile fresh(path);
-  if (!fresh.open(QIODevice::WriteOnly)) return false;
-  if (fresh.write(*bytes) != bytes->size()) {
-    fresh.cancelWriting();
-    return false;
-  }
-  return fresh.commit();
+  // A new file is created by the append; a failed append is taken back, so the text is there whole
+  // or not at all.
+  return appendOperatorFile(path, *bytes, QStringLiteral("appendToFile"), TellOperator::byCaller);
 }
 
 }  // namespace zm

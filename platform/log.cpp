@@ -41,17 +41,45 @@ std::string timestamp() {
   return buf;
 }
 
-void writeAll(int fd, const std::string& text) {
+// Bytes of the text written before an error stopped it.
+size_t writeAll(int fd, const std::string& text) {
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
     const ssize_t w = ::write(fd, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
+    if (w == 0) break;
     p += w;
     left -= static_cast<size_t>(w);
+  }
+  return text.size() - left;
+}
+
+// Lines go out one at a time; a line cut short by a full disk is ended before the next one, so a
+// later line never runs on from a cut one.
+std::mutex& writeMutex() {
+  static std::mutex m;
+  return m;
+}
+bool gLineOpen = false;  // under writeMutex
+
+void writeLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(writeMutex());
+  const bool ending = gLineOpen;
+  const std::string out = ending ? "\n" + line : line;
+  const size_t written = writeAll(STDERR_FILENO, out);
+  if (written == out.size()) {
+    gLineOpen = false;
+  } else if (written == 0) {
+    gLineOpen = ending;
+  } else {
+    // Only the line feed that ended the earlier line went out: nothing of this line is there.
+    gLineOpen = !(ending && written == 1);
+    // Try at once to end the piece; when even that fails the next line starts with it.
+    if (gLineOpen && writeAll(STDERR_FILENO, "\n") == 1) gLineOpen = false;
   }
 }
 
@@ -69,7 +97,7 @@ void logLine(std::string_view line) {
   out += "] ";
   out += bare;
   out += '\n';
-  writeAll(STDERR_FILENO, out);
+  writeLine(out);
 
   LogCapture hook;
   {

@@ -7,13 +7,19 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace zm::paths {
 namespace {
@@ -82,32 +88,149 @@ bool ensureFolder(const QString& path) {
   return false;
 }
 
-QString privateTempFolder() {
-  static std::mutex m;
-  static QString folder;
-  std::lock_guard<std::mutex> lock(m);
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+namespace {
 
-  // Our own folder in the runtime directory, only when it really is ours and private.
+// This run's folder, kept as plain bytes for the exit handler (Qt may be gone by then).
+char gRunFolder[4096];
+int gOwnerFd = -1;
+pid_t gOwnerPid = 0;  // a forked child that exits leaves its parent's folder alone
+constexpr const char* kOwnerFile = ".owner";
+constexpr const char* kFolderPrefix = "zelmora-";
+// Folders of earlier versions carry no owner file: theirs go once a day old.
+constexpr time_t kUnownedAgeSeconds = 24 * 3600;
+// A folder whose owner file is still empty is being made right now.
+constexpr time_t kBeingMadeSeconds = 60;
+
+// Removes the entry and, for a folder, everything in it; a link is removed, never followed.
+void removeTreeAt(int parentFd, const char* name) {
+  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    ::unlinkat(parentFd, name, 0);
+    return;
+  }
+  if (DIR* dir = ::fdopendir(fd)) {
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      names.emplace_back(e->d_name);
+    }
+    for (const std::string& n : names)
+      if (::unlinkat(fd, n.c_str(), 0) != 0 && (errno == EISDIR || errno == EPERM)) removeTreeAt(fd, n.c_str());
+    ::closedir(dir);  // closes fd
+  } else {
+    ::close(fd);
+  }
+  ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+void removeRunFolder() {
+  if (gRunFolder[0] == '\0' || ::getpid() != gOwnerPid) return;
+  removeTreeAt(AT_FDCWD, gRunFolder);
+  gRunFolder[0] = '\0';
+  if (gOwnerFd >= 0) ::close(gOwnerFd);
+  gOwnerFd = -1;
+}
+
+// True when the folder's owner has gone: its owner file is not locked by a live process.
+bool ownerGone(int baseFd, const char* name, const struct stat& st) {
+  const int dirFd = ::openat(baseFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  const int ownerFd = ::openat(dirFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  ::close(dirFd);
+  const time_t age = ::time(nullptr) - st.st_mtime;
+  if (ownerFd < 0) return age > kUnownedAgeSeconds;
+  bool gone = false;
+  if (::flock(ownerFd, LOCK_EX | LOCK_NB) == 0) {
+    char pid[32] = {};
+    const ssize_t n = ::read(ownerFd, pid, sizeof pid - 1);
+    gone = n > 0 || age > kBeingMadeSeconds;
+  }
+  ::close(ownerFd);  // releases the lock
+  return gone;
+}
+
+// Removes this user's folders of runs that ended without removing theirs (killed, crashed).
+void sweepLeftovers(const QByteArray& base) {
+  const int baseFd = ::open(base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (baseFd < 0) return;
+  const int scanFd = ::dup(baseFd);
+  DIR* dir = scanFd >= 0 ? ::fdopendir(scanFd) : nullptr;
+  if (!dir) {
+    if (scanFd >= 0) ::close(scanFd);
+    ::close(baseFd);
+    return;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() != std::strlen(kFolderPrefix) + 6 || name.rfind(kFolderPrefix, 0) != 0) continue;
+    struct stat st {};
+    if (::fstatat(baseFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (ownerGone(baseFd, name.c_str(), st)) leftovers.push_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : leftovers) removeTreeAt(baseFd, name.c_str());
+  ::close(baseFd);
+  if (!leftovers.empty())
+    logf("privateTempFolder:removed %d folders left by earlier runs in %s", static_cast<int>(leftovers.size()),
+         base.constData());
+}
+
+// The folder that holds the runs' folders: our private one in the runtime directory, else TMPDIR or /tmp.
+QByteArray tempBase() {
   if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && rt[0] == '/') {
     const QByteArray path = QByteArray(rt) + "/zelmora";
     if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST) {
       struct stat st {};
       if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
         ::chmod(path.constData(), 0700);
-        folder = QString::fromLocal8Bit(path);
-        return folder;
+        return path;
       }
     }
   }
-  QByteArray tmpl = QByteArray(std::getenv("TMPDIR") && std::getenv("TMPDIR")[0] == '/' ? std::getenv("TMPDIR") : "/tmp") +
-                    "/zelmora-XXXXXX";
-  if (::mkdtemp(tmpl.data()) == nullptr) {
+  const char* tmp = std::getenv("TMPDIR");
+  return QByteArray(tmp && tmp[0] == '/' ? tmp : "/tmp");
+}
+
+}  // namespace
+
+QString privateTempFolder() {
+  static std::mutex m;
+  static QString folder;
+  std::lock_guard<std::mutex> lock(m);
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  removeRunFolder();
+
+  const QByteArray base = tempBase();
+  static bool swept = false;
+  if (!swept) {
+    swept = true;
+    sweepLeftovers(base);
+    std::atexit(removeRunFolder);
+  }
+  QByteArray tmpl = base + "/" + kFolderPrefix + "XXXXXX";
+  if (tmpl.size() >= static_cast<qsizetype>(sizeof gRunFolder) || ::mkdtemp(tmpl.data()) == nullptr) {
     logf("privateTempFolder:mkdtemp failed:%s(%d)", std::strerror(errno), errno);
     return {};
   }
+  // The owner file stays locked while this process lives: a later start removes the folder only once
+  // nobody holds it.
+  const int ownerFd = ::open((tmpl + "/" + kOwnerFile).constData(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (ownerFd >= 0 && ::flock(ownerFd, LOCK_EX) == 0) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::write(ownerFd, pid.data(), pid.size()) < 0) logf("privateTempFolder:owner file:%s", std::strerror(errno));
+  }
+  gOwnerFd = ownerFd;
+  gOwnerPid = ::getpid();
+  std::memcpy(gRunFolder, tmpl.constData(), static_cast<size_t>(tmpl.size()) + 1);
   folder = QString::fromLocal8Bit(tmpl);
   return folder;
+}
+
+void removePrivateTempFolder() {
+  removeRunFolder();
 }
 
 }  // namespace zm::paths

@@ -27,9 +27,12 @@ QString userModesFile();           // <config>/brambleworks/com.brambleworks.Zel
 QString lorvexCacheFolder();       // <cache>/com.brambleworks.Lorvex
 QString resourcesFolder();         // the tree's resources/ or <prefix>/share/zelmora
 
-// The private 0700 temporary folder ($XDG_RUNTIME_DIR/zelmora, else one made with mkdtemp).
-// Made on first use; empty when it cannot be made (logged).
+// This run's private 0700 temporary folder, made with mkdtemp in $XDG_RUNTIME_DIR/zelmora (else in
+// TMPDIR or /tmp) and removed when the process exits. Made on first use, which also removes the
+// folders of this user's earlier runs whose process is gone; empty when it cannot be made (logged).
 QString privateTempFolder();
+// Removes this run's temporary folder now (it is made again when next asked for).
+void removePrivateTempFolder();
 
 // Creates the folder and its parents; false (logged) on failure.
 bool ensureFolder(const QString& path);

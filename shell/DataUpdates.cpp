@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -179,8 +178,8 @@ int checkForDBUpdates(HttpClient& http, const QString& url, const QString& local
   if (local.isValid() && local.toSecsSinceEpoch() >= remote.toSecsSinceEpoch()) return 0;
   const HttpResponse r = http.get(url, 45.0, kMaxDataFileBytes);
   if (!r.success() || r.body.isEmpty()) return 0;
-  QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(r.body) != r.body.size() || !file.commit()) return 0;
+  // No alert for data files: the old copy stays in use and the next run tries again.
+  if (!saveOperatorFile(localPath, r.body, QStringLiteral("checkForDBUpdates"), TellOperator::logOnly)) return 0;
   logf("checkForDBUpdates:Downloaded Newer %s File from Server %s", fileName.toUtf8().constData(),
        host.toUtf8().constData());
   QFile written(localPath);

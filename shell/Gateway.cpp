@@ -11,7 +11,6 @@
 #include "station/serial/SerialPort.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <poll.h>
 #include <unistd.h>
@@ -354,8 +353,7 @@ bool Gateway::gatewayTimerTask() {
     return false;
   }
   const QString path = temporaryFilePath("zm_gateway.png");
-  QSaveFile file(path);
-  if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+  if (path.isEmpty() || !saveOperatorFile(path, png, QStringLiteral("gatewayTimerTask"), TellOperator::logOnly)) {
     logLine("gatewayTimerTask:writeToFile failed");
     return false;
   }

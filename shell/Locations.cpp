@@ -1,5 +1,6 @@
 #include "shell/Locations.h"
 
+#include "foundation/FileHelpers.h"
 #include "shell/SettingsLimits.h"
 #include "foundation/Maidenhead.h"
 #include "foundation/ui/Alerts.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -223,18 +223,9 @@ bool Locations::rewriteLocations() {
   if (working_.empty()) return false;
   const auto start = std::chrono::steady_clock::now();
   std::stable_sort(working_.begin(), working_.end(), compareLocation);
-  QSaveFile file(userLocationsPath());
-  if (!file.open(QIODevice::WriteOnly)) {
-    const int e = errno;
-    logf("cannot open user_locations file. Error %d (%sd) ", e, std::strerror(e));
-    return false;
-  }
-  for (const Location& l : working_) file.write(printLocationLine(l));
-  if (!file.commit()) {
-    const int e = errno;
-    logf("cannot open user_locations file. Error %d (%sd) ", e, std::strerror(e));
-    return false;
-  }
+  QByteArray text;
+  for (const Location& l : working_) text += printLocationLine(l);
+  if (!saveOperatorFile(userLocationsPath(), text, QStringLiteral("rewriteLocations"))) return false;
   logf("rewriteLocations: %d locations written, %0.1f ms. elapsed", static_cast<int>(working_.size()),
        elapsedMs(start));
   return true;

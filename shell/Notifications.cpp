@@ -5,8 +5,8 @@
 #include "platform/dispatch.h"
 #include "platform/log.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 namespace zm {
 
@@ -29,8 +29,10 @@ void Notifications::show(const QString& title, const QString& text, const std::o
     if (image->isNull()) {
       logLine("saveImage:image ref");
     } else {
-      QSaveFile file(path);
-      if (!file.open(QIODevice::WriteOnly) || !image->save(&file, "PNG") || !file.commit()) {
+      QByteArray png;
+      QBuffer buffer(&png);
+      if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG") ||
+          !saveOperatorFile(path, png, QStringLiteral("saveImage"), TellOperator::logOnly)) {
         logLine("saveImage:could not write to file");
       } else {
         attachment = path;

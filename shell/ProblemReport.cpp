@@ -4,9 +4,9 @@
 #include "platform/log.h"
 #include "platform/process.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace zm {
@@ -14,8 +14,7 @@ namespace zm {
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+  return saveOperatorFile(path, data, QStringLiteral("sendDebugLog"), TellOperator::logOnly);
 }
 
 }  // namespace
@@ -58,9 +57,10 @@ ProblemReportOutcome sendProblemReport(const ProblemReportRequest& request) {
   outcome.files << bodyPath;
   for (const ProblemReportPicture& picture : request.pictures) {
     const QString path = request.reportFolder + "/" + picture.fileName;
-    QSaveFile png(path);
-    if (picture.image.isNull() || !png.open(QIODevice::WriteOnly) || !picture.image.save(&png, "PNG") ||
-        !png.commit()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (picture.image.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.image.save(&buffer, "PNG") ||
+        !writeFile(path, png)) {
       logf("sendDebugLog:no picture %s", picture.fileName.toUtf8().constData());
       continue;
     }

@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -97,9 +96,13 @@ std::optional<QString> exportToTemporaryFile(const QSOObject& qso, QString* stat
     *status = QStringLiteral("Export File Error");
     logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:File Error: %1").arg(file.errorString()));
     *status = file.errorString();
+    file.remove();
     return std::nullopt;
   }
-  return QString::fromUtf8(file.readAll());
+  const QString record = QString::fromUtf8(file.readAll());
+  // The contact is not left lying in the temporary folder once read.
+  file.remove();
+  return record;
 }
 
 }  // namespace
@@ -602,48 +605,9 @@ QSOObject LogWindowController::fillInQSO(double lorvexVersion) {
 }
 
 bool LogWindowController::appendToFile(const QString& path, const QString& text) {
-  const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    logLine(QStringLiteral("appendToFile:couldn't open file:[%1]").arg(path));
-    return false;
-  }
-  struct stat before {};
-  if (::fstat(fd, &before) != 0) {
-    logLine(QStringLiteral("appendToFile:[%1] seekError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    ::close(fd);
-    return false;
-  }
-  // A record cut short would swallow the next one through its length prefixes: on any error the file
-  // goes back to its size before this append.
-  auto restore = [&](int error) {
-    logLine(QStringLiteral("appendToFile:[%1] writeError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(error))));
-    if (::ftruncate(fd, before.st_size) != 0)
-      logLine(QStringLiteral("appendToFile:[%1] could not restore %2 bytes:[%3]")
-                  .arg(path)
-                  .arg(static_cast<qint64>(before.st_size))
-                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
-  };
-  const QByteArray bytes = text.toUtf8();
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      restore(n < 0 ? errno : EIO);
-      ::close(fd);
-      return false;
-    }
-    done += n;
-  }
-  if (::close(fd) != 0) {
-    // The descriptor is gone; the file is cut back by its name.
-    logLine(QStringLiteral("appendToFile:[%1] writeError:[%2]").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    if (::truncate(name.constData(), before.st_size) != 0)
-      logLine(QStringLiteral("appendToFile:[%1] could not restore %2 bytes").arg(path).arg(static_cast<qint64>(before.st_size)));
-    return false;
-  }
-  return true;
+  // A record cut short would swallow the next one through its length prefixes: a failed append is
+  // taken back whole; the log window tells the operator.
+  return appendOperatorFile(path, text.toUtf8(), QStringLiteral("appendToFile"), TellOperator::byCaller);
 }
 
 bool LogWindowController::logWindow_LogIt() {

@@ -2,13 +2,13 @@
 
 #include "contacts/reference/BWDXCCController.h"
 
+#include "platform/FileWrite.h"
 #include "foundation/Callsign.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/StringAdditions.h"
 #include "platform/log.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QVariantMap>
 
 namespace zm {
@@ -268,9 +268,9 @@ bool BWDXCCController::writeDXCCCache() {
   const QByteArray data = encodeObjectToData(map);
   bool written = false;
   if (!data.isEmpty()) {
-    QSaveFile file(dxccCachePath());
-    written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    if (!written) logLine(QString("encodeObject:writeToFile:error:[%1]").arg(file.errorString()));
+    const FileWriteResult result = replaceFileContents(dxccCachePath(), data);
+    written = result.ok;
+    if (!written) logLine(QString("encodeObject:writeToFile:error:[%1]").arg(describeFileWriteError(result)));
   }
   if (!written) {
     logLine(QString("writeDXCCCache:Error writing _dxccCallCacheDictionary, %1 calls").arg(map.size()));

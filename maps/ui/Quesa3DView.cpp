@@ -1,4 +1,5 @@
 #include "maps/ui/Quesa3DView.h"
+#include "foundation/FileHelpers.h"
 
 #include "maps/ui/GlobeSurface.h"
 
@@ -377,10 +378,8 @@ void Quesa3DView::snapShot3d() {
     return;
   }
   app_->playCameraShutter();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-    logLine(QStringLiteral("snapShot3d:could not write %1").arg(path));
-  file.close();
+  // A picture cut short by a full disk is not left behind nor opened.
+  if (!saveOperatorFile(path, data, QStringLiteral("snapShot3d"))) return;
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)) app_->openSnapshot(path);
 }
 

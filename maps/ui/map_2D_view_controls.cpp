@@ -1,6 +1,7 @@
 // The 2D map view's scrolling and follow mode, display switches, events and snapshots.
 
 #include "maps/ui/map_2D_view.h"
+#include "foundation/FileHelpers.h"
 
 #include "maps/ui/map_2D_view_internal.h"
 
@@ -25,7 +26,6 @@
 #include <QPaintEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -184,10 +184,8 @@ void map_2D_view::snapShot2d() {
     return;
   }
   appController->playCameraShutter();
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-    logLine(QStringLiteral("snapShot2d:could not write %1").arg(path));
-  file.close();
+  // A picture cut short by a full disk is not left behind nor opened.
+  if (!saveOperatorFile(path, data, QStringLiteral("snapShot2d"))) return;
   if (!(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)) appController->openSnapshot(path);
 }
 

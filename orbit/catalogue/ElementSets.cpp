@@ -1,10 +1,10 @@
 #include "orbit/catalogue/ElementSets.h"
 
 #include "orbit/model/ProgramTime.h"
+#include "foundation/FileHelpers.h"
 #include "platform/log.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -295,21 +295,21 @@ std::string keplerFileText(const std::vector<SatellitePtr>& satellites, int* cou
   return text;
 }
 
-bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites, const QByteArray& keptVerbatim) {
+bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites, const QByteArray& keptVerbatim,
+                   TellOperator tell) {
   int count = 0;
   const std::string text = keplerFileText(satellites, &count);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    logLine(QStringLiteral("writeKepsFile: Error Openning: %1").arg(path));
+  QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+  bytes += keptVerbatim;
+  QString failedStep;
+  if (!saveOperatorFile(path, bytes, QStringLiteral("writeKepsFile"), tell, &failedStep)) {
+    if (failedStep == QLatin1String("open"))
+      logLine(QStringLiteral("writeKepsFile: Error Openning: %1").arg(path));
+    else
+      logLine(QStringLiteral("writeKepsFile: Error Writing: %1").arg(path));
     return false;
   }
   logLine(QStringLiteral("writeKepsFile: %1 TLEs written to %2").arg(count).arg(path));
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  file.write(keptVerbatim);
-  if (!file.commit()) {
-    logLine(QStringLiteral("writeKepsFile: Error Writing: %1").arg(path));
-    return false;
-  }
   return true;
 }
 

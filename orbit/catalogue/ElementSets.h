@@ -3,6 +3,7 @@
 // catalogue and the encoder of the assumed-decimal exponent fields. Number texts never follow the
 // user's locale.
 
+#include "foundation/FileHelpers.h"
 #include "orbit/model/KepObject.h"
 #include "orbit/model/SatelliteObject.h"
 
@@ -50,10 +51,11 @@ bool validKeps(const QString& text);
 
 // The element file text of these satellites (Sun and Moon left out) and how many sets it holds.
 std::string keplerFileText(const std::vector<SatellitePtr>& satellites, int* count = nullptr);
-// Writes it to the path through a temporary file renamed into place; false (logged) on failure.
+// Writes it to the path through a temporary file renamed into place once every byte is on disk;
+// false (logged, told as the caller asks) on failure, with the old file left whole.
 // keptVerbatim (refused sets as read) follows the written sets unchanged.
 bool writeKepsFile(const QString& path, const std::vector<SatellitePtr>& satellites,
-                   const QByteArray& keptVerbatim = {});
+                   const QByteArray& keptVerbatim = {}, TellOperator tell = TellOperator::onceByNotification);
 
 // Logs one line with the satellite's elements.
 void displayKeps(const SatelliteObject& sat);

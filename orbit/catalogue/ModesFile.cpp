@@ -1,11 +1,11 @@
 #include "orbit/catalogue/ModesFile.h"
 
+#include "foundation/FileHelpers.h"
 #include "platform/log.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringConverter>
 
 #include <algorithm>
@@ -100,6 +100,11 @@ void applyLine(ModeObject& mode, const QString& line) {
   }
 }
 
+QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString readUtf8File(const QString& path, bool* valid = nullptr) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -125,6 +130,16 @@ double leadingNumber(const QString& field) {
 }
 
 QStringList splitModeBlocks(const QString& text) { return text.split(kBlockKey); }
+
+bool modesTextCutShort(const QString& text) {
+  if (!text.contains(kBlockKey)) return false;  // no modes file at all: not cut, but unreadable
+  if (!text.endsWith(QLatin1Char('\n'))) return true;
+  // Every written block ends with its "Priority:" line.
+  const QString last = splitModeBlocks(text).constLast();
+  for (const QString& line : last.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("Priority:"))) return false;
+  return true;
+}
 
 ModePtr parseModeBlock(const QString& piece) {
   const QStringList lines = piece.split(QLatin1Char('\n'));
@@ -221,7 +236,17 @@ int ModesCatalogue::readAllModes(const QString& userModesPath, const QString& da
   }
   logLine(QStringLiteral("readAllModes:modePath:%1").arg(path));
   bool valid = true;
-  const QString text = path.isEmpty() ? QString() : readUtf8File(path, &valid);
+  QString text = path.isEmpty() ? QString() : readUtf8File(path, &valid);
+  if (path == userModesPath && !path.isEmpty() && modesTextCutShort(QString::fromUtf8(readBytes(path)))) {
+    // Cut short by a full disk or a size limit: keep the operator's text beside it before anything
+    // rewrites it, and leave out the last line, whose value may be cut mid-number.
+    keepCutFileCopy(path, QStringLiteral("readAllModes"), QStringLiteral("Modes File"));
+    QByteArray bytes = readBytes(path);
+    bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    text = decoder(bytes);
+    valid = !decoder.hasError();
+  }
   // A user file that is not text or holds no block at all is not read, and is kept as it is.
   if (path == userModesPath && !path.isEmpty() &&
       (!valid || (!text.trimmed().isEmpty() && !text.contains(kBlockKey)))) {
@@ -241,7 +266,7 @@ int ModesCatalogue::mergeModes(const QString& path) {
   return count;
 }
 
-bool ModesCatalogue::writeModeFile(const QString& path) const {
+bool ModesCatalogue::writeModeFile(const QString& path, TellOperator tell) const {
   if (modes_.empty()) {
     logLine("writeModeFile:no modes");
     return false;
@@ -257,10 +282,7 @@ bool ModesCatalogue::writeModeFile(const QString& path) const {
     text += writeMode(*mode);
     ++blocks;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text.toUtf8());
-  if (!file.commit()) return false;
+  if (!saveOperatorFile(path, text.toUtf8(), QStringLiteral("writeModeFile"), tell)) return false;
   logf("writeModeFile: %d modes written", blocks);
   return true;
 }

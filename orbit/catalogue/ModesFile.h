@@ -2,6 +2,7 @@
 // The modes file (tagged blocks opened by "Satellite:") and the modes catalogue it fills: one mode
 // list per satellite name, in a list and an index by upper-cased name. Main thread only.
 
+#include "foundation/FileHelpers.h"
 #include "orbit/model/ModeObject.h"
 
 #include <QHash>
@@ -18,6 +19,9 @@ QStringList splitModeBlocks(const QString& text);
 ModePtr parseModeBlock(const QString& piece);
 // One written block (writeMode::).
 QString writeMode(const ModeObject& mode);
+// A modes text that does not end as a written file does (a last block closed by its "Priority:" line
+// and a line feed): the file was cut short.
+bool modesTextCutShort(const QString& text);
 // Leading number of a field (blanks and tabs skipped); 0 when there is none.
 double leadingNumber(const QString& field);
 
@@ -44,9 +48,10 @@ class ModesCatalogue {
   // Merges a modes file, newer blocks replacing, and sorts. Returns the number of named blocks.
   int mergeModes(const QString& path);
 
-  // Writes every mode list with a name, through a temporary file renamed into place. Nothing is
-  // written while the catalogue is empty, or over the user's file while that failed to read.
-  bool writeModeFile(const QString& path) const;
+  // Writes every mode list with a name, through a temporary file renamed into place once every byte
+  // is on disk. Nothing is written while the catalogue is empty, or over the user's file while that
+  // failed to read; a failed write leaves the old file whole and is told as the caller asks.
+  bool writeModeFile(const QString& path, TellOperator tell = TellOperator::onceByNotification) const;
 
   // The user's own modes file could not be read as a modes file: it is kept as it is.
   bool userFileDamaged() const { return damagedUserFile_; }

@@ -4,13 +4,13 @@
 #include "shell/ShellCore.h"
 #include "shell/ports/SpeechPort.h"
 #include "foundation/ui/Alerts.h"
+#include "foundation/FileHelpers.h"
 #include "orbit/control/OrbitController.h"
 #include "orbit/catalogue/ElementDownload.h"
 #include "orbit/catalogue/ElementSets.h"
 #include "platform/dispatch.h"
 #include "platform/log.h"
 
-#include <QSaveFile>
 
 #include <chrono>
 
@@ -121,9 +121,10 @@ void ElementDownloadController::finish(int index, bool display, const QString& n
   } else {
     const QString text = QString::fromUtf8(reply.body);
     if (!text.isEmpty() && validKeps(text)) {
-      QSaveFile file(kepsPath);
-      const bool written = file.open(QIODevice::WriteOnly) && file.write(reply.body) == reply.body.size() &&
-                           file.commit();
+      // Shown or spoken below when the operator asked for it; otherwise a notification, once.
+      const bool written =
+          saveOperatorFile(kepsPath, reply.body, QStringLiteral("downloadDidFinish"),
+                           display || site.wants_speech ? TellOperator::byCaller : TellOperator::onceByNotification);
       if (written) {
         logLine(QStringLiteral("downloadDidFinish: written to file: %1, elapsed: %2 seconds")
                     .arg(kepsPath, QString::asprintf("%0.3f", elapsed)));

@@ -1,6 +1,7 @@
 #include "orbit/control/OrbitController.h"
 
 #include "shell/AppController.h"
+#include "foundation/FileHelpers.h"
 #include "foundation/ui/Alerts.h"
 #include "orbit/catalogue/ElementFileReader.h"
 #include "orbit/catalogue/ElementSets.h"
@@ -86,8 +87,13 @@ int OrbitController::loadKeps(const QString& path, bool overWrite, Tell tell) {
     const int err = errno;
     logf("cannot open %s file. Error %d (%sd) \n", path.toUtf8().constData(), err, std::strerror(err));
   } else {
-    const std::vector<ElementFileEntry> entries = readElementFile(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
+    // The writer ends every file with a line feed: the operator's file without one was cut short.
+    // Its lines are still read (a cut set is refused and kept as read), and a copy is kept first.
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && QFileInfo(path) == QFileInfo(app_.paths().userKepsPath))
+      keepCutFileCopy(path, QStringLiteral("loadKeps"), QStringLiteral("Element File"));
+    const std::vector<ElementFileEntry> entries = readElementFile(bytes);
     ModesCatalogue& modes = app_.satelliteModes();
     for (const ElementFileEntry& entry : entries) {
       const QString name = entry.name.isEmpty() ? QString() : translateSatName(entry.name);
@@ -403,12 +409,14 @@ int OrbitController::importKeps(const QString& chosenPath, bool overWrite) {
     return 0;
   }
   const int count = loadKeps(copy, overWrite, Tell::byAlert);
+  const QDateTime modified = QFileInfo(copy).lastModified();
+  // The staged copy has been read: it is not left in the temporary folder.
+  QFile::remove(copy);
   removeDuplicateSatellites();
   app_.satelliteModes().sort();
   views_.updateModeList();
   views_.loadTableTracklist();
   listener_.updateTrackedArray();
-  const QDateTime modified = QFileInfo(copy).lastModified();
   const QString stamp =
       modified.isValid() ? modified.toUTC().toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QStringLiteral(" UTC") : QString();
   views_.setKepsLegend(QStringLiteral("Import"), stamp);
@@ -418,7 +426,15 @@ int OrbitController::importKeps(const QString& chosenPath, bool overWrite) {
 bool OrbitController::exportKeps(const QString& path) {
   const auto all = app_.allSatellitesArray(QStringLiteral("exportKeps"));
   if (!all) return false;
-  return writeKepsFile(path, *all);
+  if (writeKepsFile(path, *all, {}, TellOperator::byCaller)) return true;
+  tellExportFailed(path);
+  return false;
+}
+
+void OrbitController::tellExportFailed(const QString& path) {
+  ui::runAlert(QStringLiteral("Export failed"),
+               QStringLiteral("Could not write %1. Nothing was exported; see the debug log for the reason.").arg(path),
+               {QStringLiteral("OK")});
 }
 
 bool OrbitController::defaultModes() {
@@ -568,7 +584,11 @@ int OrbitController::importModes(const QString& chosenPath) {
   return count;
 }
 
-bool OrbitController::exportModes(const QString& path) { return writeModeFile(path); }
+bool OrbitController::exportModes(const QString& path) {
+  if (app_.satelliteModes().writeModeFile(path, TellOperator::byCaller)) return true;
+  if (!app_.satelliteModes().satelliteModes().empty()) tellExportFailed(path);
+  return false;
+}
 
 void OrbitController::loadLotwSatNameTranslations() {
   app_.satNameTranslator().loadLotwSatNameTranslations(app_.paths().dataPath, app_.paths().resourcesPath);

@@ -110,6 +110,8 @@ class OrbitController {
   void satelliteRealTimePosition(SatelliteObject& sat, double t);
 
  private:
+  // An export the operator asked for and that could not be written: an alert.
+  void tellExportFailed(const QString& path);
   static bool reservedName(const QString& name);
   // A refused entry: its upper-cased name and its lines as read.
   struct KeptEntry {

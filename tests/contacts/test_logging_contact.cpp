@@ -29,10 +29,7 @@ void fillContact(LogWindowFields& f) {
   f.comments = "said \"hi\" it's fine";
 }
 
-QString tempRecord() {
-  QFile f(temporaryFilePath("zm_logged_qso.adi"));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing>");
-}
+bool stagedRecordLeft() { return QFile::exists(temporaryFilePath("zm_logged_qso.adi")); }
 
 TEST(LoggingContact, EachLoggingAppendsOneRecord) {
   LogWindowRig rig;
@@ -41,7 +38,8 @@ TEST(LoggingContact, EachLoggingAppendsOneRecord) {
   ASSERT_TRUE(window.logWindow_LogIt());
   const QString first = rig.ownLog();
   EXPECT_EQ(first.count("<EOR>"), 1);
-  EXPECT_EQ(first, tempRecord());
+  // The record staged in the temporary folder is gone once read.
+  EXPECT_FALSE(stagedRecordLeft());
   EXPECT_TRUE(first.contains("<CALL:5>K1ABC"));
   EXPECT_TRUE(first.contains("<SAT_NAME:5>AO-91"));
   // Not handed to a logger that reads quotes: they are gone from the texts.
