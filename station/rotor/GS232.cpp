@@ -4,6 +4,7 @@
 #include "station/rotor/RotorText.h"
 #include "station/serial/SerialPort.h"
 
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ bool parseGS232AzEl(const char* reply, int* azimuth, int* elevation, bool debug)
     *elevation = 0;
     return true;
   }
-  if (debug) logf("parseGS232AzEl:error:[%s]", reply);
+  if (debug) logf("parseGS232AzEl:error:[%s]", escapedBytesForLog(reply, 256).c_str());
   return false;
 }
 
@@ -66,7 +67,8 @@ bool GetAzElGS232(int fd, double* azimuth, double* elevation, bool debug) {
     *elevation = el;
     return true;
   }
-  if (debug) logf("GetAzElGS232:Error:bytes_read:[%d] inBuffer:[%s]", static_cast<int>(n), inBuffer);
+  if (debug)
+    logf("GetAzElGS232:Error:bytes_read:[%d] inBuffer:[%s]", static_cast<int>(n), escapedBytesForLog(reinterpret_cast<const char*>(inBuffer), sizeof inBuffer).c_str());
   return false;
 }
 
