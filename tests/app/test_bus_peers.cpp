@@ -98,6 +98,8 @@ TEST_F(ProgramOnTheBus, QuitsWithoutAskingASiblingLoggerThatNeverAnswers) {
   const qint64 ms = took.elapsed();
   EXPECT_TRUE(log.contains("shutDown"));
   EXPECT_TRUE(log.contains("applicationWillTerminate"));
+  // The stand-in serves from this thread: a call made while the quit held it arrives only now.
+  test::settle(300);
   EXPECT_EQ(lorvex.allCalls(), callsBefore) << "the logger was called at quit";
   // A call to it would have held the quit for at least its 2 s bound.
   EXPECT_LT(ms, 2000);
