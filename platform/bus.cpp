@@ -15,9 +15,11 @@
 #include <QDBusVariant>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace zm::bus {
 namespace {
@@ -187,7 +189,7 @@ bool nameIsOwned(const QString& program) {
   return registered(bus, program);
 }
 
-RunningApp appIsRunning(const QString& program) {
+RunningApp appIsRunning(const QString& program, const std::function<bool()>& keepWaiting) {
   RunningApp result;
   if (!connectedOrLog("appIsRunning")) return result;
   QDBusConnection bus = connection();
@@ -196,7 +198,16 @@ RunningApp appIsRunning(const QString& program) {
   QDBusMessage get = QDBusMessage::createMethodCall(serviceName(program), kAppPath,
                                                     "org.freedesktop.DBus.Properties", "Get");
   get << QString::fromLatin1(kAppInterface) << QStringLiteral("Version");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+  QDBusPendingCall pending = bus.asyncCall(get, 2000);
+  // The bus connection's own thread completes the call; this thread only looks.
+  while (!pending.isFinished()) {
+    if (keepWaiting && !keepWaiting()) {
+      logLine(QStringLiteral("appIsRunning:[%1] no version, stopped waiting").arg(program));
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const QDBusMessage reply = pending.reply();
   if (const std::optional<QString> version = variantText(reply, kMaxVersionChars, "appIsRunning"))
     result.version = *version;
   else

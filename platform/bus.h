@@ -48,8 +48,10 @@ struct RunningApp {
 inline constexpr int kMaxVersionChars = 32;  // a version text is short; a longer answer is no version
 
 // Asks the bus whether the program runs, and its version; waits up to 2 s for the program's answer,
-// so never on the main thread. With no bus: not running, one log line.
-RunningApp appIsRunning(const QString& program);
+// so never on the main thread. With no bus: not running, one log line. keepWaiting, when given, is
+// asked meanwhile: false ends the wait at once (no version, logged), so a program that is quitting is
+// not held by a peer that never answers.
+RunningApp appIsRunning(const QString& program, const std::function<bool()>& keepWaiting = {});
 // Whether the program's bus name has an owner: one question to the bus itself, none to the program,
 // so a program that is slow to answer delays nothing. With no bus: false, one log line.
 bool nameIsOwned(const QString& program);
