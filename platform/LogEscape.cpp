@@ -1,5 +1,7 @@
 #include "platform/LogEscape.h"
 
+#include <cstdio>
+
 namespace zm {
 namespace {
 
@@ -32,6 +34,30 @@ QString escapedForLog(const QString& text, bool escapeQuotes) {
       out += QString::asprintf("\\u%04x", unsigned(u));
     } else {
       out += c;
+    }
+  }
+  return out;
+}
+
+std::string escapedBytesForLog(const char* bytes, std::size_t maxBytes) {
+  std::string out;
+  if (!bytes) return out;
+  for (std::size_t i = 0; i < maxBytes && bytes[i] != '\0'; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\\') {
+      out += "\\\\";
+    } else if (b == '\n') {
+      out += "\\n";
+    } else if (b == '\r') {
+      out += "\\r";
+    } else if (b == '\t') {
+      out += "\\t";
+    } else if (b < 0x20 || b >= 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(b));
+      out += hex;
+    } else {
+      out += static_cast<char>(b);
     }
   }
   return out;

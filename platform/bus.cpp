@@ -1,18 +1,25 @@
 #include "platform/bus.h"
 
+#include "platform/BusMessage.h"
+#include "platform/LogEscape.h"
 #include "platform/bus_objects.h"
 #include "platform/log.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace zm::bus {
 namespace {
@@ -45,7 +52,12 @@ bool connectedOrLog(const char* caller) {
 
 }  // namespace
 
-void detail::PostReceiver::onPost(const QString& name, const QString& object, const QVariantMap& userInfo) {
+void detail::PostReceiver::onPost(const QDBusMessage& message) {
+  if (!hasSignature(message, "ssa{sv}", "distributedNotification")) return;
+  const QVariantList args = message.arguments();
+  const QString name = args.at(0).toString();
+  const QString object = args.at(1).toString();
+  const QVariantMap userInfo = qdbus_cast<QVariantMap>(args.at(2));
   std::vector<Observer> matching;
   {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -70,6 +82,24 @@ bool post(const QString& name, const QString& object, const QVariantMap& userInf
   return true;
 }
 
+std::optional<double> numberFrom(const QVariantMap& userInfo, const QString& key) {
+  const auto it = userInfo.constFind(key);
+  if (it == userInfo.constEnd()) return std::nullopt;
+  switch (it->metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+      return it->toDouble();
+    default:
+      return std::nullopt;
+  }
+}
+
 int addObserver(const QString& name, Observer observer) {
   if (!connectedOrLog("addObserver")) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
@@ -77,7 +107,7 @@ int addObserver(const QString& name, Observer observer) {
     gReceiver = new detail::PostReceiver;
     gReceiver->moveToThread(QCoreApplication::instance()->thread());
     const bool ok = connection().connect(QString(), kNotificationPath, kNotificationInterface, "Post", gReceiver,
-                                         SLOT(onPost(QString, QString, QVariantMap)));
+                                         SLOT(onPost(QDBusMessage)));
     if (!ok) {
       logLine(QStringLiteral("addObserver:cannot subscribe:%1").arg(connection().lastError().message()));
       delete gReceiver;
@@ -118,7 +148,12 @@ Claim claimProgramName(const QString& program, const QString& version) {
 
 void releaseProgramName(const QString& program) {
   if (!connection().isConnected()) return;
-  connection().interface()->unregisterService(serviceName(program));
+  // Sent without waiting for the answer: the program is ending, and the bus frees the name with the
+  // connection in any case.
+  QDBusMessage release = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "ReleaseName");
+  release << serviceName(program);
+  connection().asyncCall(release);
 }
 
 namespace {
@@ -128,13 +163,33 @@ bool registered(QDBusConnection& bus, const QString& program) {
 }
 }  // namespace
 
+PresenceAnswer askIsRunning(const QString& program) {
+  if (!connectedOrLog("askIsRunning")) return [] { return Presence::NotRunning; };
+  QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                    "org.freedesktop.DBus", "NameHasOwner");
+  ask << serviceName(program);
+  // The pending call is completed by the bus connection's own thread, so the answer can be read
+  // from any thread without an event loop.
+  auto pending = std::make_shared<QDBusPendingCall>(connection().asyncCall(ask, 5000));
+  auto logged = std::make_shared<std::atomic<bool>>(false);
+  return [pending, logged, program] {
+    if (!pending->isFinished()) return Presence::Unknown;
+    const QDBusMessage reply = pending->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == QLatin1String("b"))
+      return reply.arguments().first().toBool() ? Presence::Running : Presence::NotRunning;
+    if (!logged->exchange(true))
+      logLine(QStringLiteral("askIsRunning:[%1] no answer:%2").arg(program, escapedForLog(reply.errorMessage())));
+    return Presence::NotRunning;
+  };
+}
+
 bool nameIsOwned(const QString& program) {
   if (!connectedOrLog("nameIsOwned")) return false;
   QDBusConnection bus = connection();
   return registered(bus, program);
 }
 
-RunningApp appIsRunning(const QString& program) {
+RunningApp appIsRunning(const QString& program, const std::function<bool()>& keepWaiting) {
   RunningApp result;
   if (!connectedOrLog("appIsRunning")) return result;
   QDBusConnection bus = connection();
@@ -143,12 +198,20 @@ RunningApp appIsRunning(const QString& program) {
   QDBusMessage get = QDBusMessage::createMethodCall(serviceName(program), kAppPath,
                                                     "org.freedesktop.DBus.Properties", "Get");
   get << QString::fromLatin1(kAppInterface) << QStringLiteral("Version");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
-  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-    result.version = reply.arguments().first().value<QDBusVariant>().variant().toString();
-  } else {
-    logLine(QStringLiteral("appIsRunning:[%1] no version:%2").arg(program, reply.errorMessage()));
+  QDBusPendingCall pending = bus.asyncCall(get, 2000);
+  // The bus connection's own thread completes the call; this thread only looks.
+  while (!pending.isFinished()) {
+    if (keepWaiting && !keepWaiting()) {
+      logLine(QStringLiteral("appIsRunning:[%1] no version, stopped waiting").arg(program));
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  const QDBusMessage reply = pending.reply();
+  if (const std::optional<QString> version = variantText(reply, kMaxVersionChars, "appIsRunning"))
+    result.version = *version;
+  else
+    logLine(QStringLiteral("appIsRunning:[%1] no version").arg(program));
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Qt objects behind the bus functions (kept out of bus.h so callers need no moc).
 
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -22,7 +23,8 @@ class AppPresence : public QObject {
 class PostReceiver : public QObject {
   Q_OBJECT
  public slots:
-  void onPost(const QString& name, const QString& object, const QVariantMap& userInfo);
+  // Takes every Post as it came: its arguments are read only once its signature is checked.
+  void onPost(const QDBusMessage& message);
 };
 
 }  // namespace zm::bus::detail

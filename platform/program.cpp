@@ -74,6 +74,10 @@ void installTerminationHandler() {
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
+  // A closed terminal or an ended session takes the same orderly quit, unless the program was started
+  // to outlive them (nohup leaves SIGHUP ignored).
+  struct sigaction hangUp {};
+  if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool terminationRequested() { return gTerminationRequested.load(); }

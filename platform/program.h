@@ -1,6 +1,7 @@
 #pragma once
 // What every program does around its Qt application: a display check before Qt starts, the C
-// numeric locale, the main queue on the Qt event loop, and an orderly quit on SIGTERM and SIGINT.
+// numeric locale, the main queue on the Qt event loop, and an orderly quit on SIGTERM, SIGINT and
+// SIGHUP.
 
 #include <QString>
 
@@ -14,7 +15,7 @@ bool displayAvailable(const char* programName);
 // pumped by the event loop.
 void initialiseAfterApplication();
 
-// SIGTERM and SIGINT end every running event loop from the main thread, modal ones included (a
+// SIGTERM, SIGINT and SIGHUP end every running event loop from the main thread, modal ones included (a
 // plain quit request is refused while a window will not close, such as an alert waiting for its
 // answer), so the program goes on to its orderly exit.
 void installTerminationHandler();

@@ -167,6 +167,7 @@ void RotorBulb::flash(Bulb image) {
 MoonTracker::MoonTracker(Hooks hooks) : hooks_(std::move(hooks)), bulb_(hooks_.showBulb) {}
 
 MoonTracker::~MoonTracker() {
+  stopping_ = true;
   stopCalculationsLoop();
   selenar_background_queue.drain();
 }
@@ -232,7 +233,8 @@ std::optional<MoonRecord> MoonTracker::calculate(double unixSeconds, bool forPre
 }
 
 bool MoonTracker::sendRotationToZelmora(const MoonRecord& record) {
-  const bus::RunningApp app = bus::appIsRunning(QStringLiteral("Zelmora"));
+  // A main program that never answers holds the calculation, never the quit.
+  const bus::RunningApp app = bus::appIsRunning(QStringLiteral("Zelmora"), [this] { return !stopping_.load(); });
   // A program whose version cannot be read counts as absent.
   if (!app.running || app.version.isEmpty()) {
     bulb_.flash(Bulb::Yellow);

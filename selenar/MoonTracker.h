@@ -132,6 +132,7 @@ class MoonTracker {
   std::atomic<int64_t> calcSeconds_{1};
   std::atomic<double> lastElevationDegrees_{0.0};
   std::atomic<bool> ascending_{false};
+  std::atomic<bool> stopping_{false};  // the tracker goes: a wait for the main program ends
   SerialQueue selenar_background_queue{"com.brambleworks.selenar_background_queue"};
   std::mutex timerMutex_;
   std::shared_ptr<RepeatingTimer> selenar_timer;

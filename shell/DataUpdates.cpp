@@ -4,6 +4,7 @@
 #include "foundation/TimedLock.h"
 #include "foundation/ui/Alerts.h"
 #include "platform/dispatch/Scheduler.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 #include "platform/process.h"
 
@@ -153,12 +154,13 @@ QDateTime remoteFileModDate(HttpClient& http, const QString& url) {
     return {};
   }
   if (r.lastModified.isEmpty()) {
-    logf("remoteFileModDate:Last modified date missing:[%s]", r.headers.simplified().constData());
+    logf("remoteFileModDate:Last modified date missing:[%s]", escapedBytesForLog(r.headers.simplified().constData(), 1024).c_str());
     return {};
   }
   const QDateTime t = parseLastModified(r.lastModified);
   if (!t.isValid())
-    logf("remoteFileModDate:Error parsing last modified date:[%s] Exception:[%s]", r.lastModified.constData(),
+    logf("remoteFileModDate:Error parsing last modified date:[%s] Exception:[%s]",
+         escapedBytesForLog(r.lastModified.constData(), 256).c_str(),
          "the date does not match");
   return t;
 }

@@ -5,6 +5,7 @@
 #include "orbit/model/SiteRec.h"
 #include "platform/defaults.h"
 #include "platform/dispatch.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 #include "platform/process.h"
 #include "platform/secrets.h"
@@ -77,7 +78,10 @@ CorWait waitForCOR(int fd, bool debug, const std::function<double()>& now, doubl
     uint8_t reply[2];
     if (!sendGatewayCommand(fd, poll, debug)) break;
     if (readGateway(fd, reply, 2, 1.0) != 2) break;
-    if (debug) logf("<-[02] %c%c", reply[0], reply[1] == '\r' ? ' ' : reply[1]);
+    if (debug) {
+      const char shown[3] = {static_cast<char>(reply[0]), reply[1] == '\r' ? ' ' : static_cast<char>(reply[1]), 0};
+      logf("<-[02] %s", escapedBytesForLog(shown, 2).c_str());
+    }
     freeReplies = reply[0] == '0' ? freeReplies + 1 : 0;
     if (freeReplies == 2) {
       result.channelFree = true;

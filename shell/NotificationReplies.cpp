@@ -1,5 +1,6 @@
 #include "shell/NotificationReplies.h"
 
+#include "platform/BusMessage.h"
 #include "platform/log.h"
 
 #include <QDBusConnection>
@@ -22,14 +23,14 @@ NotificationReplies::NotificationReplies(QString service) : service_(std::move(s
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   listening_ = bus.connect(service_, kPath, kInterface, "NotificationReplied", this,
-                           SLOT(notificationReplied(uint, QString)));
+                           SLOT(notificationReplied(QDBusMessage)));
   if (!listening_) logLine("showNotification:replies to notifications cannot be heard");
 }
 
 NotificationReplies::~NotificationReplies() {
   if (listening_)
     QDBusConnection::sessionBus().disconnect(service_, kPath, kInterface, "NotificationReplied", this,
-                                             SLOT(notificationReplied(uint, QString)));
+                                             SLOT(notificationReplied(QDBusMessage)));
 }
 
 void NotificationReplies::post(const QString& appName, const QString& title, const QString& body,
@@ -48,17 +49,21 @@ void NotificationReplies::post(const QString& appName, const QString& title, con
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
   QPointer<NotificationReplies> self(this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [self, title, body](QDBusPendingCallWatcher* w) {
-    const QDBusPendingReply<uint> reply = *w;
+    const QDBusMessage reply = w->reply();
     w->deleteLater();
-    if (reply.isError()) {
+    if (reply.type() != QDBusMessage::ReplyMessage) {
       logLine(QStringLiteral("showNotification:no notification service:[%1] %2").arg(title, body));
       return;
     }
-    if (self) self->ids_.insert(reply.value());
+    if (!bus::hasSignature(reply, "u", "showNotification")) return;
+    if (self) self->ids_.insert(reply.arguments().first().toUInt());
   });
 }
 
-void NotificationReplies::notificationReplied(uint id, const QString& text) {
+void NotificationReplies::notificationReplied(const QDBusMessage& message) {
+  if (!bus::hasSignature(message, "us", "userNotificationCenter:didActivateNotification")) return;
+  const uint id = message.arguments().at(0).toUInt();
+  const QString text = message.arguments().at(1).toString();
   if (!ids_.count(id)) return;  // another program's notification
   ids_.erase(id);
   if (replied) replied(text);

@@ -3,6 +3,7 @@
 // hears the operator's typed answer (the "inline-reply" action of org.freedesktop.Notifications).
 // Main thread; the bus calls never wait.
 
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -24,7 +25,8 @@ class NotificationReplies : public QObject {
   std::function<void(const QString& reply)> replied;
 
  private slots:
-  void notificationReplied(uint id, const QString& text);
+  // The service's NotificationReplied(u, s), read only once its signature is checked.
+  void notificationReplied(const QDBusMessage& message);
 
  private:
   QString service_;

@@ -3,6 +3,7 @@
 #include "shell/NotificationReplies.h"
 #include "foundation/FileHelpers.h"
 #include "platform/dispatch.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QBuffer>
@@ -52,7 +53,7 @@ void Notifications::show(const QString& title, const QString& text, const std::o
 
 void Notifications::didActivateNotification(const QString& reply) {
   if (reply.isEmpty()) return;
-  logf("userNotificationCenter:didActivateNotification:[%s]", reply.toUtf8().constData());
+  logLine(QStringLiteral("userNotificationCenter:didActivateNotification:[%1]").arg(escapedForLog(reply)));
 }
 
 }  // namespace zm

@@ -37,7 +37,7 @@ ShutDown::ShutDown(ShellContext& context, RadioPort& radio, RotorPort& rotor, Ma
       settings_(settings),
       modes_(modes),
       queues_(queues) {
-  appIsRunning = [](const QString& name) { return bus::appIsRunning(name).running; };
+  askIsRunning = [](const QString& name) { return bus::askIsRunning(name); };
   removeStableLinks = [] { cleanUpSymlinks(); };
 }
 
@@ -67,8 +67,10 @@ ShutDown::Reply ShutDown::applicationShouldTerminate(bool cancellable) {
   const bool radioDebug = context_.radioDebug();
   const int rotorDriver = rotor_.rotorDriver();
   const bool rotorDebug = context_.rotorDebug();
-  queues_.shutdown.post([this, radioDriver, radioDebug, rotorDriver, rotorDebug, onExit] {
-    shutDownThread(radioDriver, radioDebug, rotorDriver, rotorDebug, onExit);
+  // Asked now, read by the thread: the bus answers while the settings are saved.
+  bus::PresenceAnswer lorvex = askIsRunning ? askIsRunning(QStringLiteral("Lorvex")) : bus::PresenceAnswer{};
+  queues_.shutdown.post([this, radioDriver, radioDebug, rotorDriver, rotorDebug, onExit, lorvex] {
+    shutDownThread(radioDriver, radioDebug, rotorDriver, rotorDebug, onExit, lorvex);
   });
   auto alive = alive_;
   mainQueue().postAfter(safetyReplySeconds, [this, alive] {
@@ -118,7 +120,7 @@ void ShutDown::waitWhile(const std::function<bool()>& busy, double deadline) {
 }
 
 void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver, bool rotorDebug,
-                              const ChannelPtr& onExit) {
+                              const ChannelPtr& onExit, const bus::PresenceAnswer& lorvex) {
   const double t0 = realNow();
   const double deadline = t0 + deviceBoundSeconds;
   logLine("shutDown");
@@ -158,9 +160,14 @@ void ShutDown::shutDownThread(int radioDriver, bool radioDebug, int rotorDriver,
     }
   }
 
-  if (!appIsRunning || !appIsRunning(QStringLiteral("Lorvex"))) {
-    if (removeStableLinks) removeStableLinks();
+  // The links stay while the logger may use them: when it runs, and when the bus gave no answer in
+  // time.
+  bus::Presence logger = bus::Presence::NotRunning;
+  if (lorvex) {
+    waitWhile([&lorvex, &logger] { return (logger = lorvex()) == bus::Presence::Unknown; }, deadline);
+    if (logger == bus::Presence::Unknown) logLine("shutDownThread:Lorvex not known to be running, device links kept");
   }
+  if (logger == bus::Presence::NotRunning && removeStableLinks) removeStableLinks();
 
   waitWhile([&flags] { return flags->pendingTune.load(); }, deadline);
   if (flags->pendingTune)

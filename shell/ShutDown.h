@@ -12,6 +12,7 @@
 #include "shell/ports/RotorPort.h"
 #include "shell/ports/SpeechPort.h"
 #include "orbit/model/ChannelObject.h"
+#include "platform/bus.h"
 #include "platform/dispatch/Executor.h"
 
 #include <QString>
@@ -49,8 +50,10 @@ class ShutDown {
   // when the program is to end; false when the request was cancelled.
   bool terminate(bool cancellable = true);
   // The shut-down thread (shut-down queue). onExit is the "OnExit" channel, taken on the main thread
-  // where the modes live; nullptr when that mode is missing or disabled.
-  void shutDownThread(int radioDriver, bool radioDebug, int rotorDriver, bool rotorDebug, const ChannelPtr& onExit);
+  // where the modes live; nullptr when that mode is missing or disabled. lorvex: the bus's answer to
+  // whether the sibling logger runs, asked at the request; empty: not asked, taken as not running.
+  void shutDownThread(int radioDriver, bool radioDebug, int rotorDriver, bool rotorDebug, const ChannelPtr& onExit,
+                      const bus::PresenceAnswer& lorvex = {});
   // The answer to a Later reply; the first one counts.
   void replyToApplicationShouldTerminate(bool yes);
   bool replied() const { return replied_; }
@@ -70,8 +73,10 @@ class ShutDown {
 
   // Filled by the shell; each may stay empty.
   std::function<void()> stopNetNotifications;
-  std::function<bool(const QString& name)> appIsRunning;  // default: the program's bus name
-  std::function<void()> removeStableLinks;                // default: the stable serial-device links
+  // Whether a program runs: asked without waiting on the main thread, answered later to the shut-down
+  // thread. Default: whether its bus name has an owner (the program itself is never called).
+  std::function<bus::PresenceAnswer(const QString& name)> askIsRunning;
+  std::function<void()> removeStableLinks;  // default: the stable serial-device links
   std::function<QString()> upTimeString;
 
  private:

@@ -1,5 +1,6 @@
 #include "shell/SleepWatch.h"
 
+#include "platform/BusMessage.h"
 #include "platform/log.h"
 
 namespace zm {
@@ -12,7 +13,7 @@ SleepWatch::SleepWatch(QObject* parent) : QObject(parent) {}
 
 SleepWatch::~SleepWatch() {
   if (connected_)
-    bus_.disconnect(service_, kLogindPath, kManagerInterface, "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
+    bus_.disconnect(service_, kLogindPath, kManagerInterface, "PrepareForSleep", this, SLOT(prepareForSleep(QDBusMessage)));
 }
 
 bool SleepWatch::start(QDBusConnection bus, const QString& service) {
@@ -22,13 +23,14 @@ bool SleepWatch::start(QDBusConnection bus, const QString& service) {
     logLine("receiveSleepNote:no system bus, sleep and wake are not observed");
     return false;
   }
-  connected_ = bus.connect(service, kLogindPath, kManagerInterface, "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
+  connected_ = bus.connect(service, kLogindPath, kManagerInterface, "PrepareForSleep", this, SLOT(prepareForSleep(QDBusMessage)));
   if (!connected_) logLine("receiveSleepNote:could not observe PrepareForSleep, sleep and wake are not observed");
   return connected_;
 }
 
-void SleepWatch::prepareForSleep(bool sleeping) {
-  if (sleeping)
+void SleepWatch::prepareForSleep(const QDBusMessage& message) {
+  if (!bus::hasSignature(message, "b", "receiveSleepNote")) return;
+  if (message.arguments().first().toBool())
     receiveSleepNote(kNoteName);
   else
     receiveWakeNote(kNoteName);

@@ -3,6 +3,7 @@
 // the timers wait on a clock that counts sleep, so nothing needs stopping or restarting.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -27,7 +28,8 @@ class SleepWatch : public QObject {
   void receiveWakeNote(const QString& name);
 
  private slots:
-  void prepareForSleep(bool sleeping);
+  // logind's PrepareForSleep(b), read only once its signature is checked.
+  void prepareForSleep(const QDBusMessage& message);
 
  private:
   QDBusConnection bus_{QString()};

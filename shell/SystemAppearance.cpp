@@ -1,5 +1,6 @@
 #include "shell/SystemAppearance.h"
 
+#include "platform/BusMessage.h"
 #include "platform/log.h"
 
 #include <QDBusArgument>
@@ -20,8 +21,11 @@ QVariant unwrap(QVariant value) {
     if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
       value = value.value<QDBusVariant>().variant();
     else if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+      // Only a variant is read as one; a list or a map is no colour scheme.
+      const QDBusArgument argument = value.value<QDBusArgument>();
+      if (argument.currentType() != QDBusArgument::VariantType) return {};
       QDBusVariant inner;
-      value.value<QDBusArgument>() >> inner;
+      argument >> inner;
       value = inner.variant();
     } else {
       break;
@@ -36,7 +40,7 @@ SystemAppearance::SystemAppearance(QObject* parent) : QObject(parent) {}
 SystemAppearance::~SystemAppearance() {
   if (connected_)
     bus_.disconnect(kPortalService, kPortalPath, kSettingsInterface, "SettingChanged", this,
-                    SLOT(settingChanged(QString, QString, QDBusVariant)));
+                    SLOT(settingChanged(QDBusMessage)));
 }
 
 std::optional<bool> SystemAppearance::darkFromColorScheme(const QVariant& value) {
@@ -62,10 +66,8 @@ bool SystemAppearance::start(QDBusConnection bus) {
                 .arg(paletteDark_ ? "YES" : "NO"));
     return false;
   }
-  // The slot's argument type must be known by name before the match is made.
-  qRegisterMetaType<QDBusVariant>("QDBusVariant");
   connected_ = bus.connect(kPortalService, kPortalPath, kSettingsInterface, "SettingChanged", this,
-                           SLOT(settingChanged(QString, QString, QDBusVariant)));
+                           SLOT(settingChanged(QDBusMessage)));
   if (!connected_) logLine("systemDarkStyle:cannot follow the portal's SettingChanged");
   // No activation: a desktop without the portal keeps the palette's answer at once.
   QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, "Read");
@@ -79,11 +81,12 @@ bool SystemAppearance::start(QDBusConnection bus) {
 void SystemAppearance::readReply(QDBusPendingCallWatcher* watcher) {
   watcher->deleteLater();
   const QDBusMessage reply = watcher->reply();
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+  if (reply.type() != QDBusMessage::ReplyMessage) {
     logLine(QStringLiteral("systemDarkStyle:no desktop portal (%1), the palette tells: Dark:[%2]")
                 .arg(watcher->error().name(), paletteDark_ ? "YES" : "NO"));
     return;
   }
+  if (!bus::hasSignature(reply, "v", "systemDarkStyle")) return;
   const std::optional<bool> dark = darkFromColorScheme(reply.arguments().first());
   if (!dark) {
     logLine("systemDarkStyle:the portal's color-scheme is not a number");
@@ -92,9 +95,11 @@ void SystemAppearance::readReply(QDBusPendingCallWatcher* watcher) {
   setPortalDark(*dark);
 }
 
-void SystemAppearance::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
-  if (nameSpace != kNameSpace || key != kColorScheme) return;
-  const std::optional<bool> dark = darkFromColorScheme(value.variant());
+void SystemAppearance::settingChanged(const QDBusMessage& message) {
+  if (!bus::hasSignature(message, "ssv", "interfaceModeChanged")) return;
+  const QVariantList args = message.arguments();
+  if (args.at(0).toString() != QLatin1String(kNameSpace) || args.at(1).toString() != QLatin1String(kColorScheme)) return;
+  const std::optional<bool> dark = darkFromColorScheme(args.at(2));
   if (dark) setPortalDark(*dark);
 }
 

@@ -4,6 +4,7 @@
 // SettingChanged signal; without a portal, the palette the program started with.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -43,7 +44,8 @@ class SystemAppearance : public QObject {
   static bool paletteIsDark();
 
  private slots:
-  void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+  // The portal's SettingChanged(s, s, v), read only once its signature is checked.
+  void settingChanged(const QDBusMessage& message);
 
  private:
   void readReply(QDBusPendingCallWatcher* watcher);

@@ -18,6 +18,7 @@
 #include "platform/defaults.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/SerialQueue.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -328,9 +329,9 @@ void LogWindowController::lookupInLorvex(const QString& call, std::function<void
   }
   services_.lorvex->lookup(call, [call, then](const LorvexPeer::Reply& result) {
     if (result && !result->isEmpty())
-      logLine(QStringLiteral("lookupInLorvex:[%1] result: %2").arg(call, *result));
+      logLine(QStringLiteral("lookupInLorvex:[%1] result: %2").arg(escapedForLog(call), escapedForLog(*result)));
     else
-      logLine(QStringLiteral("lookupInLorvex:[%1]").arg(call));
+      logLine(QStringLiteral("lookupInLorvex:[%1]").arg(escapedForLog(call)));
     if (then) then();
   });
 }
@@ -661,9 +662,10 @@ bool LogWindowController::logWindow_LogIt() {
                                           lorvexRunning](const LorvexPeer::Reply& result) {
     if (alive.expired()) return;
     if (result && !result->isEmpty())
-      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 %2 adif:[%3]").arg(callField, *result, adifText));
+      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 %2 adif:[%3]")
+                  .arg(escapedForLog(callField), escapedForLog(*result), escapedForLog(adifText)));
     else if (result)
-      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 adif:[%2]").arg(callField, adifText));
+      logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 adif:[%2]").arg(escapedForLog(callField), escapedForLog(adifText)));
     else if (!lorvexRunning && written)
       logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 kept in %2").arg(record->call(), logFile));
     else if (!lorvexRunning)

@@ -1,5 +1,7 @@
 #include "contacts/lookup/LorvexPeer.h"
 
+#include "platform/BusMessage.h"
+#include "platform/LogEscape.h"
 #include "platform/bus.h"
 #include "platform/log.h"
 
@@ -26,10 +28,20 @@ QDBusMessage lorvexCall(const char* method, const QString& argument) {
 
 LorvexPeer::Reply replyText(const char* method, const QDBusMessage& reply) {
   if (reply.type() != QDBusMessage::ReplyMessage) {
-    logLine(QStringLiteral("Lorvex:%1 failed:%2 %3").arg(methodName(method), reply.errorName(), reply.errorMessage()));
+    logLine(QStringLiteral("Lorvex:%1 failed:%2 %3")
+                .arg(methodName(method), escapedForLog(reply.errorName()), escapedForLog(reply.errorMessage())));
     return std::nullopt;
   }
-  return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
+  // A text or nothing; bytes, lists or several values are no answer of the logger's.
+  if (reply.signature().isEmpty()) return QString();
+  const QByteArray caller = "Lorvex:" + QByteArray(method);
+  if (!bus::hasSignature(reply, "s", caller.constData())) return std::nullopt;
+  QString text = reply.arguments().first().toString();
+  if (text.size() > kMaxLorvexReplyChars) {
+    logLine(QStringLiteral("Lorvex:%1 dropped, the answer is %2 characters long").arg(methodName(method)).arg(text.size()));
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace
@@ -71,13 +83,17 @@ void BusLorvexPeer::readVersion() {
                      if (request != versionRead_) return;
                      versionPending_ = false;
                      const QDBusMessage reply = w->reply();
-                     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-                       version_ = reply.arguments().first().value<QDBusVariant>().variant().toString();
-                       logLine(QStringLiteral("Lorvex:Version [%1]").arg(version_));
+                     if (reply.type() == QDBusMessage::ReplyMessage) {
+                       const std::optional<QString> version =
+                           bus::variantText(reply, bus::kMaxVersionChars, "Lorvex:Version");
+                       if (!version) return;
+                       version_ = *version;
+                       logLine(QStringLiteral("Lorvex:Version [%1]").arg(escapedForLog(version_)));
                      } else if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") &&
                                 reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
                        // Not running is no failure; a logger that does not answer is.
-                       logLine(QStringLiteral("Lorvex:Version not read:%1 %2").arg(reply.errorName(), reply.errorMessage()));
+                       logLine(QStringLiteral("Lorvex:Version not read:%1 %2")
+                                   .arg(escapedForLog(reply.errorName()), escapedForLog(reply.errorMessage())));
                      }
                    });
 }

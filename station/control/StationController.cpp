@@ -70,25 +70,29 @@ bool StationController::observeNotifications() {
                                    });
   observers_[1] = bus::addObserver(
       "com.brambleworks.flex_fine_tune", [this, alive](const QString&, const QString&, const QVariantMap& info) {
-        bool ok = false;
-        const double step = info.value("stepMHz").toDouble(&ok);
+        const std::optional<double> step = bus::numberFrom(info, "stepMHz");
         if (!*alive) return;
-        if (!ok || !std::isfinite(step)) {
+        if (!step || !std::isfinite(*step)) {
           logLine("distributedFineTuneNotificationCallback:dropped, stepMHz missing or not a number");
           return;
         }
-        flexFineTunedActiveVFO(info.value("active").toBool(), step);
+        // A yes-or-no value (a number counts as one, a missing one as no); a text or a list does not.
+        const QVariant active = info.value("active", false);
+        if (active.metaType().id() != QMetaType::Bool && !bus::numberFrom(info, "active")) {
+          logLine("distributedFineTuneNotificationCallback:dropped, active not a yes-or-no value");
+          return;
+        }
+        flexFineTunedActiveVFO(active.toBool(), *step);
       });
   observers_[2] = bus::addObserver(
       "com.brambleworks.flex_s_meter", [this, alive](const QString&, const QString&, const QVariantMap& info) {
-        bool ok = false;
-        const double v = info.value("newValue").toDouble(&ok);
+        const std::optional<double> v = bus::numberFrom(info, "newValue");
         if (!*alive) return;
-        if (!ok || !std::isfinite(v)) {
+        if (!v || !std::isfinite(*v)) {
           logLine("distributedSMeterNotificationCallback:dropped, newValue missing or not a number");
           return;
         }
-        flexSMeter(v);
+        flexSMeter(*v);
       });
   return observers_[0] && observers_[1] && observers_[2];
 }

@@ -51,15 +51,14 @@ std::optional<SelenarPosition> selenarPositionFromMessage(const QVariantMap& use
                           {"elevation", &p.elevation, -90.0, 90.0},
                           {"range", &p.range, 0.0, 1.0e7}};
   for (const Field& f : fields) {
-    const auto it = userInfo.constFind(QString::fromLatin1(f.key));
-    bool ok = false;
-    const double v = it == userInfo.constEnd() ? 0.0 : it->toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < f.lo || v > f.hi) {
+    const QString key = QString::fromLatin1(f.key);
+    const std::optional<double> v = bus::numberFrom(userInfo, key);
+    if (!v || !std::isfinite(*v) || *v < f.lo || *v > f.hi) {
       logf("distributedRotateNotificationCallback:dropped, %s %s", f.key,
-           it == userInfo.constEnd() ? "missing" : "not a usable number");
+           userInfo.contains(key) ? "not a usable number" : "missing");
       return std::nullopt;
     }
-    *f.out = v;
+    *f.out = *v;
   }
   return p;
 }

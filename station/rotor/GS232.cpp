@@ -4,6 +4,7 @@
 #include "station/rotor/RotorText.h"
 #include "station/serial/SerialPort.h"
 
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 #include "station/serial/PeerErrorLogs.h"
 
@@ -50,7 +51,7 @@ bool parseGS232AzEl(const char* reply, int* azimuth, int* elevation, bool debug)
     *elevation = 0;
     return true;
   }
-  if (debug && rotorReplyErrors().admit()) logf("parseGS232AzEl:error:[%s]", reply);
+  if (debug && rotorReplyErrors().admit()) logf("parseGS232AzEl:error:[%s]", escapedBytesForLog(reply, 256).c_str());
   return false;
 }
 
@@ -67,7 +68,8 @@ bool GetAzElGS232(int fd, double* azimuth, double* elevation, bool debug) {
     *elevation = el;
     return true;
   }
-  if (debug && rotorReplyErrors().admit()) logf("GetAzElGS232:Error:bytes_read:[%d] inBuffer:[%s]", static_cast<int>(n), inBuffer);
+  if (debug && rotorReplyErrors().admit())
+    logf("GetAzElGS232:Error:bytes_read:[%d] inBuffer:[%s]", static_cast<int>(n), escapedBytesForLog(reinterpret_cast<const char*>(inBuffer), sizeof inBuffer).c_str());
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include "station/rotor/RotorText.h"
 #include "station/serial/SerialPort.h"
 
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 #include "station/serial/PeerErrorLogs.h"
 
@@ -41,7 +42,8 @@ bool GetAzElGreenHeronRT212(int fdAzimuth, int fdElevation, double* azimuth, dou
   int64_t n = readRotor1ResponseToTerminator(fdAzimuth, debug, ';');
   const auto az = n > 0 ? leadingNumber(reinterpret_cast<const char*>(inBuffer)) : std::nullopt;
   if (!az) {
-    if (debug && rotorReplyErrors().admit()) logf("GetAzElGreenHeronRT212:Azimuth:  fd: %d Error:[%.*s]", fdAzimuth, 64, inBuffer);
+    if (debug && rotorReplyErrors().admit()) logf("GetAzElGreenHeronRT212:Azimuth:  fd: %d Error:[%s]", fdAzimuth,
+                    escapedBytesForLog(reinterpret_cast<const char*>(inBuffer), 64).c_str());
     return false;
   }
   readRotor2Response(fdElevation, debug);
@@ -49,7 +51,8 @@ bool GetAzElGreenHeronRT212(int fdAzimuth, int fdElevation, double* azimuth, dou
   n = readRotor2ResponseToTerminator(fdElevation, debug, ';');
   const auto el = n > 0 ? leadingNumber(reinterpret_cast<const char*>(inBuffer)) : std::nullopt;
   if (!el) {
-    if (debug && rotorReplyErrors().admit()) logf("GetAzElGreenHeronRT212:Elevation:fd: %d Error:[%.*s]", fdElevation, 64, inBuffer);
+    if (debug && rotorReplyErrors().admit()) logf("GetAzElGreenHeronRT212:Elevation:fd: %d Error:[%s]", fdElevation,
+                    escapedBytesForLog(reinterpret_cast<const char*>(inBuffer), 64).c_str());
     return false;
   }
   *azimuth = *az;

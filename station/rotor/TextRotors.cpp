@@ -6,6 +6,7 @@
 #include "station/serial/SerialPort.h"
 
 #include "platform/dispatch/Scheduler.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ bool GetAzElRadantAZV(int fd, double* azimuth, double* elevation, bool debug) {
   const bool ok = n > 0 && parseRadantAzEl(reinterpret_cast<const char*>(inBuffer), &az, &el);
   if (debug) {
     logf("GetAzElRadantAZV:read_sucess:[%d] inBuffer:[%s] values_read:[%d] az:[%0.3f] el:[%0.3f]", n > 0 ? 1 : 0,
-         inBuffer, ok ? 2 : 0, az, el);
+         escapedBytesForLog(reinterpret_cast<const char*>(inBuffer), sizeof inBuffer).c_str(), ok ? 2 : 0, az, el);
   }
   if (!ok) return false;
   *azimuth = az;

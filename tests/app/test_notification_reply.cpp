@@ -31,10 +31,12 @@ class NotificationServer : public QDBusVirtualObject {
   }
   QString service() const { return bus_.baseService(); }
   // The operator typed a reply into notification id.
-  void reply(uint id, const QString& text) {
+  void reply(uint id, const QString& text) { replyWith({QVariant::fromValue(id), text}); }
+  // A reply signal with whatever arguments.
+  void replyWith(const QVariantList& args) {
     QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                                                      "NotificationReplied");
-    signal << id << text;
+    signal.setArguments(args);
     bus_.send(signal);
   }
   QString introspect(const QString&) const override { return {}; }
@@ -69,6 +71,28 @@ TEST(NotificationReply, ReachesDidActivateNotification) {
   server.reply(1, "on my way");
   EXPECT_TRUE(test::waitFor([&] { return log.contains("userNotificationCenter:didActivateNotification:[on my way]"); }));
   EXPECT_FALSE(log.contains("not ours"));
+}
+
+TEST(NotificationReply, ARepliedTextIsLoggedEscapedAndOtherArgumentsAreDropped) {
+  ZM_REQUIRE_SESSION_BUS();
+  test::TempHome home;
+  NotificationServer server("zm-test-notification-server");
+  Notifications notifications;
+  notifications.service = server.service();
+  test::LogCapture log;
+  notifications.showNotificationWithTitle("Radio", "Connection lost");
+  ASSERT_TRUE(test::waitFor([&] { return server.titles.size() == 1; }));
+  test::settle(100);
+
+  server.replyWith({QVariant::fromValue(1u), QVariant::fromValue(QList<int>{1, 2})});
+  server.replyWith({QStringLiteral("1"), QStringLiteral("text")});
+  server.replyWith({QVariant::fromValue(1u)});
+  // A typed reply may hold a line break; it must not start a log line of its own.
+  server.reply(1, "on my\nway");
+  EXPECT_TRUE(test::waitFor([&] { return log.contains("userNotificationCenter:didActivateNotification:[on my\\nway]"); }));
+  for (const char* signature : {"[uai]", "[ss]", "[u]"})
+    EXPECT_EQ(log.count(std::string("signature ") + signature + " instead of [us]"), 1) << signature;
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ class ShutDownTest : public ShellTest {
  protected:
   ShutDownTest() {
     ShutDown& s = shell->shutDown;
-    s.appIsRunning = [this](const QString& name) {
-      calls.add("appIsRunning:" + name.toStdString());
-      return lorvexRunning;
+    s.askIsRunning = [this](const QString& name) {
+      calls.add("askIsRunning:" + name.toStdString());
+      return [this] { return lorvex.load(); };
     };
     s.removeStableLinks = [this] { calls.add("removeStableLinks"); };
     fakeRotor.driver = 16;
@@ -77,7 +77,7 @@ class ShutDownTest : public ShellTest {
   // Holds the busy tasks of a test until it ends.
   std::atomic<bool> release{false};
   LogCapture log;
-  bool lorvexRunning = false;
+  std::atomic<bus::Presence> lorvex{bus::Presence::NotRunning};
   // The fake ports' descriptors; their close sets them to -1.
   std::atomic<int>& radioFd = fakeRadio.fd;
   std::atomic<int>& rotorFd = fakeRotor.fd;
@@ -276,18 +276,48 @@ TEST_F(ShutDownTest, RotorPortsCloseOnTheRotorQueueUnlessTheRotorIsReachedOverTh
 }
 
 TEST_F(ShutDownTest, StableLinksAreRemovedOnlyWhileTheSiblingLoggerIsNotRunning) {
-  lorvexRunning = true;
+  lorvex = bus::Presence::Running;
   EXPECT_TRUE(shell->quit());
-  EXPECT_TRUE(calls.has("appIsRunning:Lorvex"));
+  EXPECT_TRUE(calls.has("askIsRunning:Lorvex"));
   EXPECT_FALSE(calls.has("removeStableLinks"));
 
   FakeShell rig;
   AppShell& other = rig.shell;
   other.state.setStartUpComplete(true);
   bool removed = false;
-  other.shutDown.appIsRunning = [](const QString&) { return false; };
+  other.shutDown.askIsRunning = [](const QString&) { return [] { return bus::Presence::NotRunning; }; };
   other.shutDown.removeStableLinks = [&removed] { removed = true; };
   EXPECT_TRUE(other.quit());
+  EXPECT_TRUE(removed);
+}
+
+TEST_F(ShutDownTest, ABusThatGivesNoAnswerKeepsTheLinksAndHoldsTheQuitOnlyToTheDeviceBound) {
+  // The question went out at the request; the thread waits for the answer no longer than for the
+  // devices, and keeps the links the logger may be using.
+  lorvex = bus::Presence::Unknown;
+  shell->shutDown.deviceBoundSeconds = 0.3;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(shell->quit());
+  EXPECT_LT(seconds(start), 5.0);
+  EXPECT_FALSE(calls.has("removeStableLinks"));
+  EXPECT_TRUE(log.contains("shutDownThread:Lorvex not known to be running, device links kept"));
+
+  // An answer that comes while the thread waits counts.
+  FakeShell rig(&calls);
+  calls.clear();
+  rig.shell.state.setStartUpComplete(true);
+  auto asked = std::make_shared<std::atomic<bool>>(false);
+  rig.shell.shutDown.askIsRunning = [asked](const QString&) {
+    const auto at = std::chrono::steady_clock::now();
+    return [asked, at] {
+      *asked = true;
+      return std::chrono::steady_clock::now() - at < 100ms ? bus::Presence::Unknown : bus::Presence::NotRunning;
+    };
+  };
+  bool removed = false;
+  rig.shell.shutDown.removeStableLinks = [&removed] { removed = true; };
+  EXPECT_TRUE(rig.shell.quit());
+  EXPECT_TRUE(*asked);
   EXPECT_TRUE(removed);
 }
 

@@ -129,6 +129,25 @@ TEST_F(AppearanceTest, SystemChoiceFollowsThePortalAndItsChanges) {
   EXPECT_FALSE(applied.back());
   EXPECT_TRUE(log.contains("interfaceModeChanged:systemAppearnce:Dark:[NO]"));
 
+  // Arguments of other types, or a list where the scheme's number goes, are dropped unread.
+  const QString nameSpace = "org.freedesktop.appearance";
+  const QVariantList wrong[] = {
+      {nameSpace, "color-scheme", QVariant::fromValue(QList<int>{1})},
+      {nameSpace},
+      {nameSpace, "color-scheme", QVariant::fromValue(QDBusVariant(QVariant::fromValue(QList<int>{1})))},
+  };
+  for (const QVariantList& args : wrong) {
+    QDBusMessage signal = QDBusMessage::createSignal(SystemAppearance::kPortalPath, SystemAppearance::kSettingsInterface,
+                                                     "SettingChanged");
+    signal.setArguments(args);
+    peer.bus().send(signal);
+  }
+  EXPECT_TRUE(waitFor([&] { return log.count("interfaceModeChanged:dropped SettingChanged from") == 2; }));
+  EXPECT_TRUE(log.contains("signature [ssai] instead of [ssv]"));
+  EXPECT_TRUE(log.contains("signature [s] instead of [ssv]"));
+  waitFor([] { return false; }, 200ms);
+  EXPECT_FALSE(shell->settings.darkWindows());
+
   // Another key of the same namespace is no change of scheme.
   sendSchemeChange(peer.bus(), 1, "accent-color");
   waitFor([] { return false; }, 200ms);

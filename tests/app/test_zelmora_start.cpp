@@ -5,6 +5,7 @@
 #include "tests/support/Environment.h"
 #include "tests/support/SilentBusPeer.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TerminationSignals.h"
 #include "tests/support/UdpReceiver.h"
 
 #include <QDBusConnection>
@@ -56,6 +57,7 @@ bool startZelmora(QProcess& p, const QStringList& args) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   p.setProcessEnvironment(env);
+  zm::test::withDefaultSignals(p);
   p.start(QString::fromStdString(zm::test::programPath("zelmora")), args);
   // Without a process there is nobody to signal (kill(0) would end the test runner's whole group).
   if (p.waitForStarted(5000) && p.processId() > 0) return true;
@@ -188,6 +190,40 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   QSettings s(config + "/com.brambleworks.Zelmora.conf", QSettings::IniFormat);
   EXPECT_EQ(s.value("userCallSign").toString(), "g4xyz");
   EXPECT_DOUBLE_EQ(s.value("site_latitude").toDouble(), 51.5);
+}
+
+TEST(ZelmoraProgram, EachTerminationSignalTakesTheOrderlyQuit) {
+  // A closed terminal or an ended session (SIGHUP) quits as a stop request does: the settings are
+  // saved and the shut-down runs before the process ends.
+  ZM_REQUIRE_SESSION_BUS();
+  for (const zm::test::TerminationSignal& signal : zm::test::kTerminationSignals) {
+    SCOPED_TRACE(signal.name);
+    zm::test::TempHome home;
+    QDir().mkpath(QFileInfo(settingsFile()).path());
+    {
+      QSettings s(settingsFile(), QSettings::IniFormat);
+      s.setValue("broadcast_ip_address", "127.255.255.255");
+      s.setValue("check_for_updates", false);
+    }
+    QProcess p;
+    ASSERT_TRUE(startZelmora(p, {}));
+    QByteArray console;
+    ASSERT_TRUE(waitFor(p, "window shown", 30000, &console)) << console.constData();
+    ::kill(static_cast<pid_t>(p.processId()), signal.number);
+    const bool ended = p.waitForFinished(40000);
+    if (!ended) p.kill();
+    ASSERT_TRUE(ended);
+    console.append(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(console.contains("zelmora: quit")) << console.constData();
+    const QByteArray log = debugLogText(home);
+    for (const char* line : {"termination signal received, quitting", "applicationShouldTerminate", "shutDown",
+                             "applicationWillTerminate", "Uptime: "})
+      EXPECT_TRUE(log.contains(line)) << line;
+    // Saved at quit: the station's call sign was never stored before.
+    EXPECT_EQ(QSettings(settingsFile(), QSettings::IniFormat).value("userCallSign").toString(), "N0CALL");
+  }
 }
 
 TEST(ZelmoraProgram, ATerminationSignalEndsAnOpenAlertWithoutItsAnswerAndThenTheProgram) {

@@ -217,6 +217,42 @@ TEST(LoggerLookup, ASlowLoggerHoldsNothingAndTheCacheIsReadAgainASecondAfterItsA
   EXPECT_EQ(window.fields().status, "");
 }
 
+TEST(LoggerLookup, TheLoggersAnswerIsLoggedEscapedAndOnlyWhenItIsAText) {
+  // A reply holding a line break would forge a log line; one of bytes would write control bytes.
+  ZM_REQUIRE_SESSION_BUS();
+  const struct {
+    QString text;
+    QByteArray bytes;
+    std::string line;
+  } cases[] = {
+      {"looked\nup\n", {}, "lookupInLorvex:[N0NEW] result: looked\\nup\\n"},
+      {"looked\nup\x01\u2028x", {}, "lookupInLorvex:[N0NEW] result: looked\\nup\\x01\\u2028x"},
+      {{}, QByteArray("bytes\n\x1b[2J"), "Lorvex:Lookup:dropped an answer from"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    StandIn lorvex("6.16");
+    ASSERT_TRUE(lorvex.registered);
+    lorvex.peer.lookupAnswer = c.text;
+    lorvex.peer.lookupBytes = c.bytes;
+    test::LogWindowRig rig;
+    LogWindowServices services = rig.services();
+    services.lorvex = std::make_shared<BusLorvexPeer>();
+    LogWindowController window = rig.controller(std::move(services));
+    window.fields().lookupInLorvex = true;
+    window.fields().call = "n0new";
+    test::LogCapture log;
+    window.logWindow_Lookup();
+    EXPECT_TRUE(processEventsUntil([&] { return log.contains(c.line); })) << testing::PrintToString(log.lines());
+    for (const std::string& l : log.lines()) {
+      EXPECT_EQ(l.find('\n'), std::string::npos) << l;
+      EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+      EXPECT_EQ(l.find('\x01'), std::string::npos) << l;
+    }
+    if (!c.bytes.isEmpty()) EXPECT_TRUE(processEventsUntil([&] { return log.contains("lookupInLorvex:[N0NEW]"); }));
+  }
+}
+
 TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {
   ZM_REQUIRE_SESSION_BUS();
   StandIn lorvex("6.10");

@@ -1,6 +1,10 @@
 #pragma once
 // The stand-in sibling logger's bus objects: its version and its import and lookup methods.
 
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,7 +33,7 @@ class StandInPresence : public QObject {
   QString version_;
 };
 
-class StandInLorvex : public QObject {
+class StandInLorvex : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.brambleworks.Lorvex")
  public slots:
@@ -38,7 +42,13 @@ class StandInLorvex : public QObject {
     while (holdLookups) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::lock_guard<std::mutex> lock(mutex);
     lookups << call;
-    return QStringLiteral("looked up");
+    if (!lookupBytes.isEmpty()) {
+      // A logger gone wrong answers with bytes instead of a text.
+      setDelayedReply(true);
+      connection().send(message().createReply(QVariant(lookupBytes)));
+      return {};
+    }
+    return lookupAnswer;
   }
   QString ImportADIF(const QString& adif) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -50,6 +60,8 @@ class StandInLorvex : public QObject {
   std::mutex mutex;
   QStringList lookups, imports;
   std::atomic<bool> holdLookups{false};
+  QString lookupAnswer = QStringLiteral("looked up");
+  QByteArray lookupBytes;  // when set, the answer to Lookup
 };
 
 }  // namespace zm::test

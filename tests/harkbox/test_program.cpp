@@ -1,5 +1,6 @@
 #include "HarkboxTestSupport.h"
 #include "tests/support/Environment.h"
+#include "tests/support/TerminationSignals.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -56,6 +57,31 @@ TEST(HarkboxProgram, ShowsABroadcastReportAndQuitsOnTerm) {
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_TRUE(seen.contains("UDP Packet Listener stopped")) << seen.toStdString();
+}
+
+TEST(HarkboxProgram, EachTerminationSignalStopsTheListenerAndQuits) {
+  for (const test::TerminationSignal& signal : test::kTerminationSignals) {
+    SCOPED_TRACE(signal.name);
+    test::HeldPort held(true);
+    ASSERT_GT(held.port(), 0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    test::withDefaultSignals(process);
+    process.start(QString::fromStdString(test::programPath("harkbox")), {"--port", QString::number(held.port())});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    QByteArray seen;
+    ASSERT_TRUE(waitForError(process, seen, "UDP Packet Listener started")) << seen.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), signal.number);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    seen += process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(seen.contains("termination signal received, quitting")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("UDP Packet Listener stopped")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("harkbox: quit")) << seen.toStdString();
+  }
 }
 
 TEST(HarkboxProgram, RefusesAnInvalidPort) {

@@ -6,6 +6,11 @@
 #include "tests/support/SelfProcess.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -80,6 +85,105 @@ TEST(Bus, SignalEmittedByAnotherProgramIsReceived) {
   bus::removeObserver(token);
 }
 
+TEST(Bus, PostsOfAnotherSignatureAreLoggedAndDroppedAndTheNextGoodOneArrives) {
+  // Any program on the bus can post; a Post whose arguments are not (s, s, a{sv}) must never be read
+  // as one, whatever its arguments are.
+  ZM_REQUIRE_SESSION_BUS();
+  qDBusRegisterMetaType<QMap<int, int>>();
+  const QString name = "com.brambleworks.flex_s_meter";
+  int hits = 0;
+  QVariantMap got;
+  const int token = bus::addObserver(name, [&](const QString&, const QString&, const QVariantMap& info) {
+    ++hits;
+    got = info;
+  });
+  ASSERT_GT(token, 0);
+  QDBusConnection poster = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "zm-test-wrong-poster");
+  ASSERT_TRUE(poster.isConnected());
+  const struct {
+    const char* signature;
+    QVariantList args;
+  } cases[] = {
+      {"ssai", {name, "o", QVariant::fromValue(QList<int>{1, 2})}},
+      {"ssa{ii}", {name, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}},
+      {"s", {name}},
+      {"", {}},
+      {"ssas", {name, "o", QStringList{"a\nforged line"}}},
+      {"sia{sv}", {name, 7, QVariantMap{{"newValue", 3.0}}}},
+  };
+  test::LogCapture log;
+  for (const auto& c : cases) {
+    QDBusMessage m = QDBusMessage::createSignal(bus::kNotificationPath, bus::kNotificationInterface, "Post");
+    m.setArguments(c.args);
+    ASSERT_TRUE(poster.send(m));
+  }
+  QDBusMessage good = QDBusMessage::createSignal(bus::kNotificationPath, bus::kNotificationInterface, "Post");
+  good << name << QString("string object") << QVariantMap{{"newValue", 12.0}};
+  ASSERT_TRUE(poster.send(good));
+  ASSERT_TRUE(spinUntil([&] { return hits > 0; }));
+  EXPECT_EQ(hits, 1);
+  EXPECT_EQ(got.value("newValue").toDouble(), 12.0);
+  for (const auto& c : cases)
+    EXPECT_EQ(log.count(std::string("distributedNotification:dropped Post from ") + poster.baseService().toStdString() +
+                        ", signature [" + c.signature + "] instead of [ssa{sv}]"),
+              1)
+        << c.signature;
+  bus::removeObserver(token);
+  QDBusConnection::disconnectFromBus("zm-test-wrong-poster");
+}
+
+TEST(Bus, TheVersionPropertyAnswersWrongTypedReadsWithAnErrorAndGoesOnAnswering) {
+  ZM_REQUIRE_SESSION_BUS();
+  ASSERT_EQ(bus::claimProgramName("BusVersionProgram", "2.50"), bus::Claim::Owned);
+  QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "zm-test-version-reader");
+  ASSERT_TRUE(other.isConnected());
+  // The property lives on this thread: ask without waiting and let the event loop answer.
+  auto ask = [&](const char* member, const QVariantList& args) {
+    QDBusMessage m = QDBusMessage::createMethodCall(bus::serviceName("BusVersionProgram"), bus::kAppPath,
+                                                    "org.freedesktop.DBus.Properties", member);
+    m.setArguments(args);
+    QDBusPendingCall call = other.asyncCall(m, 5000);
+    spinUntil([&] { return call.isFinished(); }, 6);
+    return call.reply();
+  };
+  const QString iface = bus::kAppInterface;
+  const struct {
+    const char* member;
+    QVariantList args;
+  } wrong[] = {
+      {"Get", {}},
+      {"Get", {iface}},
+      {"Get", {1, 2}},
+      {"Get", {iface, QVariant::fromValue(QList<int>{1})}},
+      {"Set", {iface, "Version", 7}},
+      {"GetAll", {QVariant::fromValue(QList<int>{1})}},
+  };
+  for (const auto& w : wrong) EXPECT_EQ(ask(w.member, w.args).type(), QDBusMessage::ErrorMessage) << w.member;
+  const QDBusMessage good = ask("Get", {iface, "Version"});
+  ASSERT_EQ(good.type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(good.arguments().first().value<QDBusVariant>().variant().toString(), "2.50");
+  QDBusConnection::disconnectFromBus("zm-test-version-reader");
+  bus::releaseProgramName("BusVersionProgram");
+}
+
+TEST(Bus, ARunningProgramIsAskedOfTheBusWithoutWaiting) {
+  ZM_REQUIRE_SESSION_BUS();
+  ASSERT_EQ(bus::claimProgramName("BusAskedProgram", "2.50"), bus::Claim::Owned);
+  const bus::PresenceAnswer owned = bus::askIsRunning("BusAskedProgram");
+  const bus::PresenceAnswer absent = bus::askIsRunning("NoSuchProgramHere");
+  // The answers come without an event loop: the bus connection's own thread completes them.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((owned() == bus::Presence::Unknown || absent() == bus::Presence::Unknown) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(owned(), bus::Presence::Running);
+  EXPECT_EQ(absent(), bus::Presence::NotRunning);
+  bus::releaseProgramName("BusAskedProgram");
+  const bus::PresenceAnswer released = bus::askIsRunning("BusAskedProgram");
+  ASSERT_TRUE(spinUntil([&] { return released() != bus::Presence::Unknown; }));
+  EXPECT_EQ(released(), bus::Presence::NotRunning);
+}
+
 TEST(Bus, PresenceAnswersWithVersionAndNotForAbsentPrograms) {
   ZM_REQUIRE_SESSION_BUS();
   ASSERT_EQ(bus::claimProgramName("BusTestProgram", "2.50"), bus::Claim::Owned);
@@ -123,6 +227,7 @@ TEST(BusChild, NoSessionBus) {
   EXPECT_FALSE(bus::appIsRunning("Zelmora").running);
   EXPECT_FALSE(bus::appIsRunning("Zelmora").running);
   EXPECT_FALSE(bus::nameIsOwned("Zelmora"));
+  EXPECT_EQ(bus::askIsRunning("Zelmora")(), bus::Presence::NotRunning);
   EXPECT_FALSE(bus::post("com.brambleworks.selenar_rotate", "string object", {}));
   EXPECT_EQ(log.count("no session bus"), 1);
 }

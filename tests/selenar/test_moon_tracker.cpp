@@ -8,8 +8,10 @@
 #include "selenar/sampa/sampa.h"
 #include "tests/support/Environment.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SilentBusPeer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -317,6 +319,33 @@ TEST_F(MoonRotationOnBus, NotSentWhenAConditionFails) {
     std::lock_guard<std::mutex> lock(shown.mutex);
     EXPECT_TRUE(shown.bulbs.empty()) << c.what;  // the main program was not even asked
   }
+}
+
+TEST_F(MoonRotationOnBus, AMainProgramThatNeverAnswersHoldsTheCalculationButNotTheQuit) {
+  test::SilentBusPeer zelmora("zm-test-silent-zelmora", bus::kAppPath, bus::serviceName("Zelmora"));
+  if (!zelmora.ok()) GTEST_SKIP() << "a main program already owns its name on this bus";
+  Shown shown;
+  test::LogCapture log;
+  auto tracker = std::make_unique<MoonTracker>(hooksInto(shown));
+  tracker->setStation(scene_.lat, scene_.lon, 0);
+  tracker->setRotorEnabled(true);
+  MoonTracker* t = tracker.get();
+  t->backgroundQueue().post([t, this] { t->calculate(scene_.up); });
+  // The stand-in serves from this thread: the version read has gone out once it has counted it.
+  ASSERT_TRUE(test::waitUntil([&] { return zelmora.calls("Get") == 1; }));
+  QElapsedTimer took;
+  took.start();
+  tracker.reset();  // the tracker waits for its queue, where the read still waits for an answer
+  EXPECT_LT(took.elapsed(), 1500) << "the quit waited for the version read's 2 s bound";
+  EXPECT_TRUE(log.contains("appIsRunning:[Zelmora] no version, stopped waiting"));
+  EXPECT_TRUE(log.contains("Zelmora is not running"));
+  // The yellow flash and its end, shown while the window is still here.
+  EXPECT_TRUE(test::waitFor([&] {
+    std::lock_guard<std::mutex> lock(shown.mutex);
+    return shown.bulbs.size() == 2;
+  }, std::chrono::milliseconds(5000)));
+  std::lock_guard<std::mutex> lock(shown.mutex);
+  EXPECT_EQ(shown.bulbs, (std::vector<Bulb>{Bulb::Yellow, Bulb::Grey}));
 }
 
 TEST_F(MoonRotationOnBus, AnOldOrAbsentMainProgramGetsNothingAndAYellowFlash) {

@@ -9,6 +9,7 @@
 #include "selenar/SelenarSettings.h"
 #include "tests/support/Environment.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TerminationSignals.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,6 +35,7 @@ class Selenar {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process_.setProcessEnvironment(env);
+    test::withDefaultSignals(process_);
     process_.start(QString::fromStdString(test::programPath("selenar")), {});
   }
   ~Selenar() {
@@ -52,9 +54,9 @@ class Selenar {
     err_ += process_.readAllStandardError();
     return err_.contains(text);
   }
-  // SIGTERM, then the exit code (-1 when it did not end normally).
-  int terminate() {
-    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+  // The signal, then the exit code (-1 when it did not end normally).
+  int terminate(int signal = SIGTERM) {
+    ::kill(static_cast<pid_t>(process_.processId()), signal);
     if (!process_.waitForFinished(10000)) return -1;
     err_ += process_.readAllStandardError();
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
@@ -90,6 +92,29 @@ TEST(SelenarProgram, ShowsItsWindowWithTheMainProgramsStationAndExitsZeroOnSigte
   EXPECT_EQ(own.stringForKey(k::kStationLongitude), "-77.5000");
   EXPECT_EQ(own.stringForKey(k::kStationLatitude), "38.9000");
   EXPECT_EQ(own.stringForKey(k::kStationAltitude), "100.0");
+}
+
+TEST(SelenarProgram, EachTerminationSignalTakesTheOrderlyQuit) {
+  ZM_REQUIRE_SESSION_BUS();
+  for (const test::TerminationSignal& signal : test::kTerminationSignals) {
+    SCOPED_TRACE(signal.name);
+    test::TempHome home;
+    {
+      Defaults zelmora(kZelmoraDomain);
+      zelmora.setValue(k::kSiteLatitude, 12.5);
+      zelmora.setValue(k::kSiteLongitude, -3.25);
+      zelmora.setValue(k::kSiteAltitude, 40.0f);
+    }
+    Selenar selenar;
+    ASSERT_TRUE(selenar.waitFor("window shown")) << selenar.err().constData();
+    EXPECT_EQ(selenar.terminate(signal.number), 0);
+    EXPECT_TRUE(selenar.err().contains("termination signal received, quitting")) << selenar.err().constData();
+    EXPECT_TRUE(selenar.err().contains("selenar: quit"));
+    // The quit stored the station, which only the orderly quit does.
+    Defaults own(kSelenarDomain);
+    EXPECT_EQ(own.stringForKey(k::kStationLatitude), "12.5000");
+    EXPECT_EQ(own.stringForKey(k::kStationLongitude), "3.2500");
+  }
 }
 
 TEST(SelenarProgram, WritesItsDebugLogIntoTheLoggersFolderWhenItExists) {

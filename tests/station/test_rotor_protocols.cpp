@@ -221,6 +221,14 @@ TEST(RotorReadBack, GS232RepliesInEveryForm) {
       EXPECT_EQ(el, c.el) << c.reply;
     }
   }
+  {
+    // A reply that is no position is logged as written, never as a line of its own.
+    test::LogCapture log;
+    int az = -1, el = -1;
+    EXPECT_FALSE(parseGS232AzEl("?>\nzelmora: forged\x1b[2J", &az, &el, true));
+    EXPECT_EQ(log.count("parseGS232AzEl:error:[?>\\nzelmora: forged\\x1b[2J]"), 1);
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find_first_of("\n\x1b"), std::string::npos) << line;
+  }
 
   RotorPort port;
   port.dev.onRequest("C2\r", "AZ=180 EL=045\r");
