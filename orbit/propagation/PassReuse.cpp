@@ -69,6 +69,21 @@ PassSearchResult PassReuse::search(const SatelliteObject& sat, double lookAhead,
   return fullSearch(sat, lookAhead, utc, site, ctx, key);
 }
 
+std::vector<PassReuse::Run> PassReuse::runsOf(const std::vector<PassTrace::Step>& steps, double overHorizon) {
+  std::vector<Run> runs;
+  for (const PassTrace::Step& s : steps) {
+    const bool above = s.elDeg >= 0, below = s.elDeg < overHorizon;
+    if (!runs.empty() && runs.back().above == above && runs.back().rising == s.rising &&
+        runs.back().belowOverHorizon == below) {
+      runs.back().last = s.t;
+      runs.back().elLast = s.elDeg;
+    } else {
+      runs.push_back({s.t, s.t, s.elDeg, s.elDeg, above, s.rising, below});
+    }
+  }
+  return runs;
+}
+
 PassSearchResult PassReuse::fullSearch(const SatelliteObject& sat, double lookAhead, double utc, const SiteRec& site,
                                        const PassSearchContext& ctx, const Key& key) {
   ++fullSearches_;
@@ -85,6 +100,8 @@ PassSearchResult PassReuse::fullSearch(const SatelliteObject& sat, double lookAh
   traced.trace = &kept.trace;
   traced.deadSpotAlreadyCrossed = false;
   searchPass(sat, lookAhead + span_, utc, site, traced);
+  kept.runs = runsOf(kept.trace.steps, site.overHorizonDegrees);
+  kept.trace.steps = {};
   kept_ = std::move(kept);
   return r;
 }
@@ -107,64 +124,64 @@ bool PassReuse::fromKept(const SatelliteObject& sat, double lookAhead, double ut
   // The first three steps are this cycle's own (the present search walked them); its walk goes on
   // over the kept steps after them. Events are kept as seconds from this cycle's start.
   if (r.losTime != 0) return false;  // the pass ended within them: the next one is not kept
-  const double overHorizon = site.overHorizonDegrees;
   const double firstKept = t0 + 2.5 * kSecondDays;
   const auto secondsOf = [&](double t) { return (t - t0) * 86400.0; };
   double aosSecs = r.secondsToAOS, maxESecs = r.secondsToMAXE, maxEl = r.maxElevation;
   bool inPass = aosSecs != kNoPassSeconds, hasMaxE = r.maxETime != 0, passEnded = false, reachedEnd = false;
   double losSecs = 0, end = tEnd;
-  const auto& steps = trace.steps;
-  auto it = std::upper_bound(steps.begin(), steps.end(), firstKept,
-                             [](double t, const PassTrace::Step& s) { return t < s.t; });
-  const PassTrace::Step* before = it == steps.begin() ? nullptr : &*(it - 1);
-  for (; it != steps.end(); ++it) {
-    const PassTrace::Step& s = *it;
-    if (s.t >= tEnd) {
+  // A run begun before this cycle's fourth step counts from there.
+  const auto from = [&](double t) { return std::max(t, firstKept); };
+  const auto& runs = kept.runs;
+  auto it = std::upper_bound(runs.begin(), runs.end(), firstKept, [](double t, const Run& run) { return t < run.last; });
+  for (; it != runs.end(); ++it) {
+    const Run& run = *it;
+    if (run.first >= tEnd) {
       reachedEnd = true;
       break;
     }
-    if (s.elDeg >= 0) {
-      if (!inPass) aosSecs = secondsOf(s.t);
-      if (s.rising) {
-        maxESecs = truncatedSeconds(secondsOf(s.t));
-        hasMaxE = true;
+    const bool cut = run.last >= tEnd;  // the window ends within the run
+    if (run.above) {
+      if (!inPass) aosSecs = secondsOf(from(run.first));
+      if (run.rising) {
+        if (!cut) {
+          maxESecs = truncatedSeconds(secondsOf(run.last));
+          hasMaxE = true;
+          maxEl = std::max(maxEl, run.elLast);
+        } else {
+          // This cycle's walk rises up to its last step before the end.
+          const double lastSecond = std::ceil(secondsOf(tEnd)) - 1;
+          const double last = t0 + lastSecond * kSecondDays;
+          const double D = std::floor(1.5 * t0 + 0.5 * lookAhead);
+          const OrbitStepper stepper(sat);
+          const SiteFrame frame(*site.geometry());
+          const double el =
+              frame.elevation(stepper.step(last), siderealLookAngle(last, D, newcombSiderealFraction(D))) / kRadsPerDegree;
+          maxESecs = truncatedSeconds(lastSecond);
+          hasMaxE = true;
+          maxEl = std::max(maxEl, el);
+        }
+      } else if (run.first > firstKept) {
+        // Falling: the highest step is the first (one begun earlier is below the present's steps).
+        maxEl = std::max(maxEl, run.elFirst);
       }
-      maxEl = std::max(maxEl, s.elDeg);
       inPass = true;
     } else if (inPass && !passEnded) {
-      losSecs = truncatedSeconds(secondsOf(s.t));
+      losSecs = truncatedSeconds(secondsOf(from(run.first)));
       passEnded = true;
     }
-    if (passEnded && s.elDeg < overHorizon) {
-      end = s.t;
+    if (passEnded && run.belowOverHorizon) {
+      end = from(run.first);
       break;
     }
-    before = &s;
+    if (cut) {
+      reachedEnd = true;
+      break;
+    }
   }
   if (end == tEnd && !reachedEnd) {
     // The kept walk ran out before this window's end: fine when it ran to its own window's end,
     // not when it stopped after a pass this cycle's walk would not stop at.
     if (trace.stopped) return false;
-    reachedEnd = true;
-  }
-  if (reachedEnd && before) {
-    // The window ends between two kept steps. Where the elevation rises there above the horizon,
-    // this cycle's walk rises up to its last step before the end.
-    const PassTrace::Step* next = it != steps.end() ? &*it : before;
-    if (next->rising && next->elDeg >= 0 && before->elDeg >= 0) {
-      const double lastSecond = std::ceil(secondsOf(tEnd)) - 1;
-      const double last = t0 + lastSecond * kSecondDays;
-      if (last > before->t) {
-        const double D = std::floor(1.5 * t0 + 0.5 * lookAhead);
-        const OrbitStepper stepper(sat);
-        const SiteFrame frame(*site.geometry());
-        const double el = frame.elevation(stepper.step(last), siderealLookAngle(last, D, newcombSiderealFraction(D))) /
-                          kRadsPerDegree;
-        maxESecs = truncatedSeconds(lastSecond);
-        hasMaxE = true;
-        maxEl = std::max(maxEl, el);
-      }
-    }
   }
 
   r.secondsToAOS = aosSecs;

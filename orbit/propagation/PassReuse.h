@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace zm::orbit {
 
@@ -52,13 +53,23 @@ class PassReuse {
     bool main, withSun;
     bool operator==(const Key&) const = default;
   };
+  // Consecutive kept steps on the same side of the horizon and of overHorizonDegrees, rising or
+  // falling alike: what a walk over them finds is decided by their ends.
+  struct Run {
+    double first, last;      // day numbers of the first and last step
+    double elFirst, elLast;  // degrees
+    bool above, rising, belowOverHorizon;
+  };
+  static std::vector<Run> runsOf(const std::vector<PassTrace::Step>& steps, double overHorizon);
+
   struct Kept {
     Key key;
     double t0 = 0;       // day number of the full search's start
     double validUntil = 0;
     double windowEnd = 0;
     bool eclipsedAtStart = false;
-    PassTrace trace;
+    PassTrace trace;  // its steps replaced by runs
+    std::vector<Run> runs;
   };
 
   static Key keyOf(const SatelliteObject& sat, double lookAhead, const SiteRec& site, const PassSearchContext& ctx);
