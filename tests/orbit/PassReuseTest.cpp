@@ -186,19 +186,25 @@ std::pair<double, double> nextPass(const SatelliteObject& sat, SiteRec& site, do
 
 TEST(PassReuse, LowSatelliteAcrossRiseAndSetMatchesFullSearches) {
   const SatellitePtr sat = iss();
-  SiteRec site;
-  site.setPosition(45, 75, 100);
-  const auto [aos, los] = nextPass(*sat, site, sat->satKep.epochDay + 0.2);
-  ASSERT_GT(los, aos);
-  PassReuse reuse;
-  // Second by second from before the rise to after the set, then at the cycle's tenth of a second
-  // around the next rise.
-  const int cycles = walkAndCompare(reuse, *sat, site, {aos - 150 * kSecondDays, (los - aos) * 86400 + 300}, 60, "pass");
-  EXPECT_GT(reuse.reuses(), cycles / 2);
-  const auto [aos2, los2] = nextPass(*sat, site, los + 300 * kSecondDays);
-  walkAndCompare(reuse, *sat, site, {aos2 - 20 * kSecondDays, 40, 0.1}, 60, "next rise");
-  // The pass that ended was not reused past its set: a full search followed it.
-  EXPECT_GE(reuse.fullSearches(), 2);
+  // overHorizonDegrees -5: the walk goes on after the set until the satellite is 5 degrees below.
+  for (const double overHorizon : {0.0, -5.0}) {
+    SCOPED_TRACE("overHorizonDegrees " + std::to_string(overHorizon));
+    SiteRec site;
+    site.setPosition(45, 75, 100);
+    site.overHorizonDegrees = overHorizon;
+    const auto [aos, los] = nextPass(*sat, site, sat->satKep.epochDay + 0.2);
+    ASSERT_GT(los, aos);
+    PassReuse reuse;
+    // Second by second from before the rise to well after the set, then at the cycle's tenth of a
+    // second around the next rise.
+    const int cycles =
+        walkAndCompare(reuse, *sat, site, {aos - 150 * kSecondDays, (los - aos) * 86400 + 600}, 60, "pass");
+    EXPECT_GT(reuse.reuses(), cycles / 2);
+    // The pass that ended was not reused past its set: a full search followed it.
+    EXPECT_GE(reuse.fullSearches(), 2);
+    const auto [aos2, los2] = nextPass(*sat, site, los + 600 * kSecondDays);
+    walkAndCompare(reuse, *sat, site, {aos2 - 20 * kSecondDays, 40, 0.1}, 60, "next rise");
+  }
 }
 
 TEST(PassReuse, TimeJumpsAndChangedElementsOrSiteSearchAgain) {
