@@ -139,7 +139,9 @@ void BM_MainLoopOneHour(benchmark::State& state) {
         }
       }
       shell.selection.updateTrackedArray();
-      SatellitePtr main = shell.state.findSatellite(mainName(which));
+      // The catalogue keeps the ISS under its translated name.
+      SatellitePtr main = shell.state.findSatellite(rig.orbit.translateSatName(mainName(which)));
+      if (!main) state.SkipWithError("main satellite not in the catalogue");
       shell.state.setMainSatObj(main);
       if (main) main->mainSatellite = true;
       shell.state.getSiteRec().setPosition(45.0, 75.0, 100.0);
