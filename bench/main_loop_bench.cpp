@@ -119,7 +119,7 @@ void BM_MainLoopOneHour(benchmark::State& state) {
   const int logFd = ::open((home.path() + "/debug.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
 
   double cpu = 0;
-  long heartBeats = 0, cycles = 0, coalesced = 0;
+  long heartBeats = 0, cycles = 0, coalesced = 0, mainFull = 0, mainReused = 0;
   for (auto _ : state) {
     VirtualScheduler clock(kWallStart);
     setScheduler(&clock);
@@ -139,7 +139,9 @@ void BM_MainLoopOneHour(benchmark::State& state) {
         }
       }
       shell.selection.updateTrackedArray();
-      SatellitePtr main = shell.state.findSatellite(mainName(which));
+      // The catalogue keeps the ISS under its translated name.
+      SatellitePtr main = shell.state.findSatellite(rig.orbit.translateSatName(mainName(which)));
+      if (!main) state.SkipWithError("main satellite not in the catalogue");
       shell.state.setMainSatObj(main);
       if (main) main->mainSatellite = true;
       shell.state.getSiteRec().setPosition(45.0, 75.0, 100.0);
@@ -165,6 +167,8 @@ void BM_MainLoopOneHour(benchmark::State& state) {
       heartBeats += shell.loop.heartBeats();
       cycles += shell.cycle.cyclesRun();
       coalesced += shell.cycle.cyclesCoalesced();
+      mainFull += rig.orbit.mainFullSearches();
+      mainReused += rig.orbit.mainSearchesReused();
       shell.loop.stopTimers();
       shell.drainQueues();
       mainQueue().pump();
@@ -182,6 +186,8 @@ void BM_MainLoopOneHour(benchmark::State& state) {
   state.counters["heartbeats"] = static_cast<double>(heartBeats) / n;
   state.counters["sat_cycles"] = static_cast<double>(cycles) / n;
   state.counters["cycles_merged"] = static_cast<double>(coalesced) / n;
+  state.counters["main_full_searches"] = static_cast<double>(mainFull) / n;
+  state.counters["main_reused"] = static_cast<double>(mainReused) / n;
 }
 BENCHMARK(BM_MainLoopOneHour)
     ->Arg(static_cast<int>(Main::iss))

@@ -612,7 +612,13 @@ void OrbitController::satelliteCalculations(SatelliteObject& sat, double lookAhe
   if (const SatellitePtr sun = findSatellite(QStringLiteral("Sun")); sun && sun->satOrbitRadius > 0)
     ctx.sun = orbit::sunStateOf(*sun);
   ctx.deadSpotAlreadyCrossed = site.deadSpotCrossed;
-  orbit::PassSearchResult r = orbit::searchPass(sat, lookAhead, utc, site, ctx);
+  orbit::PassSearchResult r;
+  if (ctx.isMainSatellite) {
+    std::lock_guard lock(mainSearchMutex_);
+    r = mainSearch_.search(sat, lookAhead, utc, site, ctx);
+  } else {
+    r = orbit::searchPass(sat, lookAhead, utc, site, ctx);
+  }
   if (r.computedPresent && sat.hasBVals) {
     orbit::SquintInputs in = orbit::squintInputsOf(sat);
     in.subSatPtLatitudeRads = r.subSatPtLatitudeRads;
@@ -625,6 +631,16 @@ void OrbitController::satelliteCalculations(SatelliteObject& sat, double lookAhe
   }
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   orbit::storePassSearch(sat, r, site, lookAhead, ms);
+}
+
+long OrbitController::mainFullSearches() const {
+  std::lock_guard lock(mainSearchMutex_);
+  return mainSearch_.fullSearches();
+}
+
+long OrbitController::mainSearchesReused() const {
+  std::lock_guard lock(mainSearchMutex_);
+  return mainSearch_.reuses();
 }
 
 double OrbitController::calcSquintAngle(const geom3d::Point3D& sitePoint, SatelliteObject& sat) {

@@ -11,6 +11,7 @@
 #include "orbit/catalogue/ModesFile.h"
 #include "orbit/model/SatelliteObject.h"
 #include "orbit/model/SiteRec.h"
+#include "orbit/propagation/PassReuse.h"
 #include "orbit/propagation/PassSearch.h"
 #include "orbit/propagation/Propagation.h"
 #include "orbit/propagation/Squint.h"
@@ -103,8 +104,12 @@ class OrbitController {
   // Propagation.
   void kepPreCalc(SatelliteObject& sat) { orbit::kepPreCalc(sat); }
   // The pass search of one satellite from mCurrentTime (look-ahead in days, utc in program seconds);
-  // writes the satellite under its lock and the site's deadSpotCrossed.
+  // writes the satellite under its lock and the site's deadSpotCrossed. The main satellite's search,
+  // run on every cycle, is reused between cycles while it holds.
   void satelliteCalculations(SatelliteObject& sat, double lookAhead, double utc, SiteRec& site);
+  // Full searches of the main satellite and cycles that reused one.
+  long mainFullSearches() const;
+  long mainSearchesReused() const;
   double calcSquintAngle(const geom3d::Point3D& sitePoint, SatelliteObject& sat);
   // The quick position for the rotor at day number t; the caller holds the satellite's lock.
   void satelliteRealTimePosition(SatelliteObject& sat, double t);
@@ -141,6 +146,10 @@ class OrbitController {
   std::atomic<int> moonYearMonth_{0};          // year * 12 + month - 1 of the Moon's elements
   std::atomic<bool> sunMoonPosted_{false};
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted work checks it
+  // The main satellite's search: the satellite queue computes it, the sun queue too when the main
+  // satellite is the Sun or the Moon.
+  mutable std::mutex mainSearchMutex_;
+  orbit::PassReuse mainSearch_;
 };
 
 }  // namespace zm

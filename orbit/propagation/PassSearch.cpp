@@ -21,12 +21,7 @@ constexpr double kMinute = 0.0006944444444444445;
 constexpr double kTenMinutes = 0.006944444444444444;
 constexpr double kDegreesPerRad = 1.0 / kRadsPerDegree;
 
-// Seconds of a step as the results keep them: the integer part, 0 to 2^32 - 1.
-double truncated(double seconds) {
-  if (!(seconds > 0)) return 0;
-  if (seconds >= 4294967295.0) return 4294967295.0;
-  return static_cast<double>(static_cast<uint32_t>(seconds));
-}
+double truncated(double seconds) { return truncatedSeconds(seconds); }
 
 double wrap180(double degrees) {
   double d = std::fmod(degrees, 360.0);
@@ -49,6 +44,12 @@ double roundedProfileValue(double elDeg) {
 }
 
 }  // namespace
+
+double truncatedSeconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds >= 4294967295.0) return 4294967295.0;
+  return static_cast<double>(static_cast<uint32_t>(seconds));
+}
 
 double calcPathLoss(double downlinkMHz, double rangeKm) {
   const double loss = 32.45 + 20 * std::log10(downlinkMHz) + 20 * std::log10(rangeKm);
@@ -85,15 +86,6 @@ double meanAnomalyDegrees(double meanAnomaly) {
 
 bool nearApogee(double meanDeg) { return meanDeg > 179.9 && meanDeg < 180.1; }
 
-// The channel selectedChannel() gives, read without its reset of an index out of range: the search
-// only reads the satellite.
-ChannelPtr channelOf(const SatelliteObject& sat) {
-  const ChannelListPtr list = sat.modes();
-  const int index = sat.selectedModeIndex;
-  if (index >= 0 && static_cast<size_t>(index) < list->size()) return (*list)[static_cast<size_t>(index)];
-  return list->empty() ? nullptr : list->front();
-}
-
 // Seconds before the mean anomaly M (radians, 0..2pi) reaches the arc-seconds around apogee where
 // the model puts the satellite at apogee exactly (a small step in its position, not smooth motion):
 // no jump may cross them; 0 inside them.
@@ -103,6 +95,17 @@ double apogeeSnapSpan(double M, double eccentricity, double maxMeanMotion) {
   const double ahead = std::fmod(kPi - half - M + 2 * kTwoPi, kTwoPi);
   return ahead / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
 }
+
+}  // namespace
+
+ChannelPtr searchChannel(const SatelliteObject& sat) {
+  const ChannelListPtr list = sat.modes();
+  const int index = sat.selectedModeIndex;
+  if (index >= 0 && static_cast<size_t>(index) < list->size()) return (*list)[static_cast<size_t>(index)];
+  return list->empty() ? nullptr : list->front();
+}
+
+namespace {
 
 // Longest jump tried, in steps, and the shortest worth three evaluations to restart from.
 constexpr unsigned kMaxSkip = 7200;
@@ -117,7 +120,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
   const double t0 = ctx.t0;
   const double tEnd = t0 + lookAhead;
   const bool isSun = sat.name() == QLatin1String("Sun");
-  const ChannelPtr channel = channelOf(sat);
+  const ChannelPtr channel = searchChannel(sat);
   const double downlink = channel ? static_cast<double>(channel->downlink) : 0.0;
 
   const auto geometry = site.geometry();
@@ -217,7 +220,10 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         ascending = altitude > prevAlt;
         if (!isSun && r.secondsToECL == 0) {
           const bool shadow = ctx.sun ? eclipsed(s.position, s.radius, *ctx.sun) : false;
-          if (shadow != storedEclipsed) r.secondsToECL = truncated(seconds);
+          if (shadow != storedEclipsed) {
+            r.secondsToECL = truncated(seconds);
+            if (ctx.trace && r.secondsToECL != 0) ctx.trace->shadowChange = t;
+          }
           shadowAsStored = shadow == storedEclipsed;
         }
         if (i == 3) {
@@ -227,9 +233,14 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         }
       }
       forcedCourse = false;
+      if (ctx.trace && i >= 2) ctx.trace->steps.push_back({t, elDeg, rising});
 
       if (elDeg >= 0) {
-        if (i % 12 == 0 && r.passElevs.size() <= 1199) r.passElevs.push_back(static_cast<int>(roundedProfileValue(elDeg)));
+        if (i % 12 == 0) {
+          const int value = static_cast<int>(roundedProfileValue(elDeg));
+          if (r.passElevs.size() <= 1199) r.passElevs.push_back(value);
+          if (ctx.trace) ctx.trace->profile.push_back({t, value});
+        }
         if (aosSecs == kNoPassSeconds) {
           aosSecs = seconds;
           r.aosTime = aosSecs + utc;
@@ -257,7 +268,10 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
       }
 
       const double meanDeg = meanAnomalyDegrees(s.meanAnomaly);
-      if (nearApogee(meanDeg)) r.apogeeTime = truncated(seconds) + utc;
+      if (nearApogee(meanDeg)) {
+        r.apogeeTime = truncated(seconds) + utc;
+        if (ctx.trace) ctx.trace->apogeeSteps.push_back(t);
+      }
 
       const bool deadSpotWatched = ctx.isMainSatellite && (deadSpotState == 1 || deadSpotState == 2) &&
                                    !deadSpotCrossed && passCount <= 1;
@@ -265,11 +279,20 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           crossedMeridian(prevLon, lonDeg, siteEast) &&
           ((deadSpotState == 1 && geometry->siteLatDegs > latDeg) ||
            (deadSpotState == 2 && geometry->siteLatDegs <= latDeg))) {
-        deadSpotCrossed = true;
-        r.deadSpotCrossed = true;
+        // A trace keeps every crossing: a later start may have missed the first.
+        if (ctx.trace) {
+          ctx.trace->deadSpotCrossings.push_back(t);
+        } else {
+          deadSpotCrossed = true;
+          r.deadSpotCrossed = true;
+        }
       }
 
-      if (passEnded && elDeg < overHorizon) break;
+      if (passEnded && elDeg < overHorizon) {
+        if (ctx.trace) ctx.trace->stopped = true;
+        break;
+      }
+      if (ctx.presentOnly && i >= 3) break;
       prevEl = elDeg;
       prevAlt = altitude;
       prevLon = lonDeg;
@@ -341,24 +364,30 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         const bool apogeeReachable = fromWindow <= sweep || nearApogee(meanDeg);
         double tk = t;
         unsigned ik = i;
-        const unsigned firstProfileStep = (above && r.passElevs.size() <= 1199) ? ((i / 12) + 1) * 12 : 0;
+        // A trace keeps the entries past the profile's limit.
+        const auto profileOpen = [&] { return r.passElevs.size() <= 1199 || ctx.trace; };
+        const auto addProfile = [&](double at, double el) {
+          const int value = static_cast<int>(roundedProfileValue(el));
+          if (r.passElevs.size() <= 1199) r.passElevs.push_back(value);
+          if (ctx.trace) ctx.trace->profile.push_back({at, value});
+          if (el > maxEl) maxEl = el;
+        };
+        const unsigned firstProfileStep = (above && profileOpen()) ? ((i / 12) + 1) * 12 : 0;
         if (apogeeReachable) {
           for (unsigned k = 1; k <= skip; ++k) {
             tk += kSecond;
             ++ik;
-            if (nearApogee(meanAnomalyDegrees(stepper.meanAnomaly(tk)))) r.apogeeTime = truncated((tk - t0) * 86400.0) + utc;
-            if (above && ik % 12 == 0 && r.passElevs.size() <= 1199) {
-              const double el = frame.elevation(stepper.step(tk), siderealLookAngle(tk, D, g)) * kDegreesPerRad;
-              r.passElevs.push_back(static_cast<int>(roundedProfileValue(el)));
-              if (el > maxEl) maxEl = el;
+            if (nearApogee(meanAnomalyDegrees(stepper.meanAnomaly(tk)))) {
+              r.apogeeTime = truncated((tk - t0) * 86400.0) + utc;
+              if (ctx.trace) ctx.trace->apogeeSteps.push_back(tk);
             }
+            if (above && ik % 12 == 0 && profileOpen())
+              addProfile(tk, frame.elevation(stepper.step(tk), siderealLookAngle(tk, D, g)) * kDegreesPerRad);
           }
         } else if (firstProfileStep != 0) {
-          for (unsigned k = firstProfileStep; k <= i + skip && r.passElevs.size() <= 1199; k += 12) {
+          for (unsigned k = firstProfileStep; k <= i + skip && profileOpen(); k += 12) {
             const double tp = advanceTime(t, kSecond, k - i);
-            const double el = frame.elevation(stepper.step(tp), siderealLookAngle(tp, D, g)) * kDegreesPerRad;
-            r.passElevs.push_back(static_cast<int>(roundedProfileValue(el)));
-            if (el > maxEl) maxEl = el;
+            addProfile(tp, frame.elevation(stepper.step(tp), siderealLookAngle(tp, D, g)) * kDegreesPerRad);
           }
         }
         t = advanceTime(t, kSecond, skip);
@@ -376,13 +405,18 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     r.maxElevation = maxEl;
   }
 
+  r.isMainSatellite = ctx.isMainSatellite;
+  r.satActivePass = activePass(sat, ctx, r, utc, site.siteMinElevDegs);
+  return r;
+}
+
+bool activePass(const SatelliteObject& sat, const PassSearchContext& ctx, const PassSearchResult& r, double utc,
+                double siteMinElevDegs) {
   // The main satellite's aos belongs to the tracking tick; the others' is set by this search.
   const bool aosNow = (ctx.isMainSatellite || !r.computedPresent) ? static_cast<bool>(sat.aos) : r.elevationDegs >= 0;
-  r.isMainSatellite = ctx.isMainSatellite;
   const double hourTime = aosNow ? utc : (r.aosTime == 0 ? utc : r.aosTime);
   const int hour = ctx.hourOfDayLocal ? ctx.hourOfDayLocal(hourTime) : localHour(hourTime);
-  r.satActivePass = sat.activeHour(hour) && r.maxElevation >= site.siteMinElevDegs;
-  return r;
+  return sat.activeHour(hour) && r.maxElevation >= siteMinElevDegs;
 }
 
 bool storePassSearch(SatelliteObject& sat, const PassSearchResult& r, SiteRec& site, double lookAhead,

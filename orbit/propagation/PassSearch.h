@@ -16,8 +16,29 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zm::orbit {
+
+// What a search saw on its way, kept so that its results can be read again for a later start (see
+// PassReuse). Times are day numbers.
+struct PassTrace {
+  struct Step {
+    double t;
+    double elDeg;
+    bool rising;  // as the walk took it (after a jump: the course the bounds proved)
+  };
+  struct ProfileEntry {
+    double t;
+    int value;
+  };
+  std::vector<Step> steps;          // every step computed after the first, in time order
+  std::vector<double> apogeeSteps;  // every step at apogee, jumped ones included
+  std::vector<ProfileEntry> profile;  // every profile entry, past the profile's own limit too
+  std::vector<double> deadSpotCrossings;  // every step at which the dead spot was crossed
+  double shadowChange = 0;          // the step at which the shadow state first changed; 0: none
+  bool stopped = false;             // the walk ended after a pass, before the window's end
+};
 
 struct PassSearchContext {
   double t0 = 0;                 // day number of the search start (mCurrentTime)
@@ -27,6 +48,10 @@ struct PassSearchContext {
   bool deadSpotAlreadyCrossed = false;
   // Local hour (0..23) of program seconds; the system's local time zone when empty.
   std::function<int(double programSeconds)> hourOfDayLocal;
+  // Stop after the third step: the present position, its course and nothing of the pass.
+  bool presentOnly = false;
+  // When set, the search keeps its way there.
+  PassTrace* trace = nullptr;
 };
 
 struct PassSearchResult {
@@ -70,6 +95,17 @@ struct PassSearchResult {
 
 // Free-space path loss in dB for a downlink in MHz and a range in km.
 double calcPathLoss(double downlinkMHz, double rangeKm);
+
+// Seconds of a step as the results keep them: the integer part, 0 to 2^32 - 1.
+double truncatedSeconds(double seconds);
+
+// The channel the search takes the downlink from: the selected one, without the satellite's reset of
+// an index out of range (the search only reads the satellite); nullptr when there is none.
+ChannelPtr searchChannel(const SatelliteObject& sat);
+
+// satActivePass of a search's results: the rise hour is tracked and the culmination is high enough.
+bool activePass(const SatelliteObject& sat, const PassSearchContext& context, const PassSearchResult& r, double utc,
+                double siteMinElevDegs);
 
 PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double utc, const SiteRec& site,
                             const PassSearchContext& context);

@@ -1,6 +1,7 @@
 // The program's pass search (the satellite cycle's satelliteCalculations in the composition main
 // builds) stores, for a geostationary main satellite in view, exactly what the plain one-second walk
-// finds, while computing only a small share of the steps.
+// finds, while computing only a small share of the steps; on the cycles after, it reuses that search
+// and stores what a full search of each cycle finds.
 
 #include "app/Composition.h"
 #include "orbit/control/OrbitController.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace zm {
 namespace {
@@ -33,23 +35,30 @@ QByteArray geostationarySet() {
   return "GEO 75W\n" + QByteArray::fromStdString(tleLine1(k)) + "\n" + QByteArray::fromStdString(tleLine2(k)) + "\n";
 }
 
+SatellitePtr loadGeostationaryMain(Composition& program, const test::TempHome& home) {
+  const QString path = home.path() + "/geo.dat";
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return nullptr;
+  file.write(geostationarySet());
+  file.close();
+  if (program.orbit().loadKeps(path, true) <= 0) return nullptr;
+  AppShell& shell = program.shell();
+  const SatellitePtr geo = shell.state.findSatellite("GEO 75W");
+  if (!geo) return nullptr;
+  geo->setTrackHours(QString(24, QLatin1Char('1')));
+  shell.state.setMainSatObj(geo);
+  geo->mainSatellite = true;
+  shell.state.getSiteRec().setPosition(45, 75, 100);
+  return geo;
+}
+
 TEST(PassSearchInProgram, GeostationaryMainSatelliteAsTheOneSecondWalkFindsIt) {
   test::TempHome home;
   Composition program;
   AppShell& shell = program.shell();
-  const QString path = home.path() + "/geo.dat";
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(geostationarySet());
-  file.close();
-  ASSERT_GT(program.orbit().loadKeps(path, true), 0);
-  const SatellitePtr geo = shell.state.findSatellite("GEO 75W");
+  const SatellitePtr geo = loadGeostationaryMain(program, home);
   ASSERT_TRUE(geo);
-  geo->setTrackHours(QString(24, QLatin1Char('1')));
-  shell.state.setMainSatObj(geo);
-  geo->mainSatellite = true;
   SiteRec& site = shell.state.getSiteRec();
-  site.setPosition(45, 75, 100);
 
   const double t0 = geo->satKep.epochDay + 0.3;
   const double utc = (t0 + 27393.0) * 86400.0;
@@ -74,6 +83,46 @@ TEST(PassSearchInProgram, GeostationaryMainSatelliteAsTheOneSecondWalkFindsIt) {
   const orbit::PassSearchResult fast = orbit::searchPass(*geo, 1.6666666666666667, utc, site, ctx);
   EXPECT_EQ(fast.steps, walk.steps);
   EXPECT_LT(fast.evaluations * 10, fast.steps);
+}
+
+TEST(PassSearchInProgram, LaterCyclesReuseTheSearchAndStoreWhatAFullSearchFinds) {
+  test::TempHome home;
+  Composition program;
+  AppShell& shell = program.shell();
+  const SatellitePtr geo = loadGeostationaryMain(program, home);
+  ASSERT_TRUE(geo);
+  SiteRec& site = shell.state.getSiteRec();
+  const long fullBefore = program.orbit().mainFullSearches();
+
+  // Ten seconds of the satellite timer's cycles, a tenth of a second apart.
+  const double start = geo->satKep.epochDay + 0.3;
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    const double t0 = start + cycle * 0.1 / 86400.0;
+    const double utc = (t0 + 27393.0) * 86400.0;
+    shell.app.mCurrentTime = t0;
+    program.orbit().satelliteCalculations(*geo, 1.6666666666666667, utc, site);
+
+    orbit::PassSearchContext ctx;
+    ctx.t0 = t0;
+    ctx.isMainSatellite = true;
+    if (const SatellitePtr sun = shell.state.findSatellite("Sun"); sun && sun->satOrbitRadius > 0)
+      ctx.sun = orbit::sunStateOf(*sun);
+    const orbit::PassSearchResult fresh = orbit::searchPass(*geo, 1.6666666666666667, utc, site, ctx);
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    EXPECT_EQ(geo->elevationDegs, fresh.elevationDegs);
+    EXPECT_EQ(geo->azimuthDegs, fresh.azimuthDegs);
+    EXPECT_EQ(geo->satRange, fresh.satRange);
+    EXPECT_EQ(geo->elevationRising, fresh.elevationRising);
+    EXPECT_EQ(geo->secondsToAOS, 0);
+    EXPECT_EQ(geo->aosTime, utc);
+    EXPECT_EQ(geo->losTime, 0);
+    EXPECT_NEAR(geo->maxElevation, fresh.maxElevation, 1e-6);
+    EXPECT_NEAR(geo->secondsToMAXE, fresh.secondsToMAXE, 2.0);
+    EXPECT_NEAR(geo->maxETime, fresh.maxETime, 2.0);
+    EXPECT_EQ(*geo->passElevs(), fresh.passElevs);
+  }
+  EXPECT_EQ(program.orbit().mainFullSearches(), fullBefore + 1);
+  EXPECT_EQ(program.orbit().mainSearchesReused(), 99);
 }
 
 }  // namespace
