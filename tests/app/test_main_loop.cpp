@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 using namespace zm;
 using zm::test::satWithChannel;
 
@@ -99,21 +101,32 @@ TEST_F(MainLoopTest, TrackListMovesToTheNextRisingSatelliteEveryTwoSeconds) {
 }
 
 TEST_F(MainLoopTest, SunRunsFirstAfterTwoSecondsThenEveryFive) {
-  int sunRuns = 0;
+  std::atomic<int> sunRuns = 0, moonRuns = 0;
   fakeCatalogue.passSearch = [&](SatelliteObject& sat, double, double, SiteRec&) {
     if (sat.name() == "Sun") ++sunRuns;
+    if (sat.name() == "Moon") ++moonRuns;
   };
   ASSERT_TRUE(shell->state.setCatalogue({satWithChannel("Sun"), satWithChannel("Moon")}));
   start();
   clock.advance(1.9);
   settle();
-  EXPECT_EQ(sunRuns, 0);
+  EXPECT_EQ(sunRuns.load(), 0);
   clock.advance(0.1);
   settle();
-  EXPECT_EQ(sunRuns, 2);  // the first call, and the 5 s timer's first firing at once
-  clock.advance(10.0);
+  // The first call (without the moon), and the 5 s timer's first firing at once (with it): a request
+  // made while the cycle before it still waits on the sun queue joins it, so one or two cycles ran,
+  // and the moon once either way.
+  EXPECT_GE(sunRuns.load(), 1);
+  EXPECT_LE(sunRuns.load(), 2);
+  EXPECT_EQ(moonRuns.load(), 1);
+  const int first = sunRuns.load();
+  // Then one cycle with the moon every 5 s.
+  clock.advance(5.0);
   settle();
-  EXPECT_EQ(sunRuns, 4);
+  clock.advance(5.0);
+  settle();
+  EXPECT_EQ(sunRuns.load(), first + 2);
+  EXPECT_EQ(moonRuns.load(), 3);
 }
 
 TEST_F(MainLoopTest, DebugLogAboveTenMebibytesTurnsTheDebugSwitchesOff) {

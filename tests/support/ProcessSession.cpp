@@ -79,8 +79,13 @@ bool ProcessSession::startBus() {
     if (::getppid() != parent) ::_exit(1);
     ::close(pipeFds[0]);
     if (::dup2(pipeFds[1], 3) < 0) ::_exit(1);
+    // Its notes (a file limit it may not raise here) are no test's output; a failure to start shows
+    // as no address below.
     const int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull >= 0) ::dup2(devNull, 0);
+    if (devNull >= 0) {
+      ::dup2(devNull, 0);
+      ::dup2(devNull, 2);
+    }
     ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3",
              static_cast<char*>(nullptr));
     ::_exit(127);
