@@ -28,20 +28,17 @@ QImage render(map_2D_view& map) {
   return image;
 }
 
-// Pixels of the label's text colour inside a map rectangle (y up), widened by a pixel each way.
-int textPixels(const QImage& image, const MapRect& r) {
-  const QColor text = QColor::fromRgbF(2.0 / 3, 2.0 / 3, 2.0 / 3);
-  const int top = std::max(0, int(std::floor(image.height() - r.y - r.height)) - 1);
-  const int bottom = std::min(image.height() - 1, int(std::ceil(image.height() - r.y)) + 1);
+// Pixels that differ between two frames inside a map rectangle (y up), widened by a pixel each way. A
+// label's text changes many; the footprints drawn over the labels may tint them, so no colour is
+// asked for.
+int changedPixels(const QImage& before, const QImage& after, const MapRect& r) {
+  const int top = std::max(0, int(std::floor(after.height() - r.y - r.height)) - 1);
+  const int bottom = std::min(after.height() - 1, int(std::ceil(after.height() - r.y)) + 1);
   const int left = std::max(0, int(std::floor(r.x)) - 1);
-  const int right = std::min(image.width() - 1, int(std::ceil(r.x + r.width)) + 1);
+  const int right = std::min(after.width() - 1, int(std::ceil(r.x + r.width)) + 1);
   int n = 0;
   for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) {
-      const QColor c = image.pixelColor(x, y);
-      n += std::abs(c.red() - text.red()) <= 8 && std::abs(c.green() - text.green()) <= 8 &&
-           std::abs(c.blue() - text.blue()) <= 8;
-    }
+    for (int x = left; x <= right; ++x) n += before.pixel(x, y) != after.pixel(x, y);
   return n;
 }
 
@@ -72,35 +69,33 @@ TEST(CountryLabelsInProgram, TheLabelsTheContactsLoadAreTheOnesThe2DMapDraws) {
   auto* names = program.window()->findChild<QCheckBox*>("showCountryNamesButton");
   ASSERT_NE(names, nullptr);
   ASSERT_FALSE(names->isChecked());
+  render(*map);  // the first frame centres the map on the site and builds its composite again
   const QImage without = render(*map);
 
-  // The operator turns the names on: the map places the file's labels, at the file's positions.
+  // The operator turns the names on: the map places the file's labels, at the file's positions, and
+  // the frame draws each of them where it was placed.
   names->click();
   mainQueue().pump();
   ASSERT_TRUE(map->showCountryNames());
-  const CountryList& placed = map->arrangedCountries();
+  const QImage with = render(*map);
+  const CountryList placed = map->arrangedCountries();  // as that frame drew them
   ASSERT_EQ(placed.size(), 2u);
-  const country* zed = nullptr;
-  const country* quix = nullptr;
-  for (const country& c : placed) (c.country == "Zedlandia" ? zed : quix) = &c;
-  ASSERT_NE(zed, nullptr);
-  ASSERT_NE(quix, nullptr);
-  EXPECT_EQ(quix->country, "Quixotia");
-  EXPECT_EQ(zed->abbreviation, "ZD");
-  EXPECT_DOUBLE_EQ(zed->latitude, -20.5);
-  EXPECT_DOUBLE_EQ(zed->longitude, 25.25);
-  EXPECT_DOUBLE_EQ(quix->latitude, 45.0);
-  EXPECT_DOUBLE_EQ(quix->longitude, -100.0);
-  for (const country* c : {zed, quix}) {
+  const bool zedFirst = placed[0].country == "Zedlandia";
+  const country& zed = placed[zedFirst ? 0 : 1];
+  const country& quix = placed[zedFirst ? 1 : 0];
+  EXPECT_EQ(zed.country, "Zedlandia");
+  EXPECT_EQ(quix.country, "Quixotia");
+  EXPECT_EQ(zed.abbreviation, "ZD");
+  EXPECT_DOUBLE_EQ(zed.latitude, -20.5);
+  EXPECT_DOUBLE_EQ(zed.longitude, 25.25);
+  EXPECT_DOUBLE_EQ(quix.latitude, 45.0);
+  EXPECT_DOUBLE_EQ(quix.longitude, -100.0);
+  for (const country* c : {&zed, &quix}) {
     const MapPoint at = map->latLonToPoint(c->latitude, c->longitude);
     EXPECT_NEAR(c->labelRect.x + c->labelRect.width / 2, at.x, 1e-6) << c->country.toStdString();
     EXPECT_GT(c->labelRect.width, 0) << c->country.toStdString();
+    EXPECT_GT(changedPixels(without, with, c->labelRect), 20) << c->country.toStdString();
   }
-
-  // The frame draws each of them in the label colour where it was placed.
-  const QImage with = render(*map);
-  for (const country* c : {zed, quix})
-    EXPECT_GT(textPixels(with, c->labelRect), textPixels(without, c->labelRect) + 5) << c->country.toStdString();
 
   program.shutDown();
 }
