@@ -190,6 +190,10 @@ TEST_F(ShellMenusTest, SpeechItemStopsOrAnnouncesSpeech) {
   const bool before = site.wants_speech;
   auto* speechSwitch = program->window()->preferences()->findChild<QCheckBox*>("wantsSpeech");
   ASSERT_NE(speechSwitch, nullptr);
+  // The speech queue takes an announcement within a second: held still, the announcement stays queued
+  // for the check below however long the steps before it take.
+  program->services().announcements.stopSpeechQueue();
+  program->shell().app.queue(AppController::Queue::speech).drain();
   speech->trigger();
   EXPECT_EQ(site.wants_speech, !before);
   EXPECT_EQ(speech->isChecked(), !before);

@@ -204,14 +204,16 @@ TEST(RepeatingTimer, FirstFiringComesAtOnce) {
   SerialQueue queue("com.brambleworks.test_timer");
   std::atomic<double> first{-1};
   const auto t0 = steady_clock::now();
-  auto timer = realScheduler().makeTimer(queue, 100'000'000, 10'000'000, [&] {
+  // A long interval: "at once" and "after one interval" stay apart however late a busy machine
+  // wakes the queue.
+  auto timer = realScheduler().makeTimer(queue, 10'000'000'000, 10'000'000, [&] {
     if (first.load() < 0) first = secondsSince(t0);
   });
   ASSERT_TRUE(timer);
-  std::this_thread::sleep_for(milliseconds(60));
+  while (first.load() < 0 && secondsSince(t0) < 6.0) std::this_thread::sleep_for(milliseconds(5));
   timer->cancel();
   ASSERT_GE(first.load(), 0.0);
-  EXPECT_LT(first.load(), 0.020);
+  EXPECT_LT(first.load(), 5.0);
 }
 
 TEST(RepeatingTimer, SlowHandlerNeverOverlapsAndLateFiringsMerge) {

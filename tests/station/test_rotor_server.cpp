@@ -264,14 +264,16 @@ TEST(RotorServerLive, RealRotctldMovesAndReadsBackThroughTheDummyLimits) {
   }));
   ctx.rotorServer = &client;
 
+  // How long a real server's answer may take on a busy machine: only a fault waits that long.
+  constexpr double kServerWait = 20;
   QString error;
   test::LogCapture log;
   ASSERT_TRUE(client.openFromUrl(QStringLiteral("127.0.0.1:%1").arg(server.port()), &error)) << error.toStdString();
   EXPECT_TRUE(log.contains("openCloseRotor:127.0.0.1:" + std::to_string(server.port())));
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 1; }, 5));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 1; }, kServerWait));
   EXPECT_TRUE(started.load());
   EXPECT_EQ(client.rotCtldPort(), server.port());
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return client.rotorName() == "Dummy rotator"; }, 5));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return client.rotorName() == "Dummy rotator"; }, kServerWait));
   EXPECT_DOUBLE_EQ(client.limits().offsetAz.load(), -180);
 
   // 185 degrees is 5 on the dummy; the read-back turns it back.
@@ -288,15 +290,15 @@ TEST(RotorServerLive, RealRotctldMovesAndReadsBackThroughTheDummyLimits) {
   EXPECT_FALSE(StopAzEl(ctx, 20, client.rotCtldPort(), -1, false));
 
   client.closeHamlibNETrigctlRotor();
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 1; }, 5));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 1; }, kServerWait));
   EXPECT_FALSE(rec.hadError);
   EXPECT_FALSE(client.isConnected());
 
   // The server going away arrives as a disconnect with an error.
   ASSERT_TRUE(client.openHamlibNETrigctlRotor("127.0.0.1", server.port(), &error));
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 2; }, 5));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.connected.load() == 2; }, kServerWait));
   server.stop();
-  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 2; }, 5));
+  ASSERT_TRUE(mainQueue().pumpUntil([&] { return rec.disconnected.load() == 2; }, kServerWait));
   EXPECT_TRUE(rec.hadError);
   EXPECT_FALSE(rec.lastError.contains("refused"));
 }

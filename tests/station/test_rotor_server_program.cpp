@@ -199,6 +199,9 @@ TEST_F(RotorServerProgramTest, TheSixteenthFailedReadBackClosesTheRotorAndSwitch
   station().openCloseRotor(true);
   ASSERT_TRUE(waitFor([&] { return station().rotorDriverStarted() && site().rotor_enabled; }, 5000ms));
   EXPECT_FALSE(log.contains("already connected"));
+  // The connection is made once the kernel has it; the server's thread counts it when it accepts.
+  EXPECT_TRUE(waitFor([&] { return server.connections() == 2; }, 5000ms)) << server.connections();
+  waitFor([] { return false; }, 100ms);
   EXPECT_EQ(server.connections(), 2);
   EXPECT_EQ(switchShown(), "YES");
   ASSERT_TRUE(readBackUntil([&] { return site().rotor_az_read == 10.0 && site().rotor_el_read == 20.0; }));

@@ -231,7 +231,8 @@ TEST_F(StationControlTest, MoonRotateMessageTurnsTheRotorWithOffsetsAndPausesSat
   ASSERT_TRUE(bus::post("com.brambleworks.selenar_rotate", "string object",
                         {{"azimuth", 100.0}, {"elevation", 20.0}, {"range", 384400.0}}));
   ASSERT_TRUE(waitFor([&] { return shell->state.lastSelenarCommand() == clock.wallNow(); }));
-  EXPECT_NE(rotorWritten(dev).find("W105 018\r"), std::string::npos) << rotorWritten(dev);
+  // The command reaches the line from the rotor's queue, the last bytes perhaps a little later.
+  EXPECT_TRUE(waitFor([&] { return rotorWritten(dev).find("W105 018\r") != std::string::npos; })) << rotorWritten(dev);
   EXPECT_DOUBLE_EQ(site.rotor_az, 105.0);
   EXPECT_DOUBLE_EQ(site.rotor_el, 18.0);
 
@@ -242,7 +243,7 @@ TEST_F(StationControlTest, MoonRotateMessageTurnsTheRotorWithOffsetsAndPausesSat
   EXPECT_EQ(rotorWritten(dev).find("W"), std::string::npos) << rotorWritten(dev);
   clock.advance(1.5);
   shell->tick.checkVisibility(sat);
-  EXPECT_NE(rotorWritten(dev).find("W125 028\r"), std::string::npos) << rotorWritten(dev);
+  EXPECT_TRUE(waitFor([&] { return rotorWritten(dev).find("W125 028\r") != std::string::npos; })) << rotorWritten(dev);
 }
 
 TEST_F(StationControlTest, MalformedMoonMessagesAreLoggedAndDropped) {
