@@ -65,11 +65,12 @@ endfunction()
 # slowest test takes some 35 s on a busy machine; the sanitizer build raises the limit.
 set(ZM_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test, in seconds")
 
-# zm_test_folder(<label> [OWN_PCH] LINKS ...)
+# zm_test_folder(<label> [OWN_PCH] [SERIAL_FILTER <gtest filter>] LINKS ...)
 # One GoogleTest binary per test folder, its tests labelled with the folder name. OWN_PCH: the folder
-# adds flags of its own, so it precompiles the test headers for itself.
+# adds flags of its own, so it precompiles the test headers for itself. SERIAL_FILTER: the tests it
+# matches never run beside others.
 function(zm_test_folder label)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "SERIAL_FILTER" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(compiled ${srcs})
   list(FILTER compiled INCLUDE REGEX "\\.cpp$")
@@ -91,8 +92,23 @@ function(zm_test_folder label)
     ZM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZM_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     ZM_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS ${label} TIMEOUT ${ZM_TEST_TIMEOUT}
-    DISCOVERY_TIMEOUT 60
-    DISCOVERY_MODE PRE_TEST)
+  if(ARG_SERIAL_FILTER)
+    # Tests that measure how soon the main thread answers run alone: beside a full parallel run (and
+    # under the sanitizers) the machine's load, not the code, would decide their figures.
+    gtest_discover_tests(${target}
+      TEST_FILTER "-${ARG_SERIAL_FILTER}"
+      PROPERTIES LABELS ${label} TIMEOUT ${ZM_TEST_TIMEOUT}
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${target}
+      TEST_FILTER "${ARG_SERIAL_FILTER}"
+      PROPERTIES LABELS ${label} TIMEOUT ${ZM_TEST_TIMEOUT} RUN_SERIAL TRUE
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
+  else()
+    gtest_discover_tests(${target}
+      PROPERTIES LABELS ${label} TIMEOUT ${ZM_TEST_TIMEOUT}
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
