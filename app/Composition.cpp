@@ -8,6 +8,7 @@
 #include "app/ui/WindowFrame.h"
 #include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPreferences.h"
@@ -23,6 +24,11 @@
 
 
 namespace zm {
+
+namespace {
+// How long the end of the program may spend on the main queue's last tasks.
+constexpr double kExitSettleSeconds = 1.0;
+}  // namespace
 
 Composition::Composition(AppPaths paths)
     : core_(std::move(paths)),
@@ -40,7 +46,14 @@ Composition::Composition(AppPaths paths)
   attachSubsystems();
 }
 
-Composition::~Composition() { shutDown(); }
+Composition::~Composition() {
+  shutDown();
+  // The background queues are drained now, but what they handed to the main queue on their way out
+  // names this program's parts: it runs while they are all still here, and nothing of it is left for
+  // a later turn of the loop.
+  if (const size_t dropped = mainQueue().settle(kExitSettleSeconds))
+    logLine(QStringLiteral("exit: %1 main-queue tasks left unrun").arg(dropped));
+}
 
 void Composition::attachSubsystems() {
   // What the providers ask of the built shell is placed in their hosts before start-up runs.

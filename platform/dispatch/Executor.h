@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace zm {
 
@@ -29,7 +30,7 @@ class ExecutorLink {
 class Executor {
  public:
   Executor() : link_(std::make_shared<ExecutorLink>(this)) {}
-  virtual ~Executor() { link_->sever(); }
+  virtual ~Executor() { link()->sever(); }
   Executor(const Executor&) = delete;
   Executor& operator=(const Executor&) = delete;
 
@@ -48,13 +49,28 @@ class Executor {
   // Runs the task after the delay, through the current scheduler (real or virtual time).
   void postAfter(double seconds, Task task);
 
-  std::shared_ptr<ExecutorLink> link() const { return link_; }
+  std::shared_ptr<ExecutorLink> link() const {
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    return link_;
+  }
 
  protected:
   // Derived destructors call this first, before their own members go.
-  void severLink() { link_->sever(); }
+  void severLink() { link()->sever(); }
+  // Severs the links handed out so far and hands out a new one from now on: the delayed work and the
+  // timers of what held the old links never reach this executor.
+  void renewLink() {
+    auto fresh = std::make_shared<ExecutorLink>(this);
+    std::shared_ptr<ExecutorLink> old;
+    {
+      std::lock_guard<std::mutex> lock(linkMutex_);
+      old = std::exchange(link_, std::move(fresh));
+    }
+    old->sever();
+  }
 
  private:
+  mutable std::mutex linkMutex_;
   std::shared_ptr<ExecutorLink> link_;
 };
 

@@ -94,6 +94,19 @@ int MainQueue::pumpSlice(double sliceSeconds) {
   return ran;
 }
 
+size_t MainQueue::settle(double seconds) {
+  if (!isMainThread()) return 0;
+  runTasks(std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+  // The delays and timers still armed for the ended program post nothing from now on.
+  renewLink();
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t dropped = tasks_.size();
+  tasks_.clear();
+  wakeRequested_ = false;
+  return dropped;
+}
+
 bool MainQueue::pumpUntil(const std::function<bool()>& pred, double timeoutSeconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   for (;;) {

@@ -34,6 +34,12 @@ class MainQueue final : public Executor {
   size_t pendingCount() const;
 
   static constexpr double kSliceSeconds = 0.005;
+  // For the end of a program's life: runs what is queued (and what that queues) for at most
+  // `seconds`, then drops what is left and severs the links that its delayed work and timers hold,
+  // so that no task naming the ended program runs later.
+  // Returns how many were dropped.
+  size_t settle(double seconds);
+
   // Pumps until pred() is true or the time-out (seconds, real time) passes; true when pred held.
   bool pumpUntil(const std::function<bool()>& pred, double timeoutSeconds);
 

@@ -12,6 +12,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/ui/Alerts.h"
 #include "foundation/ui/DoubleSlider.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
 #include "tests/support/Environment.h"
@@ -111,6 +112,22 @@ TEST_F(ProgramTest, FoldersMadeAtStartAreLoggedAndNotified) {
   bodies.clear();
   start();
   EXPECT_TRUE(bodies.empty());
+}
+
+TEST_F(ProgramTest, NothingTheProgramQueuedRunsAfterItEnded) {
+  start();
+  // A calculation cycle finished on its queue hands the status line and the maps their update; the
+  // program ends before the main queue's next turn.
+  AppShell& shell = program->shell();
+  shell.cycle.satCalcTask(false);
+  shell.app.zmfc_sat_calculations_queue().drain();
+  ASSERT_GT(mainQueue().pendingCount(), 0u);
+  test::LogCapture log;
+
+  program.reset();
+  EXPECT_EQ(mainQueue().pendingCount(), 0u);
+  EXPECT_EQ(mainQueue().pump(), 0);
+  EXPECT_EQ(log.count("main-queue tasks left unrun"), 0);  // they ran while the program was whole
 }
 
 TEST_F(ProgramTest, FoldersAreMadeWithoutWaitingForTheNotificationService) {
