@@ -157,12 +157,29 @@ bool SceneRenderer::ensureTarget(int w, int h) {
 unsigned SceneRenderer::textureId(TextureObject* texture) {
   if (texture->glTexture) return texture->glTexture;
   auto* f = gl();
-  const QImage rgba = texture->image.convertToFormat(QImage::Format_RGBA8888);
+  // Converted in place and stored once with all its levels: the picture is the largest thing the
+  // globe holds, and a copy of it, or a second allocation of its levels, would each add its size to
+  // the program's peak.
+  QImage& rgba = texture->image;
+  rgba.convertTo(QImage::Format_RGBA8888);
+  const int w = std::max(1, rgba.width()), h = std::max(1, rgba.height());
+  int levels = 1;
+  if (texture->mipmapped)
+    for (int side = std::max(w, h); side > 1; side /= 2) ++levels;
   f->glGenTextures(1, &texture->glTexture);
   f->glBindTexture(GL_TEXTURE_2D, texture->glTexture);
   f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  rgba.constBits());
+  const QOpenGLContext* context = QOpenGLContext::currentContext();
+  const QSurfaceFormat version = context->format();
+  const bool storage = version.version() >= qMakePair(4, 2) || context->hasExtension("GL_ARB_texture_storage");
+  if (storage && !rgba.isNull()) {
+    f->glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h);
+    f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.constBits());
+  } else {
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba.isNull() ? nullptr : rgba.constBits());
+  }
+  texture->image = QImage();
   if (texture->mipmapped) {
     f->glGenerateMipmap(GL_TEXTURE_2D);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -172,7 +189,6 @@ unsigned SceneRenderer::textureId(TextureObject* texture) {
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  texture->image = QImage();
   return texture->glTexture;
 }
 
