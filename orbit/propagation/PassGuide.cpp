@@ -42,10 +42,12 @@ PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double sit
   for (const PassTrace::Step& s : trace.steps) {
     const bool above = s.elDeg >= 0, below = s.elDeg < overHorizonDegrees;
     Run* last = runs_.empty() ? nullptr : &runs_.back();
-    if (last && last->above == above && last->rising == s.rising && last->belowOverHorizon == below)
+    if (last && last->above == above && last->rising == s.rising && last->belowOverHorizon == below) {
+      last->sure = last->last;
       last->last = s.t;
-    else
-      runs_.push_back({s.t, s.t, above, s.rising, below});
+    } else {
+      runs_.push_back({s.t, s.t, 0, above, s.rising, below});
+    }
   }
   // The line of sight turns at most as fast as the satellite moves over the Earth divided by the
   // shortest range.
@@ -63,13 +65,14 @@ unsigned PassGuide::skip(const At& at) {
   }
   const auto run = std::lower_bound(runs_.begin(), runs_.end(), at.t, [](const Run& r, double t) { return r.last < t; });
   if (run->first > at.t) return 0;  // between two runs: the event lies here
-  if (at.previous < run->first) return 0;  // its course was decided across the run's start
+  // Its course was decided across the run's start, or the turn may lie before the run's last step.
+  if (at.previous < run->first || at.t > run->sure) return 0;
   if (at.above != run->above || at.rising != run->rising || at.belowOverHorizon != run->belowOverHorizon) {
     broken = true;
     return 0;
   }
   // The step after the skipped ones lies within the run and the window.
-  unsigned landing = std::min(stepsWithin(at.t, at.step, run->last, false), stepsWithin(at.t, at.step, at.end, true));
+  unsigned landing = std::min(stepsWithin(at.t, at.step, run->sure, false), stepsWithin(at.t, at.step, at.end, true));
   if (landing < 2) return 0;
   unsigned skipped = landing - 1;
   if (at.watchShadow && shadowBefore_ != 0) skipped = std::min(skipped, stepsWithin(at.t, at.step, shadowBefore_, true));

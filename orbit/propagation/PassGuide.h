@@ -44,8 +44,12 @@ class PassGuide {
   bool broken = false;
 
  private:
+  // Kept steps alike in side and course. A run's last step may lie past a turn (a rising step is
+  // only higher than the one before), so the course is certain from its first step to the one
+  // before its last.
   struct Run {
     double first, last;  // day numbers of the first and last kept step
+    double sure;         // the kept step before the last; 0: a run of one step
     bool above, rising, belowOverHorizon;
   };
   std::vector<Run> runs_;

@@ -114,7 +114,7 @@ void expectSamePass(const PassSearchResult& a, const PassSearchResult& b) {
   EXPECT_EQ(a.elevationRising, b.elevationRising);
   EXPECT_EQ(a.altitudeAscending, b.altitudeAscending);
   EXPECT_EQ(a.satActivePass, b.satActivePass);
-  EXPECT_EQ(a.maxElevation, b.maxElevation);
+  EXPECT_EQ(a.maxElevation, b.maxElevation) << a.maxElevation - b.maxElevation << " steps " << a.steps << " " << b.steps;
   EXPECT_EQ(a.secondsToMAXE, b.secondsToMAXE);
   EXPECT_EQ(a.maxETime, b.maxETime);
   EXPECT_EQ(a.secondsToAOS, b.secondsToAOS);
@@ -331,6 +331,28 @@ TEST(PassReuse, DeadSpotCrossingMatchesFullSearches) {
       crossed += seen.deadSpotCrossed;
       EXPECT_GT(reuse.reuses(), seen.cycles * 9 / 10);
     }
+  }
+  EXPECT_GT(crossed, 0) << "no cycle saw a crossing: the case proves nothing";
+}
+
+// A geostationary satellite almost overhead a site by the equator: its elevation turns within a
+// second of a kept step several times a day (a rising step is only higher than the one before: the
+// turn may lie before it), it sways across the site's meridian and back, and the full search walks
+// every second of it (no bound holds so close to the zenith).
+TEST(PassReuse, OverheadGeostationaryMatchesFullSearches) {
+  const SatellitePtr geo = geostationary("GEO OVERHEAD", -75);
+  int crossed = 0;
+  for (const int side : {1, 2}) {
+    SCOPED_TRACE("dead side " + std::to_string(side));
+    SiteRec site;
+    site.setPosition(-0.025, 75, 100);
+    site.deadSpotState = side;
+    // A short reuse span: kept searches at many fractions of a second, each turn falling anywhere
+    // between their steps.
+    PassReuse reuse(15);
+    const Seen seen = walkAndCompare(reuse, *geo, site, {kEpochDay + 0.3, 150, 1.3}, "overhead");
+    crossed += seen.deadSpotCrossed;
+    EXPECT_LE(reuse.fullSearches(), 12);
   }
   EXPECT_GT(crossed, 0) << "no cycle saw a crossing: the case proves nothing";
 }
