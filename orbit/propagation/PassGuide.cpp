@@ -10,6 +10,8 @@ namespace zm::orbit {
 namespace {
 
 constexpr double kSecondDays = 1.0 / 86400.0;
+// Far above the rounding of the computed elevation (a few 1e-14 degrees).
+constexpr double kCourseMargin = 1e-9;
 // The profile entries of two walks twelve steps apart each lie at most six steps apart.
 constexpr double kProfileReach = 6.5 * kSecondDays;
 
@@ -39,14 +41,22 @@ PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double sit
       shadowBefore_(trace.shadowChange != 0 ? trace.shadowBefore : 0),
       deadSpotUnwatchedAfter_(trace.deadSpotUnwatchedAfter),
       stopped_(trace.stopped) {
+  double previousEl = 0;
   for (const PassTrace::Step& s : trace.steps) {
     const bool above = s.elDeg >= 0, below = s.elDeg < overHorizonDegrees;
+    // A change within the rounding of the elevation says nothing of its course: such a step (and
+    // the first, whose change is not kept) stands alone.
+    const bool doubtful = &s == &trace.steps.front() || !(std::fabs(s.elDeg - previousEl) > kCourseMargin);
+    previousEl = s.elDeg;
     Run* last = runs_.empty() ? nullptr : &runs_.back();
-    if (last && last->above == above && last->rising == s.rising && last->belowOverHorizon == below) {
+    if (doubtful) {
+      runs_.push_back({s.t, s.t, 0, above, s.rising, below, true});
+    } else if (last && !last->doubtful && last->above == above && last->rising == s.rising &&
+               last->belowOverHorizon == below) {
       last->sure = last->last;
       last->last = s.t;
     } else {
-      runs_.push_back({s.t, s.t, 0, above, s.rising, below});
+      runs_.push_back({s.t, s.t, 0, above, s.rising, below, false});
     }
   }
   // The line of sight turns at most as fast as the satellite moves over the Earth divided by the

@@ -51,6 +51,7 @@ class PassGuide {
     double first, last;  // day numbers of the first and last kept step
     double sure;         // the kept step before the last; 0: a run of one step
     bool above, rising, belowOverHorizon;
+    bool doubtful;  // a step whose change lies within the rounding
   };
   std::vector<Run> runs_;
   std::vector<PassTrace::ProfileEntry> profile_;

@@ -377,6 +377,14 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           at.watchDeadSpot = deadSpotWatched;
           skip = ctx.guide->skip(at);
           if (ctx.guide->broken) break;
+          // Minute steps and longer are not looked at in between by either walk: a short shadow
+          // another walk stepped over may fall on one of this walk's.
+          if (at.watchShadow && step != kSecond) {
+            for (unsigned k = 1; k <= skip; ++k) {
+              const OrbitStepper::Result sk = stepper.step(advanceTime(t, step, k));
+              if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
+            }
+          }
         }
       } else if (rates.usable && triple && (above || rising) && i >= nextJumpTry) {
         const double spacing1 = (recentTime[1] - recentTime[0]) * 86400.0;
