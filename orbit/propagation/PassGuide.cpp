@@ -63,7 +63,7 @@ PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double sit
   // shortest range.
   const double closest = rates.perigee - siteRadiusKm;
   if (rates.usable && closest > 0 && std::isfinite(rates.earthFixedSpeed))
-    degreesPerSecond_ = rates.earthFixedSpeed / closest * (180.0 / M_PI) * 1.000001;
+    degreesPerSecond_ = rates.earthFixedSpeed / closest / kRadsPerDegree * 1.000001;
 }
 
 unsigned PassGuide::skip(const At& at) {

@@ -5,8 +5,10 @@
 // guided by it walks its own steps from its own start, evaluates them near each of those places and
 // jumps over the steps in between, so its results are those of a full search of its start.
 //
-// Between two kept steps of a run the elevation is taken to keep the course the run shows; an
-// evaluated step that contradicts a run marks the guide broken, and its search is not used.
+// Between two kept steps of a run the elevation is taken to keep the course the run shows (no
+// satellite turns twice within a step); a step whose change lies within the rounding shows no
+// course. An evaluated step that contradicts a run marks the guide broken, and its search is not
+// used.
 
 #include "orbit/propagation/PassBounds.h"
 #include "orbit/propagation/PassSearch.h"

@@ -83,7 +83,6 @@ PassSearchResult PassReuse::fullSearch(const SatelliteObject& sat, double lookAh
   const double siteRadius = 6378.2 + std::max(site.geometry()->siteAltitude_kM, 0.0);
   Kept kept;
   kept.key = key;
-  kept.t0 = ctx.t0;
   kept.validUntil = ctx.t0 + span_;
   kept.windowEnd = windowEnd;
   kept.eclipsedAtStart = r.eclipsed;

@@ -53,7 +53,6 @@ class PassReuse {
   };
   struct Kept {
     Key key;
-    double t0 = 0;  // day number of the full search's start
     double validUntil = 0;
     double windowEnd = 0;
     bool eclipsedAtStart = false;

@@ -333,7 +333,6 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         if (ctx.trace) ctx.trace->stopped = true;
         break;
       }
-      if (ctx.presentOnly && i >= 3) break;
       prevEl = elDeg;
       prevAlt = altitude;
       prevLon = lonDeg;

@@ -55,8 +55,6 @@ struct PassSearchContext {
   bool deadSpotAlreadyCrossed = false;
   // Local hour (0..23) of program seconds; the system's local time zone when empty.
   std::function<int(double programSeconds)> hourOfDayLocal;
-  // Stop after the third step: the present position, its course and nothing of the pass.
-  bool presentOnly = false;
   // When set, the search keeps its way there.
   PassTrace* trace = nullptr;
   // When set, the search jumps where the guide's kept search shows nothing can happen, instead of
