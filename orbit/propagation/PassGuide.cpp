@@ -40,7 +40,8 @@ PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double sit
       crossings_(trace.meridianCrossings),
       shadowBefore_(trace.shadowChange != 0 ? trace.shadowBefore : 0),
       deadSpotUnwatchedAfter_(trace.deadSpotUnwatchedAfter),
-      stopped_(trace.stopped) {
+      stopped_(trace.stopped),
+      rates_(rates) {
   double previousEl = 0;
   for (const PassTrace::Step& s : trace.steps) {
     const bool above = s.elDeg >= 0, below = s.elDeg < overHorizonDegrees;
@@ -107,10 +108,10 @@ unsigned PassGuide::skip(const At& at) {
   return skipped;
 }
 
-std::optional<int> PassGuide::profileValue(double t) const {
+std::optional<int> PassGuide::profileValue(double t) {
   if (degreesPerSecond_ <= 0 || profile_.empty()) return std::nullopt;
-  const auto next = std::lower_bound(profile_.begin(), profile_.end(), t,
-                                     [](const PassTrace::ProfileEntry& e, double at) { return e.t < at; });
+  while (profileCursor_ < profile_.size() && profile_[profileCursor_].t < t) ++profileCursor_;
+  const auto next = profile_.begin() + static_cast<std::ptrdiff_t>(profileCursor_);
   const PassTrace::ProfileEntry* nearest = nullptr;
   if (next != profile_.end()) nearest = &*next;
   if (next != profile_.begin() && (!nearest || t - (next - 1)->t < nearest->t - t)) nearest = &*(next - 1);

@@ -41,9 +41,18 @@ class PassGuide {
 
   // The rounded profile value at t (a step within a run above the horizon) when the nearest kept
   // entry proves it: the motion cannot carry the elevation over a rounding edge between the two.
-  std::optional<int> profileValue(double t) const;
+  // Asked in time order within one search.
+  std::optional<int> profileValue(double t);
 
+  // Before each search it guides.
+  void start() {
+    broken = false;
+    profileCursor_ = 0;
+  }
   bool broken = false;
+
+  // Bounds on the satellite's motion over the kept window.
+  const OrbitRates& rates() const { return rates_; }
 
  private:
   // Kept steps alike in side and course. A run's last step may lie past a turn (a rising step is
@@ -57,10 +66,12 @@ class PassGuide {
   };
   std::vector<Run> runs_;
   std::vector<PassTrace::ProfileEntry> profile_;
+  size_t profileCursor_ = 0;  // the first entry not before the last time asked
   std::vector<PassTrace::Crossing> crossings_;
   double shadowBefore_ = 0;          // the kept step before the first shadow change; 0: none
   double deadSpotUnwatchedAfter_ = 0;  // past this the kept walk stopped watching the meridian
   bool stopped_ = false;
+  OrbitRates rates_;
   double degreesPerSecond_ = 0;  // bound on the elevation's rate; 0: unbounded
 };
 

@@ -100,7 +100,7 @@ std::optional<PassSearchResult> PassReuse::guided(const SatelliteObject& sat, do
   const bool shadowWatched = sat.name() != QLatin1String("Sun") && ctx.sun.has_value();
   if (shadowWatched && kept.shadowChange != 0 && kept.shadowChange <= ctx.t0) return std::nullopt;
   PassSearchContext guidedContext = ctx;
-  kept.guide.broken = false;
+  kept.guide.start();
   guidedContext.guide = &kept.guide;
   PassSearchResult r = searchPass(sat, lookAhead, utc, site, guidedContext);
   if (kept.guide.broken || (shadowWatched && r.eclipsed != kept.eclipsedAtStart)) return std::nullopt;

@@ -173,7 +173,9 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     const SiteFrame frame(*geometry);
     // The walk below is the one-second walk of the search; where the bounds show that the next steps
     // cannot change any result, it jumps over them to the very time the walk would have reached.
-    const OrbitRates rates = orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
+    // A guided search jumps by its guide alone.
+    const OrbitRates rates =
+        ctx.guide ? OrbitRates{} : orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
     const double siteEast = -geometry->siteLongDegs;
     const double overHorizonRads = overHorizon * kRadsPerDegree;
 
@@ -377,10 +379,14 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           skip = ctx.guide->skip(at);
           if (ctx.guide->broken) break;
           // Minute steps and longer are not looked at in between by either walk: a short shadow
-          // another walk stepped over may fall on one of this walk's.
-          if (at.watchShadow && step != kSecond) {
+          // another walk stepped over may fall on one of this walk's. Past what the bounds prove
+          // from here, each is looked at.
+          if (at.watchShadow && step != kSecond && skip != 0) {
+            const double proven = shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun);
             for (unsigned k = 1; k <= skip; ++k) {
-              const OrbitStepper::Result sk = stepper.step(advanceTime(t, step, k));
+              const double tk = advanceTime(t, step, k);
+              if ((tk - t) * 86400.0 <= proven) continue;
+              const OrbitStepper::Result sk = stepper.step(tk);
               if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
             }
           }
