@@ -3,19 +3,17 @@
 //
 // A pass found, or the certainty that none starts within the look-ahead, stays true as time goes on,
 // until the elements, the site or a jump of time change it. So the search is run in full only now and
-// then, over a window longer than the look-ahead by the reuse span, and keeps what it saw on its way
-// (its steps, apogee steps, profile entries and the first change of the shadow). In between, every
-// cycle computes the present position afresh (the first three steps of the search) and reads the
-// rest from what was kept, for its own window: seconds from now are recomputed each cycle from the
-// kept times. The events land on the kept search's steps, so they may differ from those of a full
-// search of this cycle by the step of the walk that found them (one second in a pass).
+// then, over a window longer than the look-ahead by the reuse span, and keeps what it saw on its way.
+// In between, every cycle walks its own steps from its own start, guided by the kept search (see
+// PassGuide): it evaluates them only near where something happens and jumps over the rest, so each
+// cycle's results are those of a full search of it.
 //
 // A full search is run again when: the elements, the site's position, minimum elevation,
 // overHorizonDegrees or dead-spot side, the look-ahead, the Sun's presence or the satellite's role
-// change; time went back or jumped ahead; the reuse span ran out; the pass kept has ended; the shadow
-// state changed. Every crossing of the dead spot is kept, since the site's flag may be reset between
-// cycles.
+// change; time went back or jumped ahead; the reuse span ran out; the shadow state changed; the
+// cycle's walk goes on past where the kept one stopped after its pass, or contradicts it.
 
+#include "orbit/propagation/PassGuide.h"
 #include "orbit/propagation/PassSearch.h"
 
 #include <QString>
@@ -53,32 +51,21 @@ class PassReuse {
     bool main, withSun;
     bool operator==(const Key&) const = default;
   };
-  // Consecutive kept steps on the same side of the horizon and of overHorizonDegrees, rising or
-  // falling alike: what a walk over them finds is decided by their ends.
-  struct Run {
-    double first, last;      // day numbers of the first and last step
-    double elFirst, elLast;  // degrees
-    bool above, rising, belowOverHorizon;
-  };
-  static std::vector<Run> runsOf(const std::vector<PassTrace::Step>& steps, double overHorizon);
-
   struct Kept {
     Key key;
-    double t0 = 0;       // day number of the full search's start
     double validUntil = 0;
     double windowEnd = 0;
     bool eclipsedAtStart = false;
-    PassTrace trace;  // its steps replaced by runs
-    std::vector<Run> runs;
+    double shadowChange = 0;
+    PassGuide guide;
   };
 
   static Key keyOf(const SatelliteObject& sat, double lookAhead, const SiteRec& site, const PassSearchContext& ctx);
   PassSearchResult fullSearch(const SatelliteObject& sat, double lookAhead, double utc, const SiteRec& site,
                               const PassSearchContext& ctx, const Key& key);
-  // Completes `present` (a search stopped after its third step) from the kept search; false when the
-  // kept search does not cover this cycle's window.
-  bool fromKept(const SatelliteObject& sat, double lookAhead, double utc, const SiteRec& site,
-                const PassSearchContext& ctx, PassSearchResult& present) const;
+  // The search of this cycle guided by the kept one; empty when that does not serve this cycle.
+  std::optional<PassSearchResult> guided(const SatelliteObject& sat, double lookAhead, double utc,
+                                         const SiteRec& site, const PassSearchContext& ctx);
 
   double span_;  // days
   std::optional<Kept> kept_;

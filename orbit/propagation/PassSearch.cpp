@@ -3,6 +3,7 @@
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/GridTime.h"
 #include "orbit/propagation/PassBounds.h"
+#include "orbit/propagation/PassGuide.h"
 #include "platform/log.h"
 
 #include <QDateTime>
@@ -96,6 +97,40 @@ double apogeeSnapSpan(double M, double eccentricity, double maxMeanMotion) {
   return ahead / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
 }
 
+// The last of the n steps after t (day numbers, `step` apart) at which the mean anomaly is in the
+// apogee window; 0 when none. The revolutions grow with time, so only the steps where they pass
+// a half turn need looking at.
+unsigned lastApogeeStep(const KepObject& kep, const OrbitStepper& stepper, double t, double step, unsigned n) {
+  const auto at = [&](unsigned k) { return advanceTime(t, step, k); };
+  const auto revolutions = [&](double tk) {
+    const double dt = tk - kep.epochDay;
+    return kep.referenceOrbit + dt * (kep.epochMeanMotion + kep.orbitalDecay * dt);
+  };
+  const auto isApogee = [&](unsigned k) { return nearApogee(meanAnomalyDegrees(stepper.meanAnomaly(at(k)))); };
+  const double first = at(1), last = at(n);
+  const auto growing = [&](double tk) { return kep.epochMeanMotion + 2 * kep.orbitalDecay * (tk - kep.epochDay) > 0; };
+  if (!growing(first) || !growing(last) || !std::isfinite(revolutions(first)) || !std::isfinite(revolutions(last))) {
+    for (unsigned k = n; k >= 1; --k)
+      if (isApogee(k)) return k;
+    return 0;
+  }
+  // The window is 0.2 degrees wide; the margin covers the rounding of the two computations.
+  constexpr double kHalfWindow = 0.1 / 360.0 + 1e-7;
+  const double r1 = revolutions(first), rn = revolutions(last);
+  unsigned found = 0;
+  for (double centre = std::floor(r1 - 0.5 - kHalfWindow) + 0.5; centre <= rn + kHalfWindow; centre += 1.0) {
+    unsigned lo = 1, hi = n + 1;  // the first step at or past the window's start
+    while (lo < hi) {
+      const unsigned mid = lo + (hi - lo) / 2;
+      if (revolutions(at(mid)) >= centre - kHalfWindow) hi = mid;
+      else lo = mid + 1;
+    }
+    for (unsigned k = lo; k <= n && revolutions(at(k)) <= centre + kHalfWindow; ++k)
+      if (isApogee(k)) found = k;
+  }
+  return found;
+}
+
 }  // namespace
 
 ChannelPtr searchChannel(const SatelliteObject& sat) {
@@ -138,7 +173,9 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     const SiteFrame frame(*geometry);
     // The walk below is the one-second walk of the search; where the bounds show that the next steps
     // cannot change any result, it jumps over them to the very time the walk would have reached.
-    const OrbitRates rates = orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
+    // A guided search jumps by its guide alone.
+    const OrbitRates rates =
+        ctx.guide ? OrbitRates{} : orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
     const double siteEast = -geometry->siteLongDegs;
     const double overHorizonRads = overHorizon * kRadsPerDegree;
 
@@ -150,6 +187,8 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     bool inPass = false, passEnded = false;
     int passCount = 0;
     double prevEl = 0, prevAlt = 0, prevLon = 0;
+    double prevT = t0;      // the last evaluated step
+    double prevGridT = t0;  // the step before the present one, evaluated or jumped over
     bool storedEclipsed = false;
     double elevationAtStart = 0, rangeAtStart = 0;
     // The last three evaluated steps, when they were consecutive one-second steps.
@@ -222,7 +261,10 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           const bool shadow = ctx.sun ? eclipsed(s.position, s.radius, *ctx.sun) : false;
           if (shadow != storedEclipsed) {
             r.secondsToECL = truncated(seconds);
-            if (ctx.trace && r.secondsToECL != 0) ctx.trace->shadowChange = t;
+            if (ctx.trace && r.secondsToECL != 0) {
+              ctx.trace->shadowChange = t;
+              ctx.trace->shadowBefore = prevT;
+            }
           }
           shadowAsStored = shadow == storedEclipsed;
         }
@@ -239,7 +281,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         if (i % 12 == 0) {
           const int value = static_cast<int>(roundedProfileValue(elDeg));
           if (r.passElevs.size() <= 1199) r.passElevs.push_back(value);
-          if (ctx.trace) ctx.trace->profile.push_back({t, value});
+          if (ctx.trace) ctx.trace->profile.push_back({t, elDeg});
         }
         if (aosSecs == kNoPassSeconds) {
           aosSecs = seconds;
@@ -268,10 +310,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
       }
 
       const double meanDeg = meanAnomalyDegrees(s.meanAnomaly);
-      if (nearApogee(meanDeg)) {
-        r.apogeeTime = truncated(seconds) + utc;
-        if (ctx.trace) ctx.trace->apogeeSteps.push_back(t);
-      }
+      if (nearApogee(meanDeg)) r.apogeeTime = truncated(seconds) + utc;
 
       const bool deadSpotWatched = ctx.isMainSatellite && (deadSpotState == 1 || deadSpotState == 2) &&
                                    !deadSpotCrossed && passCount <= 1;
@@ -279,23 +318,27 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           crossedMeridian(prevLon, lonDeg, siteEast) &&
           ((deadSpotState == 1 && geometry->siteLatDegs > latDeg) ||
            (deadSpotState == 2 && geometry->siteLatDegs <= latDeg))) {
-        // A trace keeps every crossing: a later start may have missed the first.
-        if (ctx.trace) {
-          ctx.trace->deadSpotCrossings.push_back(t);
-        } else {
+        // A traced walk watches on: a later start may have missed the first crossing.
+        if (!ctx.trace) {
           deadSpotCrossed = true;
           r.deadSpotCrossed = true;
         }
+      }
+      if (ctx.trace && ctx.isMainSatellite && i >= 2) {
+        // Every crossing of the meridian, for a later walk that watches where this one did not.
+        if (crossedMeridian(prevLon, lonDeg, siteEast)) ctx.trace->meridianCrossings.push_back({prevT, t});
+        if ((deadSpotState == 1 || deadSpotState == 2) && passCount > 1 && ctx.trace->deadSpotUnwatchedAfter == 0)
+          ctx.trace->deadSpotUnwatchedAfter = t;
       }
 
       if (passEnded && elDeg < overHorizon) {
         if (ctx.trace) ctx.trace->stopped = true;
         break;
       }
-      if (ctx.presentOnly && i >= 3) break;
       prevEl = elDeg;
       prevAlt = altitude;
       prevLon = lonDeg;
+      prevT = t;
 
       // Keep the last three steps when they follow one another a second apart.
       const bool follows = recentIndex[2] + 1 == i && i > 1;
@@ -321,7 +364,34 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
       const bool triple = recentIndex[0] != 0 && recentIndex[0] + 2 == i && recentBySecond[1] && recentBySecond[2] &&
                           step == kSecond && i >= 3;
       unsigned skip = 0;
-      if (rates.usable && triple && (above || rising) && i >= nextJumpTry) {
+      if (ctx.guide) {
+        if (i >= 3) {
+          PassGuide::At at;
+          at.t = t;
+          at.previous = prevGridT;
+          at.step = step;
+          at.end = tEnd;
+          at.above = above;
+          at.rising = rising;
+          at.belowOverHorizon = elDeg < overHorizon;
+          at.watchShadow = !isSun && r.secondsToECL == 0 && ctx.sun;
+          at.watchDeadSpot = deadSpotWatched;
+          skip = ctx.guide->skip(at);
+          if (ctx.guide->broken) break;
+          // Minute steps and longer are not looked at in between by either walk: a short shadow
+          // another walk stepped over may fall on one of this walk's. Past what the bounds prove
+          // from here, each is looked at.
+          if (at.watchShadow && step != kSecond && skip != 0) {
+            const double proven = shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun);
+            for (unsigned k = 1; k <= skip; ++k) {
+              const double tk = advanceTime(t, step, k);
+              if ((tk - t) * 86400.0 <= proven) continue;
+              const OrbitStepper::Result sk = stepper.step(tk);
+              if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
+            }
+          }
+        }
+      } else if (rates.usable && triple && (above || rising) && i >= nextJumpTry) {
         const double spacing1 = (recentTime[1] - recentTime[0]) * 86400.0;
         const double spacing2 = (recentTime[2] - recentTime[1]) * 86400.0;
         const int direction = rising ? 1 : -1;
@@ -355,7 +425,30 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           jumpBackOff = std::min(2 * jumpBackOff, 16u);
         }
       }
-      if (skip != 0) {
+      if (skip != 0 && ctx.guide) {
+        // The skipped steps of a guided walk: profile entries are read from the kept search where
+        // it proves them and computed elsewhere; the apogee window is looked for where the mean
+        // anomaly passes it.
+        if (above) {
+          for (unsigned k = 12 - i % 12; k <= skip && r.passElevs.size() <= 1199; k += 12) {
+            const double tp = advanceTime(t, step, k);
+            if (const std::optional<int> kept = ctx.guide->profileValue(tp)) {
+              r.passElevs.push_back(*kept);
+            } else {
+              const double el = frame.elevation(stepper.step(tp), siderealLookAngle(tp, D, g)) * kDegreesPerRad;
+              r.passElevs.push_back(static_cast<int>(roundedProfileValue(el)));
+              if (el > maxEl) maxEl = el;
+            }
+          }
+        }
+        if (const unsigned k = lastApogeeStep(kep, stepper, t, step, skip))
+          r.apogeeTime = truncated((advanceTime(t, step, k) - t0) * 86400.0) + utc;
+        t = advanceTime(t, step, skip);
+        i += skip;
+        forcedCourse = true;
+        forcedRising = rising;
+        ++r.jumps;
+      } else if (skip != 0) {
         // The skipped steps: profile entries are computed where they fall; the apogee window is
         // looked for step by step only when the mean anomaly can reach it.
         const double span = (advanceTime(t, kSecond, skip) - t) * 86400.0;
@@ -369,7 +462,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         const auto addProfile = [&](double at, double el) {
           const int value = static_cast<int>(roundedProfileValue(el));
           if (r.passElevs.size() <= 1199) r.passElevs.push_back(value);
-          if (ctx.trace) ctx.trace->profile.push_back({at, value});
+          if (ctx.trace) ctx.trace->profile.push_back({at, el});
           if (el > maxEl) maxEl = el;
         };
         const unsigned firstProfileStep = (above && profileOpen()) ? ((i / 12) + 1) * 12 : 0;
@@ -379,7 +472,6 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
             ++ik;
             if (nearApogee(meanAnomalyDegrees(stepper.meanAnomaly(tk)))) {
               r.apogeeTime = truncated((tk - t0) * 86400.0) + utc;
-              if (ctx.trace) ctx.trace->apogeeSteps.push_back(tk);
             }
             if (above && ik % 12 == 0 && profileOpen())
               addProfile(tk, frame.elevation(stepper.step(tk), siderealLookAngle(tk, D, g)) * kDegreesPerRad);
@@ -397,6 +489,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         ++r.jumps;
       }
       arrivedBy = skip != 0 ? 0 : step;
+      prevGridT = t;
       t += step;
       ++i;
     }

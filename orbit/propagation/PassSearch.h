@@ -20,8 +20,8 @@
 
 namespace zm::orbit {
 
-// What a search saw on its way, kept so that its results can be read again for a later start (see
-// PassReuse). Times are day numbers.
+// What a search saw on its way, kept so that a later search of its window can be guided by it (see
+// PassGuide). Times are day numbers.
 struct PassTrace {
   struct Step {
     double t;
@@ -30,15 +30,22 @@ struct PassTrace {
   };
   struct ProfileEntry {
     double t;
-    int value;
+    double elDeg;  // before rounding
   };
-  std::vector<Step> steps;          // every step computed after the first, in time order
-  std::vector<double> apogeeSteps;  // every step at apogee, jumped ones included
+  // Two evaluated steps of the main satellite's ground track on either side of the site's meridian.
+  struct Crossing {
+    double before, at;
+  };
+  std::vector<Step> steps;            // every step computed after the first, in time order
   std::vector<ProfileEntry> profile;  // every profile entry, past the profile's own limit too
-  std::vector<double> deadSpotCrossings;  // every step at which the dead spot was crossed
-  double shadowChange = 0;          // the step at which the shadow state first changed; 0: none
-  bool stopped = false;             // the walk ended after a pass, before the window's end
+  std::vector<Crossing> meridianCrossings;
+  double shadowChange = 0;            // the step at which the shadow state first changed; 0: none
+  double shadowBefore = 0;            // the evaluated step before it
+  double deadSpotUnwatchedAfter = 0;  // the last step at which the dead spot was still watched; 0: always
+  bool stopped = false;               // the walk ended after a pass, before the window's end
 };
+
+class PassGuide;
 
 struct PassSearchContext {
   double t0 = 0;                 // day number of the search start (mCurrentTime)
@@ -48,10 +55,11 @@ struct PassSearchContext {
   bool deadSpotAlreadyCrossed = false;
   // Local hour (0..23) of program seconds; the system's local time zone when empty.
   std::function<int(double programSeconds)> hourOfDayLocal;
-  // Stop after the third step: the present position, its course and nothing of the pass.
-  bool presentOnly = false;
   // When set, the search keeps its way there.
   PassTrace* trace = nullptr;
+  // When set, the search jumps where the guide's kept search shows nothing can happen, instead of
+  // where its own bounds prove it.
+  PassGuide* guide = nullptr;
 };
 
 struct PassSearchResult {

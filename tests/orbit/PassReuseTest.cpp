@@ -1,10 +1,8 @@
-// The pass search reused between cycles: walked second by second (and at the cycle's tenth of a
-// second), every cycle's results must be those of a full search of that cycle. The present is
-// computed afresh and must match to the bit; the events come from the kept search's steps and may lie
-// one step of the walk apart (a second in a pass, the coarse step where the walk strides below the
-// horizon).
+// The pass search reused between cycles: walked second by second (and at fractions of a second),
+// every cycle's results must be those of a full search of that cycle, to the bit.
 
 #include "orbit/catalogue/ElementSets.h"
+#include "orbit/catalogue/SunMoon.h"
 #include "orbit/propagation/PassReuse.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace zm::orbit {
@@ -78,55 +77,56 @@ PassSearchContext mainContext(double t0) {
   return ctx;
 }
 
-// Within `tolerance` seconds, or both without the event.
-void expectNear(double reused, double fresh, double none, double tolerance, const char* what) {
-  if (reused == none || fresh == none) EXPECT_EQ(reused, fresh) << what;
-  else EXPECT_NEAR(reused, fresh, tolerance) << what;
+void expectSameVector(const Vec3& a, const Vec3& b, const char* what) {
+  EXPECT_EQ(a.x, b.x) << what;
+  EXPECT_EQ(a.y, b.y) << what;
+  EXPECT_EQ(a.z, b.z) << what;
 }
 
-// Each profile entry lies between the full search's neighbouring entries, give or take the rounding:
-// the kept entries are at most half a profile interval (six steps) from this cycle's.
-void expectSameProfile(const ElevationProfile& reused, const ElevationProfile& fresh) {
-  ASSERT_LE(std::abs(static_cast<long>(reused.size()) - static_cast<long>(fresh.size())), 1L)
-      << reused.size() << " against " << fresh.size();
-  for (size_t j = 0; j < reused.size() && !fresh.empty(); ++j) {
-    const size_t from = j == 0 ? 0 : j - 1, to = std::min(j + 1, fresh.size() - 1);
-    const int low = *std::min_element(fresh.begin() + static_cast<long>(std::min(from, to)), fresh.begin() + static_cast<long>(to) + 1);
-    const int high = *std::max_element(fresh.begin() + static_cast<long>(std::min(from, to)), fresh.begin() + static_cast<long>(to) + 1);
-    ASSERT_GE(reused[j], low - 1) << "entry " << j;
-    ASSERT_LE(reused[j], high + 1) << "entry " << j;
-  }
-}
-
-void expectSamePass(const PassSearchResult& a, const PassSearchResult& b, double coarseSeconds) {
-  // The present, computed afresh: to the bit.
+// Every result of the search, to the bit; only the counts of the work done (evaluations, jumps) may
+// differ, since saving that work is the point.
+void expectSamePass(const PassSearchResult& a, const PassSearchResult& b) {
   EXPECT_EQ(a.computedPresent, b.computedPresent);
+  EXPECT_EQ(a.isMainSatellite, b.isMainSatellite);
   EXPECT_EQ(a.satVelocity, b.satVelocity);
   EXPECT_EQ(a.satRange, b.satRange);
+  EXPECT_EQ(a.satOrbitRadius, b.satOrbitRadius);
+  EXPECT_EQ(a.trueAnomaly, b.trueAnomaly);
+  EXPECT_EQ(a.meanAnomaly, b.meanAnomaly);
+  EXPECT_EQ(a.satAltitude, b.satAltitude);
+  EXPECT_EQ(a.subSatPtLatitudeRads, b.subSatPtLatitudeRads);
+  EXPECT_EQ(a.subSatPtLatitudeDegs, b.subSatPtLatitudeDegs);
+  EXPECT_EQ(a.subSatPtLongitudeRads, b.subSatPtLongitudeRads);
+  EXPECT_EQ(a.subSatPtLongitudeDegs, b.subSatPtLongitudeDegs);
+  EXPECT_EQ(a.elevationRads, b.elevationRads);
   EXPECT_EQ(a.elevationDegs, b.elevationDegs);
   EXPECT_EQ(a.azimuthDegs, b.azimuthDegs);
-  EXPECT_EQ(a.subSatPtLongitudeDegs, b.subSatPtLongitudeDegs);
+  expectSameVector(a.position, b.position, "position");
+  expectSameVector(a.velocity, b.velocity, "velocity");
   EXPECT_EQ(a.currentOrbit, b.currentOrbit);
   EXPECT_EQ(a.eclipsed, b.eclipsed);
+  EXPECT_EQ(a.pathLoss, b.pathLoss);
+  EXPECT_EQ(a.pathLossComputed, b.pathLossComputed);
+  EXPECT_EQ(a.oldSubPointComputed, b.oldSubPointComputed);
+  EXPECT_EQ(a.oldSubSatPtLatitudeRads, b.oldSubSatPtLatitudeRads);
+  EXPECT_EQ(a.oldSubSatPtLongitudeRads, b.oldSubSatPtLongitudeRads);
   EXPECT_EQ(a.reachedStep3, b.reachedStep3);
   EXPECT_EQ(a.elevationRising, b.elevationRising);
   EXPECT_EQ(a.altitudeAscending, b.altitudeAscending);
-  EXPECT_EQ(a.pathLossComputed, b.pathLossComputed);
-  EXPECT_EQ(a.pathLoss, b.pathLoss);
-  EXPECT_EQ(a.deadSpotCrossed, b.deadSpotCrossed);
-  // The pass: the same events, a step of the walk apart at most.
   EXPECT_EQ(a.satActivePass, b.satActivePass);
-  expectNear(a.secondsToAOS, b.secondsToAOS, kNoPassSeconds, 1.0, "secondsToAOS");
-  expectNear(a.aosTime, b.aosTime, 0, 1.0, "aosTime");
-  EXPECT_EQ(a.secondsToAOS == 0, b.secondsToAOS == 0) << "in a pass";
-  expectNear(a.maxElevation, b.maxElevation, kNoPassElevation, 0.05, "maxElevation");
-  expectNear(a.secondsToMAXE, b.secondsToMAXE, 0, 2.0, "secondsToMAXE");
-  expectNear(a.maxETime, b.maxETime, 0, 2.0, "maxETime");
-  expectNear(a.losTime, b.losTime, 0, 2.0, "losTime");
-  EXPECT_NEAR(static_cast<double>(a.passLength), static_cast<double>(b.passLength), 2.0) << "passLength";
-  expectNear(a.secondsToECL, b.secondsToECL, 0, coarseSeconds + 2.0, "secondsToECL");
-  expectNear(a.apogeeTime, b.apogeeTime, 0, coarseSeconds + 2.0, "apogeeTime");
-  expectSameProfile(a.passElevs, b.passElevs);
+  EXPECT_EQ(a.maxElevation, b.maxElevation) << a.maxElevation - b.maxElevation << " steps " << a.steps << " " << b.steps;
+  EXPECT_EQ(a.secondsToMAXE, b.secondsToMAXE);
+  EXPECT_EQ(a.maxETime, b.maxETime);
+  EXPECT_EQ(a.secondsToAOS, b.secondsToAOS);
+  EXPECT_EQ(a.aosTime, b.aosTime);
+  EXPECT_EQ(a.losTime, b.losTime);
+  EXPECT_EQ(a.passLength, b.passLength);
+  EXPECT_EQ(a.secondsToECL, b.secondsToECL);
+  EXPECT_EQ(a.apogeeTime, b.apogeeTime);
+  EXPECT_EQ(a.passElevs, b.passElevs);
+  EXPECT_EQ(a.deadSpotCrossed, b.deadSpotCrossed);
+  EXPECT_EQ(a.steps, b.steps);
+  EXPECT_EQ(a.squint.has_value(), b.squint.has_value());
 }
 
 struct Walk {
@@ -135,21 +135,32 @@ struct Walk {
   double step = 1;   // seconds
 };
 
-// Walks the span, comparing every cycle; returns the number of cycles.
-int walkAndCompare(PassReuse& reuse, const SatelliteObject& sat, SiteRec& site, const Walk& w, double coarseSeconds,
-                   const std::string& what) {
+// What the walk saw of the full searches it compared with.
+struct Seen {
   int cycles = 0;
-  for (double s = 0; s <= w.seconds; s += w.step, ++cycles) {
-    const double t0 = w.from + s * kSecondDays;
-    const PassSearchContext ctx = mainContext(t0);
+  int deadSpotCrossed = 0;
+  int apogee = 0;  // cycles whose walk found an apogee
+};
+
+// Walks the span, comparing every cycle with a full search of it; stops at the first cycle that
+// differs.
+Seen walkAndCompare(PassReuse& reuse, const SatelliteObject& sat, SiteRec& site, const Walk& w,
+                    const std::string& what, const std::function<void(PassSearchContext&)>& adjust = {}) {
+  Seen seen;
+  for (int n = 0; n * w.step <= w.seconds; ++n, ++seen.cycles) {
+    const double t0 = w.from + n * w.step * kSecondDays;
+    PassSearchContext ctx = mainContext(t0);
+    if (adjust) adjust(ctx);
     const double utc = programSecondsOf(t0);
     const PassSearchResult reused = reuse.search(sat, kMainLookAhead, utc, site, ctx);
     const PassSearchResult fresh = searchPass(sat, kMainLookAhead, utc, site, ctx);
-    SCOPED_TRACE(what + " at " + std::to_string(s) + " s");
-    expectSamePass(reused, fresh, coarseSeconds);
-    if (::testing::Test::HasFatalFailure()) return cycles;
+    seen.deadSpotCrossed += fresh.deadSpotCrossed;
+    seen.apogee += fresh.apogeeTime != 0;
+    SCOPED_TRACE(what + " at " + std::to_string(n * w.step) + " s");
+    expectSamePass(reused, fresh);
+    if (::testing::Test::HasFailure()) return seen;
   }
-  return cycles;
+  return seen;
 }
 
 TEST(PassReuse, GeostationaryInViewMatchesFullSearchesAndSearchesRarely) {
@@ -157,13 +168,14 @@ TEST(PassReuse, GeostationaryInViewMatchesFullSearchesAndSearchesRarely) {
   SiteRec site;
   site.setPosition(45, 75, 100);
   PassReuse reuse(300);
-  const int cycles = walkAndCompare(reuse, *geo, site, {kEpochDay + 0.3, 1200}, 600, "in view");
-  EXPECT_GT(reuse.reuses(), cycles - 10);
+  const Seen seen = walkAndCompare(reuse, *geo, site, {kEpochDay + 0.3, 1200}, "in view");
+  EXPECT_GT(reuse.reuses(), seen.cycles - 10);
   EXPECT_LE(reuse.fullSearches(), 5);
   // It stays in view: a pass in progress to the window's end, never ending.
   const PassSearchResult last = searchPass(*geo, kMainLookAhead, 0, site, mainContext(kEpochDay + 0.3));
   EXPECT_EQ(last.secondsToAOS, 0);
   EXPECT_EQ(last.losTime, 0);
+  EXPECT_EQ(last.passElevs.size(), 1200u);
 }
 
 TEST(PassReuse, GeostationaryNeverRisingMatchesFullSearches) {
@@ -171,10 +183,41 @@ TEST(PassReuse, GeostationaryNeverRisingMatchesFullSearches) {
   SiteRec site;
   site.setPosition(45, 75, 100);
   PassReuse reuse(300);
-  const int cycles = walkAndCompare(reuse, *geo, site, {kEpochDay + 0.7, 1200}, 600, "never rises");
-  EXPECT_GT(reuse.reuses(), cycles - 10);
+  const Seen seen = walkAndCompare(reuse, *geo, site, {kEpochDay + 0.7, 1200}, "never rises");
+  EXPECT_GT(reuse.reuses(), seen.cycles - 10);
   const PassSearchResult last = searchPass(*geo, kMainLookAhead, 0, site, mainContext(kEpochDay + 0.7));
   EXPECT_EQ(last.secondsToAOS, kNoPassSeconds);
+}
+
+// Profile values are read from the kept search only where no rounding edge lies within reach: a
+// geostationary satellite whose elevation stays within a few thousandths of a degree of 37.5
+// rounds its entries to 37 or 38 as it sways, and each cycle must have every entry as its own walk
+// rounds it.
+TEST(PassReuse, ProfileValuesAtARoundingEdgeAreThoseOfTheCyclesOwnWalk) {
+  const SatellitePtr geo = geostationary("GEO EDGE", -75);
+  const double t0 = kEpochDay + 0.3;
+  // The site's latitude at which half of the profile's entries round up to 38 (the elevation falls
+  // with the latitude there).
+  const auto profileAt = [&](double latitude) {
+    SiteRec site;
+    site.setPosition(latitude, 75, 100);
+    return searchPass(*geo, kMainLookAhead, 0, site, mainContext(t0)).passElevs;
+  };
+  double low = 30, high = 60;
+  for (int n = 0; n < 50; ++n) {
+    const ElevationProfile p = profileAt((low + high) / 2);
+    (std::count(p.begin(), p.end(), 38) > 600 ? low : high) = (low + high) / 2;
+  }
+  SiteRec site;
+  site.setPosition(low, 75, 100);
+  const PassSearchResult first = searchPass(*geo, kMainLookAhead, 0, site, mainContext(t0));
+  const auto count = [&](int value) { return std::count(first.passElevs.begin(), first.passElevs.end(), value); };
+  ASSERT_GT(count(37), 10);
+  ASSERT_GT(count(38), 10);
+
+  PassReuse reuse(300);
+  const Seen seen = walkAndCompare(reuse, *geo, site, {t0, 120, 0.7}, "at the edge");
+  EXPECT_GT(reuse.reuses(), seen.cycles - 5);
 }
 
 // The ISS's next pass over the site after the given day number: its AOS and LOS (day numbers).
@@ -197,14 +240,121 @@ TEST(PassReuse, LowSatelliteAcrossRiseAndSetMatchesFullSearches) {
     PassReuse reuse;
     // Second by second from before the rise to well after the set, then at the cycle's tenth of a
     // second around the next rise.
-    const int cycles =
-        walkAndCompare(reuse, *sat, site, {aos - 150 * kSecondDays, (los - aos) * 86400 + 600}, 60, "pass");
-    EXPECT_GT(reuse.reuses(), cycles / 2);
-    // The pass that ended was not reused past its set: a full search followed it.
+    const Seen seen = walkAndCompare(reuse, *sat, site, {aos - 150 * kSecondDays, (los - aos) * 86400 + 600}, "pass");
+    EXPECT_GT(reuse.reuses(), seen.cycles * 9 / 10);
+    // The kept walk stops after its pass: the cycles after the set search in full again.
     EXPECT_GE(reuse.fullSearches(), 2);
     const auto [aos2, los2] = nextPass(*sat, site, los + 600 * kSecondDays);
-    walkAndCompare(reuse, *sat, site, {aos2 - 20 * kSecondDays, 40, 0.1}, 60, "next rise");
+    walkAndCompare(reuse, *sat, site, {aos2 - 20 * kSecondDays, 40, 0.1}, "next rise");
   }
+}
+
+// Each event of a pass (rise, culmination, set, shadow change, apogee) lands on a step of this
+// cycle's walk for some start: starts a hundredth of a second apart sweep every step across each.
+TEST(PassReuse, EventsOnTheCyclesOwnStepsMatchFullSearches) {
+  const SatellitePtr low = iss();
+  const SatellitePtr geo = geostationary("GEO IN VIEW", -75);
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  std::set<std::string> swept;
+  for (const auto& [sat, from] : {std::pair{low, low->satKep.epochDay + 0.13}, std::pair{geo, kEpochDay + 0.3}}) {
+    const double utc = programSecondsOf(from);
+    const PassSearchResult r = searchPass(*sat, kMainLookAhead, utc, site, mainContext(from));
+    const struct {
+      const char* what;
+      double seconds;  // from `from`; 0: no such event
+    } events[] = {{"rise", r.secondsToAOS == kNoPassSeconds ? 0 : r.secondsToAOS},
+                  {"culmination", r.secondsToMAXE},
+                  {"set", r.losTime == 0 ? 0 : r.losTime - utc},
+                  {"shadow", r.secondsToECL},
+                  {"apogee", r.apogeeTime == 0 ? 0 : r.apogeeTime - utc}};
+    for (const auto& e : events) {
+      if (e.seconds < 60) continue;
+      SCOPED_TRACE(sat->name().toStdString());
+      swept.insert(e.what);
+      PassReuse reuse(3000);
+      const double at = from + e.seconds * kSecondDays;
+      walkAndCompare(reuse, *sat, site, {at - 50 * kSecondDays, 0}, e.what);
+      const Seen seen = walkAndCompare(reuse, *sat, site, {at - 30 * kSecondDays, 1.5, 0.01}, e.what);
+      EXPECT_EQ(reuse.fullSearches(), 1) << e.what;
+      EXPECT_EQ(reuse.reuses(), seen.cycles) << e.what;
+    }
+  }
+  EXPECT_EQ(swept.size(), 5u);
+}
+
+// Below the horizon and falling, the walk takes minute steps: whether one of them falls within the
+// few seconds around apogee depends on the start, and each cycle must find it as its own walk does.
+TEST(PassReuse, ApogeeOnACoarseStepMatchesFullSearches) {
+  const SatellitePtr sat = iss();
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  PassReuse reuse;
+  const Seen seen = walkAndCompare(reuse, *sat, site, {sat->satKep.epochDay + 0.25, 180}, "coarse apogee");
+  EXPECT_GT(seen.apogee, 0);
+  EXPECT_LT(seen.apogee, seen.cycles);
+  EXPECT_GT(reuse.reuses(), seen.cycles - 3);
+}
+
+// The Sun as the main satellite: no shadow of its own, a day-long pass, coarse steps below.
+TEST(PassReuse, SunMatchesFullSearches) {
+  auto sun = std::make_shared<SatelliteObject>(QStringLiteral("Sun"));
+  loadSunKeps(sun->satKep);
+  kepPreCalc(*sun);
+  sun->setTrackHours(QString(24, QLatin1Char('1')));
+  SiteRec site;
+  site.setPosition(45, 75, 100);
+  PassReuse reuse(300);
+  for (const double hour : {3.0, 15.0}) {
+    const Seen seen = walkAndCompare(reuse, *sun, site, {kEpochDay + hour / 24, 600}, "Sun");
+    EXPECT_GT(seen.cycles, 500);
+  }
+  EXPECT_LE(reuse.fullSearches(), 8);
+}
+
+// The dead spot: each cycle reports a crossing of the site's meridian on the rotor's dead side in
+// its first pass exactly when a full search of it does, with the flag set by an earlier cycle too.
+TEST(PassReuse, DeadSpotCrossingMatchesFullSearches) {
+  const SatellitePtr sat = iss();
+  int crossed = 0;
+  for (const int side : {1, 2}) {
+    SCOPED_TRACE("dead side " + std::to_string(side));
+    SiteRec site;
+    site.setPosition(45, 75, 100);
+    site.deadSpotState = side;
+    const auto [aos, los] = nextPass(*sat, site, sat->satKep.epochDay + 0.2);
+    for (const bool already : {false, true}) {
+      PassReuse reuse;
+      const Seen seen =
+          walkAndCompare(reuse, *sat, site, {aos - 300 * kSecondDays, (los - aos) * 86400 + 300, 0.9}, "dead spot",
+                         [&](PassSearchContext& ctx) { ctx.deadSpotAlreadyCrossed = already; });
+      crossed += seen.deadSpotCrossed;
+      EXPECT_GT(reuse.reuses(), seen.cycles * 9 / 10);
+    }
+  }
+  EXPECT_GT(crossed, 0) << "no cycle saw a crossing: the case proves nothing";
+}
+
+// A geostationary satellite almost overhead a site by the equator: its elevation turns within a
+// second of a kept step several times a day (a rising step is only higher than the one before: the
+// turn may lie before it), it sways across the site's meridian and back, and the full search walks
+// every second of it (no bound holds so close to the zenith).
+TEST(PassReuse, OverheadGeostationaryMatchesFullSearches) {
+  const SatellitePtr geo = geostationary("GEO OVERHEAD", -75);
+  int crossed = 0;
+  for (const int side : {1, 2}) {
+    SCOPED_TRACE("dead side " + std::to_string(side));
+    SiteRec site;
+    site.setPosition(-0.025, 75, 100);
+    site.deadSpotState = side;
+    // A short reuse span: kept searches at many fractions of a second, each turn falling anywhere
+    // between their steps.
+    PassReuse reuse(15);
+    const Seen seen = walkAndCompare(reuse, *geo, site, {kEpochDay + 0.3, 150, 1.3}, "overhead");
+    crossed += seen.deadSpotCrossed;
+    EXPECT_LE(reuse.fullSearches(), 12);
+  }
+  EXPECT_GT(crossed, 0) << "no cycle saw a crossing: the case proves nothing";
 }
 
 TEST(PassReuse, TimeJumpsAndChangedElementsOrSiteSearchAgain) {
@@ -216,7 +366,7 @@ TEST(PassReuse, TimeJumpsAndChangedElementsOrSiteSearchAgain) {
   site.setPosition(45, 75, 100);
   PassReuse reuse;
   const double start = sat->satKep.epochDay + 0.2;
-  walkAndCompare(reuse, *sat, site, {start, 60}, 60, "before the change");
+  walkAndCompare(reuse, *sat, site, {start, 60}, "before the change");
 
   struct Change {
     const char* what;
@@ -236,9 +386,9 @@ TEST(PassReuse, TimeJumpsAndChangedElementsOrSiteSearchAgain) {
   for (const Change& c : changes) {
     c.change();
     const long before = reuse.fullSearches();
-    walkAndCompare(reuse, *c.sat, site, {c.from, 0}, 60, c.what);
+    walkAndCompare(reuse, *c.sat, site, {c.from, 0}, c.what);
     EXPECT_EQ(reuse.fullSearches(), before + 1) << c.what << ": the first cycle after it searches in full";
-    walkAndCompare(reuse, *c.sat, site, {c.from + kSecondDays, 60}, 60, c.what);
+    walkAndCompare(reuse, *c.sat, site, {c.from + kSecondDays, 60}, c.what);
   }
   EXPECT_GT(reuse.reuses(), 300);
 }
