@@ -34,4 +34,33 @@ inline double advanceTime(double t, double step, unsigned n) {
   return t;
 }
 
+// advanceTime(t, step, n) for many n from one t: the rounding is looked at once, and every n within
+// t's binade costs one multiplication.
+class GridFrom {
+ public:
+  GridFrom(double t, double step) : t_(t), step_(step) {
+    if (!(t > 0 && step > 0 && std::isfinite(t))) return;
+    const double increment = (t + step) - t;
+    const double neighbour = std::nextafter(t, std::numeric_limits<double>::infinity());
+    const double top = std::ldexp(1.0, std::ilogb(t) + 1);
+    if (increment > 0 && (neighbour + step) - neighbour == increment && neighbour < top) {
+      const double room = std::floor((top - t) / increment) - 2;
+      if (room >= 1) {
+        increment_ = increment;
+        room_ = room;
+      }
+    }
+  }
+  // The same expression as advanceTime's first stride, so the same double.
+  double at(unsigned n) const {
+    if (n == 0) return t_;
+    return static_cast<double>(n) <= room_ ? t_ + static_cast<double>(n) * increment_ : advanceTime(t_, step_, n);
+  }
+
+ private:
+  double t_, step_;
+  double increment_ = 0;
+  double room_ = 0;
+};
+
 }  // namespace zm::orbit

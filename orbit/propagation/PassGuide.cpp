@@ -42,6 +42,9 @@ PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double sit
       deadSpotUnwatchedAfter_(trace.deadSpotUnwatchedAfter),
       stopped_(trace.stopped),
       rates_(rates) {
+  rounded_.reserve(profile_.size());
+  for (const PassTrace::ProfileEntry& e : profile_)
+    rounded_.push_back({static_cast<int>(roundedProfileValue(e.elDeg)), std::fabs(e.elDeg - std::floor(e.elDeg) - 0.5)});
   double previousEl = 0;
   for (const PassTrace::Step& s : trace.steps) {
     const bool above = s.elDeg >= 0, below = s.elDeg < overHorizonDegrees;
@@ -118,6 +121,9 @@ std::optional<int> PassGuide::profileValue(double t) {
   const double apart = std::fabs(nearest->t - t);
   if (apart > kProfileReach) return std::nullopt;
   const double reach = degreesPerSecond_ * apart * 86400.0 + 1e-9;
+  // Most entries lie well inside their rounding: no edge (k + 0.5) within reach, one value.
+  const Rounded& kept = rounded_[static_cast<size_t>(nearest - profile_.data())];
+  if (reach < kept.margin - 1e-9) return kept.value;
   const double low = roundedProfileValue(nearest->elDeg - reach), high = roundedProfileValue(nearest->elDeg + reach);
   if (low != high) return std::nullopt;
   return static_cast<int>(low);

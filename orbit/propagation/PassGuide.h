@@ -66,6 +66,12 @@ class PassGuide {
   };
   std::vector<Run> runs_;
   std::vector<PassTrace::ProfileEntry> profile_;
+  // Each entry's rounded value and how far its elevation lies from the nearest rounding edge.
+  struct Rounded {
+    int value;
+    double margin;
+  };
+  std::vector<Rounded> rounded_;
   size_t profileCursor_ = 0;  // the first entry not before the last time asked
   std::vector<PassTrace::Crossing> crossings_;
   double shadowBefore_ = 0;          // the kept step before the first shadow change; 0: none

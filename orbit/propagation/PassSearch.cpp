@@ -430,8 +430,9 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         // it proves them and computed elsewhere; the apogee window is looked for where the mean
         // anomaly passes it.
         if (above) {
+          const GridFrom grid(t, step);
           for (unsigned k = 12 - i % 12; k <= skip && r.passElevs.size() <= 1199; k += 12) {
-            const double tp = advanceTime(t, step, k);
+            const double tp = grid.at(k);
             if (const std::optional<int> kept = ctx.guide->profileValue(tp)) {
               r.passElevs.push_back(*kept);
             } else {

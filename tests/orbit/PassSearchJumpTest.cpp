@@ -4,6 +4,7 @@
 // an overHorizonDegrees of -5.
 
 #include "orbit/catalogue/ElementSets.h"
+#include "orbit/propagation/GridTime.h"
 #include "orbit/propagation/PassSearch.h"
 #include "tests/orbit/reference/OneSecondWalk.h"
 
@@ -134,6 +135,23 @@ Totals compare(const SatelliteObject& sat, SiteRec& site, const Case& c) {
                         (c.withSun ? " sun" : "") + " dead spot " + std::to_string(c.deadSpotState) + " over " +
                         std::to_string(c.overHorizon));
   return {fast.steps, fast.evaluations};
+}
+
+// The jumps land on the very doubles that repeated additions give, from any start and stride.
+TEST(PassSearchJumps, GridPointsAreThoseOfRepeatedAdditions) {
+  const double second = 1.0 / 86400.0;
+  for (const double start : {45000.123456789, 44927.99999999, 32767.9999, 65535.99, 0.5, 1e-3}) {
+    for (const double step : {second, 60 * second, 600 * second, 0.1 * second}) {
+      const GridFrom grid(start, step);
+      double t = start;
+      for (unsigned n = 1; n <= 200000; ++n) {
+        t += step;
+        if (n % 97 != 0 && n > 50) continue;
+        ASSERT_EQ(grid.at(n), t) << "start " << start << " step " << step << " n " << n;
+        ASSERT_EQ(advanceTime(start, step, n), t) << "start " << start << " step " << step << " n " << n;
+      }
+    }
+  }
 }
 
 TEST(PassSearchJumps, CatalogueSampleGivesTheOneSecondWalksResults) {
