@@ -122,12 +122,18 @@ TEST_F(ProgramTest, NothingTheProgramQueuedRunsAfterItEnded) {
   shell.cycle.satCalcTask(false);
   shell.app.zmfc_sat_calculations_queue().drain();
   ASSERT_GT(mainQueue().pendingCount(), 0u);
+  // And a delay armed while it ran comes due after its end (or, on a slow machine, at its end,
+  // while the program is still whole).
+  bool ended = false, ranAfterTheEnd = false;
+  mainQueue().postAfter(1.0, [&ended, &ranAfterTheEnd] { ranAfterTheEnd = ended; });
   test::LogCapture log;
-
   program.reset();
+  ended = true;
   EXPECT_EQ(mainQueue().pendingCount(), 0u);
   EXPECT_EQ(mainQueue().pump(), 0);
   EXPECT_EQ(log.count("main-queue tasks left unrun"), 0);  // they ran while the program was whole
+  mainQueue().pumpUntil([] { return false; }, 1.5);
+  EXPECT_FALSE(ranAfterTheEnd);
 }
 
 TEST_F(ProgramTest, FoldersAreMadeWithoutWaitingForTheNotificationService) {
