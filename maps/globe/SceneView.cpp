@@ -170,8 +170,8 @@ unsigned SceneRenderer::textureId(TextureObject* texture) {
   f->glBindTexture(GL_TEXTURE_2D, texture->glTexture);
   f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const QOpenGLContext* context = QOpenGLContext::currentContext();
-  const QSurfaceFormat version = context->format();
-  const bool storage = version.version() >= qMakePair(4, 2) || context->hasExtension("GL_ARB_texture_storage");
+  const bool storage =
+      context->format().version() >= qMakePair(4, 2) || context->hasExtension("GL_ARB_texture_storage");
   if (storage && !rgba.isNull()) {
     f->glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h);
     f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.constBits());

@@ -15,11 +15,6 @@ constexpr double kCourseMargin = 1e-9;
 // The profile entries of two walks twelve steps apart each lie at most six steps apart.
 constexpr double kProfileReach = 6.5 * kSecondDays;
 
-double roundedProfileValue(double elDeg) {
-  const double r = std::round(elDeg);
-  return r < 0 ? 0 : r;
-}
-
 }  // namespace
 
 unsigned stepsWithin(double t, double step, double limit, bool strict) {

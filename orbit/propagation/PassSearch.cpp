@@ -22,7 +22,12 @@ constexpr double kMinute = 0.0006944444444444445;
 constexpr double kTenMinutes = 0.006944444444444444;
 constexpr double kDegreesPerRad = 1.0 / kRadsPerDegree;
 
-double truncated(double seconds) { return truncatedSeconds(seconds); }
+// Seconds of a step as the results keep them: the integer part, 0 to 2^32 - 1.
+double truncated(double seconds) {
+  if (!(seconds > 0)) return 0;
+  if (seconds >= 4294967295.0) return 4294967295.0;
+  return static_cast<double>(static_cast<uint32_t>(seconds));
+}
 
 double wrap180(double degrees) {
   double d = std::fmod(degrees, 360.0);
@@ -39,17 +44,11 @@ int localHour(double programSeconds) {
   return QDateTime::fromSecsSinceEpoch(unixSeconds).toLocalTime().time().hour();
 }
 
+}  // namespace
+
 double roundedProfileValue(double elDeg) {
   const double r = std::round(elDeg);  // halves away from zero
   return r < 0 ? 0 : r;
-}
-
-}  // namespace
-
-double truncatedSeconds(double seconds) {
-  if (!(seconds > 0)) return 0;
-  if (seconds >= 4294967295.0) return 4294967295.0;
-  return static_cast<double>(static_cast<uint32_t>(seconds));
 }
 
 double calcPathLoss(double downlinkMHz, double rangeKm) {
@@ -131,8 +130,8 @@ unsigned lastApogeeStep(const KepObject& kep, const OrbitStepper& stepper, doubl
   return found;
 }
 
-}  // namespace
-
+// The channel the search takes the downlink from: the selected one, without the satellite's reset of
+// an index out of range (the search only reads the satellite); nullptr when there is none.
 ChannelPtr searchChannel(const SatelliteObject& sat) {
   const ChannelListPtr list = sat.modes();
   const int index = sat.selectedModeIndex;
@@ -140,7 +139,15 @@ ChannelPtr searchChannel(const SatelliteObject& sat) {
   return list->empty() ? nullptr : list->front();
 }
 
-namespace {
+// satActivePass of a search's results: the rise hour is tracked and the culmination is high enough.
+bool activePass(const SatelliteObject& sat, const PassSearchContext& ctx, const PassSearchResult& r, double utc,
+                double siteMinElevDegs) {
+  // The main satellite's aos belongs to the tracking tick; the others' is set by this search.
+  const bool aosNow = (ctx.isMainSatellite || !r.computedPresent) ? static_cast<bool>(sat.aos) : r.elevationDegs >= 0;
+  const double hourTime = aosNow ? utc : (r.aosTime == 0 ? utc : r.aosTime);
+  const int hour = ctx.hourOfDayLocal ? ctx.hourOfDayLocal(hourTime) : localHour(hourTime);
+  return sat.activeHour(hour) && r.maxElevation >= siteMinElevDegs;
+}
 
 // Longest jump tried, in steps, and the shortest worth three evaluations to restart from.
 constexpr unsigned kMaxSkip = 7200;
@@ -502,15 +509,6 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
   r.isMainSatellite = ctx.isMainSatellite;
   r.satActivePass = activePass(sat, ctx, r, utc, site.siteMinElevDegs);
   return r;
-}
-
-bool activePass(const SatelliteObject& sat, const PassSearchContext& ctx, const PassSearchResult& r, double utc,
-                double siteMinElevDegs) {
-  // The main satellite's aos belongs to the tracking tick; the others' is set by this search.
-  const bool aosNow = (ctx.isMainSatellite || !r.computedPresent) ? static_cast<bool>(sat.aos) : r.elevationDegs >= 0;
-  const double hourTime = aosNow ? utc : (r.aosTime == 0 ? utc : r.aosTime);
-  const int hour = ctx.hourOfDayLocal ? ctx.hourOfDayLocal(hourTime) : localHour(hourTime);
-  return sat.activeHour(hour) && r.maxElevation >= siteMinElevDegs;
 }
 
 bool storePassSearch(SatelliteObject& sat, const PassSearchResult& r, SiteRec& site, double lookAhead,

@@ -104,16 +104,8 @@ struct PassSearchResult {
 // Free-space path loss in dB for a downlink in MHz and a range in km.
 double calcPathLoss(double downlinkMHz, double rangeKm);
 
-// Seconds of a step as the results keep them: the integer part, 0 to 2^32 - 1.
-double truncatedSeconds(double seconds);
-
-// The channel the search takes the downlink from: the selected one, without the satellite's reset of
-// an index out of range (the search only reads the satellite); nullptr when there is none.
-ChannelPtr searchChannel(const SatelliteObject& sat);
-
-// satActivePass of a search's results: the rise hour is tracked and the culmination is high enough.
-bool activePass(const SatelliteObject& sat, const PassSearchContext& context, const PassSearchResult& r, double utc,
-                double siteMinElevDegs);
+// A pass profile entry of an elevation in degrees: rounded, halves away from zero, none below 0.
+double roundedProfileValue(double elDeg);
 
 PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double utc, const SiteRec& site,
                             const PassSearchContext& context);

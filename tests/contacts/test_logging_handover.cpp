@@ -249,7 +249,9 @@ TEST(LoggerLookup, TheLoggersAnswerIsLoggedEscapedAndOnlyWhenItIsAText) {
       EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
       EXPECT_EQ(l.find('\x01'), std::string::npos) << l;
     }
-    if (!c.bytes.isEmpty()) EXPECT_TRUE(processEventsUntil([&] { return log.contains("lookupInLorvex:[N0NEW]"); }));
+    if (!c.bytes.isEmpty()) {
+      EXPECT_TRUE(processEventsUntil([&] { return log.contains("lookupInLorvex:[N0NEW]"); }));
+    }
   }
 }
 

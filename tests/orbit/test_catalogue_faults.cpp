@@ -68,8 +68,12 @@ TEST(ElementRanges, FieldsOutsidePhysicalRangesAreRefusedByName) {
     EXPECT_TRUE(log.contains(std::string("decodeTLE:refused element set MY SAT: ") + c.field + " "))
         << c.text;
     // A refused line sets nothing.
-    if (c.lineNumber == 2) EXPECT_EQ(k.epochMeanMotion, 0.0) << c.text;
-    if (c.lineNumber == 1) EXPECT_EQ(k.epochDay, 0.0) << c.text;
+    if (c.lineNumber == 2) {
+      EXPECT_EQ(k.epochMeanMotion, 0.0) << c.text;
+    }
+    if (c.lineNumber == 1) {
+      EXPECT_EQ(k.epochDay, 0.0) << c.text;
+    }
   }
   // The edges that are orbits stay accepted; without a name the catalogue number names the set.
   KepObject k;

@@ -42,7 +42,7 @@ int localHour(double programSeconds) {
   return QDateTime::fromSecsSinceEpoch(unixSeconds).toLocalTime().time().hour();
 }
 
-double roundedProfileValue(double elDeg) {
+double referenceProfileValue(double elDeg) {
   const double r = std::round(elDeg);  // halves away from zero
   return r < 0 ? 0 : r;
 }
@@ -154,7 +154,7 @@ PassSearchResult searchPassOneSecondWalk(const SatelliteObject& sat, double look
       }
 
       if (elDeg >= 0) {
-        if (i % 12 == 0 && r.passElevs.size() <= 1199) r.passElevs.push_back(static_cast<int>(roundedProfileValue(elDeg)));
+        if (i % 12 == 0 && r.passElevs.size() <= 1199) r.passElevs.push_back(static_cast<int>(referenceProfileValue(elDeg)));
         if (aosSecs == kNoPassSeconds) {
           aosSecs = seconds;
           r.aosTime = aosSecs + utc;
