@@ -118,7 +118,7 @@ void Composition::openMainWindow() {
     gateway->refreshPorts();
     return gateway->gatewayPortPopUp()->currentText();
   };
-  attachShellMenus(shell_, services_, window);
+  settingsHost_.speechItem = attachShellMenus(shell_, services_, window).speech;
 }
 
 void Composition::openOrbitWindows() {

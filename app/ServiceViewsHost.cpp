@@ -56,6 +56,7 @@ void ServiceViewsHost::showSpeechSwitch(bool on) {
     if (alive.expired() || !shell_) return;
     shell_->settings.controls().speech = on;
     if (window_) window_->showControls();
+    shell_->ports.preferences.showSpeechItem(on);
   });
 }
 

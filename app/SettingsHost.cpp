@@ -3,6 +3,7 @@
 #include "app/ui/GatewayPreferences.h"
 #include "app/ui/PreferencesWindow.h"
 #include "app/ui/WindowPalette.h"
+#include "foundation/ui/QuietCheck.h"
 #include "maps/ui/MapsAttach.h"
 #include "orbit/control/OrbitController.h"
 #include "station/ui/StationPreferences.h"
@@ -20,6 +21,8 @@ void SettingsHost::applyFloating(bool floating) {
 }
 
 // Every window's appearance, those to come included: the application's palette.
+void SettingsHost::showSpeechItem(bool on) { ui::setCheckedQuietly(speechItem, on); }
+
 void SettingsHost::applyAppearance(bool dark) {
   if (window) QApplication::setPalette(windowPalette(dark));
 }

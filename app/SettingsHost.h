@@ -5,6 +5,7 @@
 
 #include "shell/ports/PreferencesPort.h"
 
+#include <QAction>
 #include <QPointer>
 
 namespace zm {
@@ -21,6 +22,7 @@ class SettingsHost final : public PreferencesPort {
 
   void controlsChanged() override;
   void applyFloating(bool floating) override;
+  void showSpeechItem(bool on) override;
   void applyAppearance(bool dark) override;
   // The station's pages, the gateway's page, then the maps.
   void saveOtherPrefs() override;
@@ -30,6 +32,7 @@ class SettingsHost final : public PreferencesPort {
   QPointer<PreferencesWindow> window;
   const StationPreferencePages* stationPages = nullptr;
   QPointer<GatewayPreferences> gateway;
+  QPointer<QAction> speechItem;  // View › Speech
   MapsSubsystem* maps = nullptr;
 
  private:

@@ -143,6 +143,8 @@ void Settings::setVarsFromUI() {
   site.ns_location_name = c.locationName;
 
   site.wants_speech = c.speech;
+  // The menu item mirrors the running copy, whichever control changed it.
+  preferences_.showSpeechItem(c.speech);
   site.wants_sounds = c.sounds;
   site.check_for_updates = c.checkForUpdates;
   site.displayKM = c.kilometers;

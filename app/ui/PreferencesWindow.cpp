@@ -6,7 +6,6 @@
 #include "shell/SettingsLimits.h"
 
 #include "foundation/ui/QuietCheck.h"
-#include "foundation/ui/WheelRule.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +32,6 @@ QDoubleSpinBox* numberField(QWidget* parent, const char* name, const char* key, 
   box->setRange(limit->minimum, limit->maximum);
   box->setDecimals(decimals);
   box->setKeyboardTracking(false);
-  ui::followWheelRule(box);
   return box;
 }
 QCheckBox* switchBox(QWidget* parent, const QString& title, const char* name) {

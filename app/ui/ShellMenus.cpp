@@ -99,12 +99,9 @@ ShellMenuItems attachShellMenus(AppShell& shell, ShellServices& services, MainWi
   items.speech = view->addAction(QObject::tr("Speech"));
   items.speech->setObjectName("speech_menuItem");
   items.speech->setCheckable(true);
+  // From here on the settings show the switch in it as it changes, whichever control changed it.
   ui::setCheckedQuietly(items.speech, shell.state.getSiteRec().wants_speech);
   QPointer<QAction> speech(items.speech);
-  // The item shows the switch as it is, whichever control changed it last.
-  QObject::connect(view, &QMenu::aboutToShow, items.speech, [&shell, speech] {
-    if (speech) ui::setCheckedQuietly(speech, shell.state.getSiteRec().wants_speech);
-  });
   QObject::connect(items.speech, &QAction::toggled, items.speech, [&services, &shell, speech](bool on) {
     if (on != shell.state.getSiteRec().wants_speech) services.announcements.speechChanged();
     if (speech) ui::setCheckedQuietly(speech, shell.state.getSiteRec().wants_speech);

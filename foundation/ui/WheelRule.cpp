@@ -3,10 +3,8 @@
 #include "foundation/ui/ScrollWheel.h"
 
 #include <QAbstractSlider>
-#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QVariant>
-#include <QSpinBox>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -15,7 +13,7 @@ namespace zm::ui {
 
 namespace {
 
-// One per control: it keeps the fraction of a whole step that fine-grained wheels (touch pads)
+// One per slider: it keeps the fraction of a whole step that fine-grained wheels (touch pads)
 // deliver, so that many small turns add up to what one notch does.
 class WheelRuleFilter : public QObject {
  public:
@@ -25,17 +23,10 @@ class WheelRuleFilter : public QObject {
     if (event->type() != QEvent::Wheel) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const double lines = scrollLinesOfEvent(*wheel);
-    if (auto* slider = qobject_cast<QAbstractSlider*>(watched)) {
-      const double step = scrollWheelStep(lines, slider->minimum(), slider->maximum(), wheel->inverted());
-      slider->setValue(slider->value() + wholeSteps(step));
-    } else if (auto* box = qobject_cast<QDoubleSpinBox*>(watched)) {
-      box->setValue(box->value() + scrollWheelStep(lines, box->minimum(), box->maximum(), wheel->inverted()));
-    } else if (auto* box = qobject_cast<QSpinBox*>(watched)) {
-      const double step = scrollWheelStep(lines, box->minimum(), box->maximum(), wheel->inverted());
-      box->setValue(box->value() + wholeSteps(step));
-    } else {
-      return false;
-    }
+    auto* slider = qobject_cast<QAbstractSlider*>(watched);
+    if (!slider) return false;
+    const double step = scrollWheelStep(lines, slider->minimum(), slider->maximum(), wheel->inverted());
+    slider->setValue(slider->value() + wholeSteps(step));
     wheel->accept();
     return true;
   }
@@ -62,6 +53,5 @@ void install(QObject* control) {
 }  // namespace
 
 void followWheelRule(QAbstractSlider* slider) { install(slider); }
-void followWheelRule(QAbstractSpinBox* spinBox) { install(spinBox); }
 
 }  // namespace zm::ui

@@ -1,15 +1,14 @@
 #pragma once
-// The scroll-wheel rule for the toolkit's own sliders and spin boxes: one wheel line moves the control
-// by 1/100 of its range (the toolkit's default is three single steps). Steppers and sliders of our own
-// (Stepper, DoubleSlider) follow the rule by themselves.
+// The scroll-wheel rule for the toolkit's own sliders: one wheel line moves the slider by 1/100 of its
+// range (the toolkit's default is three single steps). Steppers and sliders of our own (Stepper,
+// DoubleSlider) follow the rule by themselves. Spin boxes that are fields, not steppers, keep the
+// toolkit's one shown step per line.
 
 class QAbstractSlider;
-class QAbstractSpinBox;
 
 namespace zm::ui {
 
-// The control's value then changes as an operator's move: valueChanged is emitted.
+// The slider's value then changes as an operator's move: valueChanged is emitted.
 void followWheelRule(QAbstractSlider* slider);
-void followWheelRule(QAbstractSpinBox* spinBox);
 
 }  // namespace zm::ui

@@ -10,6 +10,15 @@ using namespace station_detail;
 void StationController::setRadioDriver(int driver) {
   radioDriver_ = driver;
   shell_.state.setRadioDriver(driver);
+  // A closed switch names the model it would open now. An open one keeps the model it opened; its
+  // closing (which a change of model asks for first) names the new one.
+  show([this] {
+    if (!shell_.state.getSiteRec().vfo_enabled) views_.radioSwitch(false, closedRadioToolTip());
+  });
+}
+
+QString StationController::closedRadioToolTip() const {
+  return QString("%1 %2").arg(radioDriverString(), radioDriver_ == kRadioDriverUdp ? "Disabled" : "Not Connected");
 }
 
 int StationController::radioDriver() const { return radioDriver_; }
@@ -116,10 +125,7 @@ void StationController::openCloseRadioNow(const RadioChoice& c, bool on) {
     shell_.app.defaults().setValue("vfo_enabled", enabled);
     // A closed switch names the model it would open now: a preference change closes the radio and
     // picks another model before this is shown.
-    const QString toolTip = enabled ? connectedTip
-                                    : QString("%1 %2").arg(radioDriverString(), radioDriver_ == kRadioDriverUdp
-                                                                                   ? "Disabled"
-                                                                                   : "Not Connected");
+    const QString toolTip = enabled ? connectedTip : closedRadioToolTip();
     views_.radioSwitch(enabled, toolTip);
   });
 }

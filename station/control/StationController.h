@@ -88,6 +88,9 @@ class StationController {
   void setRadioDriver(int driver);
   int radioDriver() const;
   QString radioDriverString() const;
+  // The radio switch's tool tip while closed: the chosen model and "Not Connected" ("Disabled" for
+  // the UDP radio).
+  QString closedRadioToolTip() const;
   void setRadioPort(const QString& portPath, int baud, bool dtr, bool rts);
   // The handshake lines (DTR, RTS) the radio's port is opened with.
   std::pair<bool, bool> radioHandshake() const;

@@ -239,7 +239,7 @@ void StationController::radioError(const QString& message, int err) {
                             qPrintable(message), radioFd_.load(), qPrintable(port)));
   show([this] {
     views_.beep();
-    views_.radioSwitch(false, radioDriverString() + " Not Connected");
+    views_.radioSwitch(false, closedRadioToolTip());
     auto alive = alive_;
     radioQueue().post([this, alive] {
       if (!*alive) return;

@@ -1,6 +1,5 @@
 #include "station/ui/RotorPreferences.h"
 
-#include "foundation/ui/WheelRule.h"
 
 #include "shell/AppShell.h"
 #include "shell/SettingsLimits.h"
@@ -44,7 +43,6 @@ QDoubleSpinBox* degreesField(QWidget* parent, const char* name) {
   box->setRange(limit->minimum, limit->maximum);
   box->setDecimals(1);
   box->setKeyboardTracking(false);
-  ui::followWheelRule(box);
   return box;
 }
 

@@ -108,14 +108,15 @@ void applySliderDelta(ChannelObject& ch, double delta, bool beacon, bool locked,
 }
 
 namespace {
-// A click moves one step of the keys held; a wheel line 1/100 of the range, 20 steps. The value goes
-// back to 0 after each move, so nothing typed may stand in it.
+// A click moves one step of the keys held, and so does a wheel line: 1/100 of the range. The value
+// goes back to 0 after each move, so a click only ever uses one step of the range and nothing typed may
+// stand in it.
 ui::Stepper* makeStepper(QWidget* parent, const char* name) {
   auto* s = new ui::Stepper(parent);
   s->setObjectName(name);
   s->setDecimals(0);
   s->setSingleStep(1);
-  s->setRange(-1000, 1000);
+  s->setRange(-50, 50);
   s->setValue(0);
   s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   if (auto* text = s->findChild<QLineEdit*>()) text->setReadOnly(true);

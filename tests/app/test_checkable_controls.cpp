@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -261,6 +262,73 @@ TEST_F(CheckableControlsTest, EveryCheckableControlActsOnTheAccessibilityToggle)
   std::string list;
   for (const std::string& m : missing) list += m + "\n";
   EXPECT_TRUE(missing.empty()) << list;
+}
+
+// Controls that show one setting follow each other: changed through one, the other shows the change
+// at once, as the bridge reads it, with no menu opened and no panel shown again; it then acts on its
+// first activation.
+TEST_F(CheckableControlsTest, ControlsShowingOneSettingFollowEachOtherAtOnce) {
+  using T = CheckableControlsTest;
+  auto udpRadio = [](T& t) { t.program.station().setRadioDriver(kRadioDriverUdp); };
+  struct Pair {
+    const char* changed;
+    const char* mirror;
+    std::function<bool(T&)> setting;
+    std::function<void(T&)> prepare = nullptr;
+  };
+  const auto speech = [](T& t) { return static_cast<bool>(t.site().wants_speech); };
+  const auto locked = [](T& t) { return static_cast<bool>(t.site().vfo_locked); };
+  const auto radio = [](T& t) { return static_cast<bool>(t.site().vfo_enabled); };
+  const auto rotor = [](T& t) { return static_cast<bool>(t.site().rotor_enabled); };
+  const auto gateway = [](T& t) { return static_cast<bool>(t.site().gateway_enabled); };
+  const Pair pairs[] = {
+      {"wantsSpeech", "speech_menuItem", speech},
+      {"speech_menuItem", "wantsSpeech", speech},
+      {"vfo_locked", "vfo_locked_menu_item", locked},
+      {"vfo_locked_menu_item", "vfo_locked", locked},
+      {"vfo_enabled", "radio_menuItem", radio, udpRadio},
+      {"radio_menuItem", "vfo_enabled", radio, udpRadio},
+      {"rotor_enabled", "rotor_menuItem", rotor},
+      {"rotor_menuItem", "rotor_enabled", rotor},
+      {"gatewayEnabled", "gateway_enabled", gateway},
+      {"gateway_enabled", "gatewayEnabled", gateway},
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.changed) + " -> " + pair.mirror);
+    QObject* control = findControl(QString::fromLatin1(pair.changed));
+    QObject* mirror = findControl(QString::fromLatin1(pair.mirror));
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(mirror, nullptr);
+    if (pair.prepare) pair.prepare(*this);
+    const bool before = isChecked(control);
+    ASSERT_EQ(isChecked(mirror), before);
+    for (const bool on : {!before, before}) {
+      ASSERT_TRUE(test::accessibleToggle(control));
+      settle();
+      EXPECT_EQ(pair.setting(*this), on) << "toggled to " << on;
+      EXPECT_EQ(isChecked(mirror), on) << "toggled to " << on;
+      EXPECT_EQ(test::accessibleChecked(mirror), std::optional<bool>(on)) << "toggled to " << on;
+    }
+  }
+
+  // Speech switched on from the menu and off in the preferences: the item reads off, and one
+  // activation of it turns speech on again.
+  QObject* box = findControl("wantsSpeech");
+  QObject* item = findControl("speech_menuItem");
+  ASSERT_FALSE(site().wants_speech);
+  ASSERT_TRUE(test::accessibleToggle(item));
+  settle();
+  ASSERT_TRUE(site().wants_speech);
+  ASSERT_TRUE(isChecked(box));
+  ASSERT_TRUE(test::accessibleToggle(box));
+  settle();
+  ASSERT_FALSE(site().wants_speech);
+  EXPECT_EQ(test::accessibleChecked(item), std::optional<bool>(false));
+  ASSERT_TRUE(test::accessibleToggle(item));
+  settle();
+  EXPECT_TRUE(site().wants_speech);
+  EXPECT_TRUE(isChecked(item));
+  EXPECT_TRUE(isChecked(box));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QSlider>
-#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -261,7 +260,7 @@ TEST(ScrollWheel, SliderStepsWrapWhenCircularAndStopWhenLinear) {
   }
 }
 
-TEST(ScrollWheel, PlainSlidersAndSpinBoxesMoveOneHundredthOfTheirRange) {
+TEST(ScrollWheel, PlainSlidersMoveOneHundredthOfTheirRange) {
   {
     QSlider slider;  // the toolkit's default would be three single steps, 3/2000 of this range
     slider.setRange(-1000, 1000);
@@ -276,21 +275,14 @@ TEST(ScrollWheel, PlainSlidersAndSpinBoxesMoveOneHundredthOfTheirRange) {
     EXPECT_EQ(changes, 2);
   }
   {
-    QDoubleSpinBox box;
-    box.setRange(-90, 90);
-    followWheelRule(&box);
-    test::scrollLines(&box, -1);
-    EXPECT_NEAR(box.value(), -1.8, 1e-9);
-  }
-  {
     // A touch pad's quarter lines add up to the whole step of one notch.
-    QSpinBox box;
-    box.setRange(0, 100);
-    followWheelRule(&box);
+    QSlider slider;
+    slider.setRange(0, 100);
+    followWheelRule(&slider);
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) {
-      test::scrollLines(&box, 0.25);
-      seen.push_back(box.value());
+      test::scrollLines(&slider, 0.25);
+      seen.push_back(slider.value());
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 1}));
   }

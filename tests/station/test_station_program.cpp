@@ -1,10 +1,11 @@
 // Station control as the program builds it: the between-passes channel reaching the radio and the
-// panel, the satellite's name on both tabs, the park announcement, a rotor server that refuses or goes away, and the rotor dials and
-// frequency steppers under the operator's mouse, keys and wheel.
+// panel, the satellite's name on both tabs, the park announcement, a rotor server that refuses or goes away, and the rotor dials,
+// frequency steppers and preference fields under the operator's mouse, keys and wheel.
 
 #include "shell/Announcements.h"
 #include "app/Composition.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/CircularDial.h"
 #include "foundation/ui/DoubleSlider.h"
 #include "foundation/ui/Stepper.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractSlider>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <set>
 #include <thread>
 
 // Last: the X headers' macros stay out of everything above.
@@ -442,7 +446,7 @@ TEST_F(StationProgramTest, RotorDialsPointWhereTheOperatorClicksAndTheWheelGoesR
   panel.connectBox()->click();
 }
 
-TEST_F(StationProgramTest, FrequencySteppersStepByTheKeyHeldAndTheWheelByAHundredthOfTheirRange) {
+TEST_F(StationProgramTest, FrequencySteppersStepByTheKeyHeldOnAClickAndAWheelLine) {
   const SatellitePtr sat = passSatellite();
   shell().state.setMainSatObj(sat);
   const ChannelPtr ch = sat->selectedChannel();
@@ -485,16 +489,46 @@ TEST_F(StationProgramTest, FrequencySteppersStepByTheKeyHeldAndTheWheelByAHundre
   }
   EXPECT_EQ(down->toolTip(), frequencyStepToolTip("Step the downlink"));
 
-  // A wheel line is 1/100 of the stepper's range of 2000 steps: 20 steps of 100 Hz.
-  const double rx = ch->rxOffset, downlink = vfo.down;
-  scrollLines(down, 1);
-  mainQueue().pump();
-  EXPECT_NEAR(ch->rxOffset - rx, 0.002, 1e-12);
-  EXPECT_NEAR(vfo.down - downlink, 0.002, 1e-9);
-  scrollLines(down, 1, true);  // a device that reports its direction inverted
-  mainQueue().pump();
-  EXPECT_NEAR(ch->rxOffset - rx, 0.0, 1e-12);
-  EXPECT_EQ(down->value(), 0);
+  // A wheel line is 1/100 of the stepper's range, one step of the key held, as a click is; a device
+  // that reports its direction inverted turns the wheel's sign.
+  for (const auto& [held, hz] : keys) {
+    for (const bool inverted : {false, true}) {
+      for (const double lines : {1.0, -1.0}) {
+        const double rx = ch->rxOffset, tx = ch->txOffset, downlink = vfo.down, uplink = vfo.up;
+        const double step = (inverted ? -lines : lines) * hz / 1e6;
+        scrollLines(down, lines, inverted, held);
+        mainQueue().pump();
+        EXPECT_NEAR(ch->rxOffset - rx, step, 1e-12) << hz << " " << inverted << " " << lines;
+        EXPECT_NEAR(vfo.down - downlink, step, 1e-9) << hz;
+        scrollLines(up, lines, inverted, held);
+        mainQueue().pump();
+        EXPECT_NEAR(ch->txOffset - tx, step, 1e-12) << hz << " " << inverted << " " << lines;
+        EXPECT_NEAR(vfo.up - uplink, step, 1e-9) << hz;
+        EXPECT_EQ(down->value(), 0);
+        EXPECT_EQ(up->value(), 0);
+      }
+    }
+  }
+}
+
+// The preferences' number fields are fields, not steppers: a wheel line moves one shown step, whatever
+// their range (a hundredth would be 7.2 degrees of azimuth offset).
+TEST_F(StationProgramTest, PreferenceFieldsMoveOneShownStepPerWheelLine) {
+  PreferencesWindow* prefs = program.window()->preferences();
+  std::set<QString> seen;
+  for (QDoubleSpinBox* box : prefs->findChildren<QDoubleSpinBox*>()) {
+    if (qobject_cast<ui::Stepper*>(box) || !box->isEnabled()) continue;
+    SCOPED_TRACE(box->objectName().toStdString());
+    seen.insert(box->objectName());
+    box->setValue(std::round((box->minimum() + box->maximum()) / 2));
+    for (const double lines : {1.0, -2.0}) {
+      const double before = box->value();
+      scrollLines(box, lines);
+      EXPECT_NEAR(box->value(), before + lines * box->singleStep(), 1e-9) << lines;
+    }
+  }
+  for (const char* name : {"siteLatitude", "siteLongitude", "siteAzOffset", "siteElOffset", "siteParkAz"})
+    EXPECT_TRUE(seen.count(name)) << name;
 }
 
 TEST_F(StationProgramTest, TheQuickTweakSliderMovesAHundredthOfItsRangePerWheelLine) {

@@ -151,6 +151,49 @@ TEST_F(StationSwitchTest, AnotherModelChosenWhileTheRadioIsOnLeavesTheSwitchNami
   EXPECT_FALSE(radioSwitch()->isChecked());
 }
 
+TEST_F(StationSwitchTest, AClosedSwitchNamesTheModelChosenWhateverClosedIt) {
+  PtyDevice dev;
+  ASSERT_TRUE(dev.ok());
+  chooseTs2000(dev);
+  radioSwitch()->click();
+  ASSERT_TRUE(radioShows("Connected"));
+  radioSwitch()->click();
+  ASSERT_TRUE(radioShows("Not Connected"));
+  QComboBox* models = program.stationPreferences().radio->radioPopUp();
+  const auto choose = [models](const QString& title) {
+    const int index = models->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    models->setCurrentIndex(index);
+    emit models->activated(index);
+  };
+  const auto shows = [this](const QString& tip) {
+    return waitFor([&] { return radioSwitch()->toolTip() == tip; }, 10000ms);
+  };
+  // Closed after it was open: every model chosen since is named at once.
+  const QString udp = radioModelTitle(kRadioDriverUdp);
+  const std::pair<QString, QString> chosen[] = {
+      {"AOR Receiver", "AOR Receiver Not Connected"}, {udp, udp + " Disabled"}, {"FT-817", "FT-817 Not Connected"}};
+  for (const auto& [model, tip] : chosen) {
+    choose(model);
+    EXPECT_TRUE(shows(tip)) << radioSwitch()->toolTip().toStdString();
+    EXPECT_FALSE(radioSwitch()->isChecked());
+  }
+
+  // Closed after an opening that failed: the same.
+  int alerts = 0;
+  ui::setAlertResponder([&alerts](const QString&, const QString&) {
+    ++alerts;
+    return 0;
+  });
+  station().setRadioPort(home.path() + "/no-such-port", 9600, false, false);
+  radioSwitch()->click();
+  ASSERT_TRUE(waitFor([&] { return alerts == 1; }, 10000ms));
+  choose("AOR Receiver");
+  EXPECT_TRUE(shows("AOR Receiver Not Connected")) << radioSwitch()->toolTip().toStdString();
+  EXPECT_FALSE(radioSwitch()->isChecked());
+  EXPECT_FALSE(shell().state.getSiteRec().vfo_enabled);
+}
+
 TEST_F(StationSwitchTest, ARadioThatAnswersGetsItsStartUpCommandsBeforeTheFirstTuning) {
   PtyDevice dev;
   ASSERT_TRUE(dev.ok());

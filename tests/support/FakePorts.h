@@ -286,6 +286,7 @@ class FakePreferencesPort : public PreferencesPort, FakePortLog {
 
   PreferencesPort* real = nullptr;
   std::vector<bool> appearances;  // each applyAppearance, in order (main queue)
+  std::vector<bool> speechItems;  // each showSpeechItem, in order
 
   void controlsChanged() override {
     add("controlsChanged");
@@ -294,6 +295,10 @@ class FakePreferencesPort : public PreferencesPort, FakePortLog {
   void applyFloating(bool floating) override {
     add("applyFloating:" + recordedYesNo(floating));
     if (real) real->applyFloating(floating);
+  }
+  void showSpeechItem(bool on) override {
+    speechItems.push_back(on);
+    if (real) real->showSpeechItem(on);
   }
   void applyAppearance(bool dark) override {
     appearances.push_back(dark);

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTest>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace zm::test {
 
@@ -26,15 +29,22 @@ inline QPoint spinBoxArrowPoint(const QAbstractSpinBox& box, bool up) {
 
 // Wheel lines over the middle of a widget (one notch is 120 eighths of a degree); an inverted device
 // says so in the event.
-// With Alt held the window system turns the wheel's turn sideways, as X11 does.
+// With Alt held the window system turns the wheel's turn sideways, as X11 does. The keys are held down
+// around the turn, so the program knows them as it does from the window system.
 inline void scrollLines(QWidget* target, double lines, bool inverted = false,
                         Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  Qt::Key key = Qt::Key_unknown;
+  for (const auto& [flag, k] : {std::pair{Qt::ShiftModifier, Qt::Key_Shift}, std::pair{Qt::ControlModifier, Qt::Key_Control},
+                                std::pair{Qt::AltModifier, Qt::Key_Alt}, std::pair{Qt::MetaModifier, Qt::Key_Meta}})
+    if (modifiers & flag) key = k;
+  if (key != Qt::Key_unknown) QTest::keyPress(target, key, modifiers);
   const QPointF at(target->width() / 2.0, target->height() / 2.0);
   const int eighths = static_cast<int>(lines * 120);
   const QPoint delta = modifiers & Qt::AltModifier ? QPoint(eighths, 0) : QPoint(0, eighths);
   QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers, Qt::NoScrollPhase,
                     inverted);
   QCoreApplication::sendEvent(target, &wheel);
+  if (key != Qt::Key_unknown) QTest::keyRelease(target, key, Qt::NoModifier);
 }
 
 }  // namespace zm::test
