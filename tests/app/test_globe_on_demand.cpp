@@ -134,21 +134,6 @@ TEST_F(FirstGlobePicture, GatewayPictureAtTheGlobesFirstShowingWaitsForTheEarths
   EXPECT_GT(oceanShare(picture), 0.15) << "a plain sphere";
 }
 
-// The program ends while the picture waits: neither the image's arrival nor the bound reaches the
-// maps that went.
-TEST_F(FirstGlobePicture, ProgramEndedWhileThePictureWaitsTakesNone) {
-  maps->controller->globePictureWaitSeconds = 0.3;
-  switchAndSnap();
-  ASSERT_NE(maps->globe, nullptr);
-  if (!maps->globe->quesaAvailable()) GTEST_SKIP() << "no OpenGL 3.3 context";
-  ASSERT_GT(maps->controller->globeScene().textures().pending(), 0);
-  program.shutDown();
-  mainQueue().pumpUntil([] { return false; }, 1.0);
-  EXPECT_TRUE(snapshots().isEmpty());
-  EXPECT_FALSE(log.contains("globePicture:"));
-  EXPECT_FALSE(log.contains("snapShot3d:"));
-}
-
 // The resources with an Earth image whose reader waits until the object goes (a file on a stalled
 // share); the program reads them from here meanwhile.
 class StuckEarthImage {
@@ -181,6 +166,26 @@ class StuckEarthImage {
   QByteArray saved_;
   bool ok_ = false;
 };
+
+// The program ends while the picture waits: neither the image's late arrival nor the bound reaches
+// the maps that went.
+TEST_F(FirstGlobePicture, ProgramEndedWhileThePictureWaitsTakesNone) {
+  StuckEarthImage stuck;
+  ASSERT_TRUE(stuck.ok());
+  maps->controller->globePictureWaitSeconds = 1.0;
+  switchAndSnap();
+  ASSERT_NE(maps->globe, nullptr);
+  if (!maps->globe->quesaAvailable()) GTEST_SKIP() << "no OpenGL 3.3 context";
+  ASSERT_GT(maps->controller->globeScene().textures().pending(), 0);
+  program.shutDown();
+  // Taken while the end ran, if the bound passed meanwhile; never after.
+  const QStringList atEnd = snapshots();
+  const int linesAtEnd = log.count("globePicture:");
+  EXPECT_TRUE(stuck.release());
+  mainQueue().pumpUntil([] { return false; }, 1.5);
+  EXPECT_EQ(snapshots(), atEnd);
+  EXPECT_EQ(log.count("globePicture:"), linesAtEnd);
+}
 
 // An Earth image that never comes: the picture is taken after the bound, without it, and the log
 // says so; the image's late end gives no second picture.
