@@ -1,5 +1,7 @@
 #include "app/MapsHost.h"
 
+#include <utility>
+
 namespace zm {
 
 void MapsHost::mapTask() {
@@ -31,9 +33,11 @@ void MapsHost::wantsNormalScreen() {
   if (MapsPort* maps = maps_) maps->wantsNormalScreen();
 }
 
-QByteArray MapsHost::gatewayPngData(double compression) {
-  MapsPort* maps = maps_;
-  return maps ? maps->gatewayPngData(compression) : QByteArray();
+void MapsHost::gatewayPngData(double compression, std::function<void(const QByteArray& png)> done) {
+  if (MapsPort* maps = maps_)
+    maps->gatewayPngData(compression, std::move(done));
+  else
+    done({});
 }
 
 }  // namespace zm

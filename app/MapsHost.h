@@ -23,7 +23,7 @@ class MapsHost : public MapsPort {
   void sunCalculated() override;
   bool fullScreenGlobeVisible() override;
   void wantsNormalScreen() override;
-  QByteArray gatewayPngData(double compression) override;
+  void gatewayPngData(double compression, std::function<void(const QByteArray& png)> done) override;
 
  private:
   std::atomic<MapsPort*> maps_{nullptr};

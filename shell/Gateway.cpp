@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace zm {
@@ -351,14 +352,33 @@ bool Gateway::gatewayTimerTask() {
     tellWhyNoUpload(screenshotUser.isEmpty());
     return false;
   }
-  const QByteArray png = maps_.gatewayPngData(compression);
+  // One picture and its upload at a time: a firing while the globe's picture waits for its images
+  // does nothing, as one while an upload runs.
+  uploading_->store(true);
+  auto outcome = std::make_shared<std::optional<bool>>();
+  std::weak_ptr<int> alive = alive_;
+  maps_.gatewayPngData(compression, [this, alive, outcome, compression, server, password](const QByteArray& png) {
+    if (alive.expired()) return;
+    *outcome = uploadPicture(png, compression, server, password);
+  });
+  // A picture still on its way goes up when it comes.
+  return outcome->value_or(true);
+}
+
+bool Gateway::uploadPicture(const QByteArray& png, double compression, const QString& server, const QString& password) {
+  if (quittingOrReloading && quittingOrReloading()) {
+    uploading_->store(false);
+    return false;
+  }
   if (png.isEmpty()) {
     logLine("gatewayTimerTask:no png data");
+    uploading_->store(false);
     return false;
   }
   const QString path = temporaryFilePath("zm_gateway.png");
   if (path.isEmpty() || !saveOperatorFile(path, png, QStringLiteral("gatewayTimerTask"), TellOperator::logOnly)) {
     logLine("gatewayTimerTask:writeToFile failed");
+    uploading_->store(false);
     return false;
   }
   // Everything the upload needs goes by value: it may still run when this object is gone.
@@ -386,7 +406,6 @@ bool Gateway::gatewayTimerTask() {
     }
     return true;
   };
-  uploading_->store(true);
   if (!uploadQueue_) return upload();
   uploadQueue_->post([upload] { upload(); });
   return true;

@@ -106,7 +106,8 @@ class Gateway {
   // One timer firing's main-queue work: the checks, the map's PNG and its file. The upload then runs
   // on the gateway queue (true: handed over) or, before the timer gave one, here (true: uploaded).
   // False when nothing was uploaded; while the keychain has not yet answered for the password, the
-  // firing goes on when it does.
+  // firing goes on when it does; while the map's picture waits (the globe's images are still being
+  // read), true, and the rest goes on when the picture comes.
   bool gatewayTimerTask();
   // An upload is still running on the gateway queue.
   bool uploading() const { return uploading_->load(); }
@@ -130,6 +131,8 @@ class Gateway {
   void tellWhyNoUpload(bool noUser);
   void askPassword();
   void passwordArrived(const QString& password);
+  // The rest of a firing once the map's picture is there: its file and the upload.
+  bool uploadPicture(const QByteArray& png, double compression, const QString& server, const QString& password);
 
   Defaults& defaults_;
   SiteRec& site_;

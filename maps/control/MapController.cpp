@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zm {
 
@@ -56,6 +57,41 @@ Quesa3DView* MapController::assureQuesaView() {
   quesaView_ = globeMaker_();
   if (quesaView_ && mapsStarted_) quesaView_->start3DMapController();
   return quesaView_;
+}
+
+void MapController::whenGlobePictureReady(std::function<void(Quesa3DView*)> take) {
+  Quesa3DView* view = assureQuesaView();
+  // A globe made just now: its first step sets up the scene and starts reading its images.
+  if (view && !scene_->record().inited && shell_.app._startUpComplete) mapTask3DStep();
+  GlobeTextureLoader& loader = scene_->textures();
+  if (!view || loader.pending() == 0) {
+    take(view);
+    return;
+  }
+  struct Wait {
+    std::function<void(Quesa3DView*)> take;
+    bool done = false;
+  };
+  auto wait = std::make_shared<Wait>(Wait{std::move(take)});
+  std::weak_ptr<std::atomic<bool>> alive = alive_;
+  const double bound = globePictureWaitSeconds;
+  auto finish = [this, alive, wait, bound](bool imagesIn) {
+    const auto a = alive.lock();
+    if (!a || !*a || wait->done) return;
+    wait->done = true;
+    if (!imagesIn)
+      logLine(QStringLiteral("globePicture:the globe's images are not read after %1 s; the picture is taken without them")
+                  .arg(bound));
+    Quesa3DView* now = quesaView_;
+    if (now) {
+      // A scene's first update sets the lights only for the next one.
+      if (now->lastUpdate().toMSecsSinceEpoch() == 0) now->drawQD3D();
+      now->drawQD3D();  // the last frame went without the images
+    }
+    std::exchange(wait->take, {})(now);
+  };
+  loader.whenIdle([finish] { finish(true); });
+  mainQueue().postAfter(bound, [finish] { finish(false); });
 }
 
 void MapController::post(std::function<void()> task) {

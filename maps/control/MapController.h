@@ -47,6 +47,13 @@ class MapController final : public MapDataSource, public GlobeSource {
   void setGlobeMaker(std::function<Quesa3DView*()> maker) { globeMaker_ = std::move(maker); }
   Quesa3DView* assureQuesaView();
   GlobeScene& globeScene() { return *scene_; }
+  // The globe's view for a picture of it (snapshot, gateway upload), handed to `take`: the view is
+  // made and its scene set up when they are not yet; while the Earth and moon images are still being
+  // read, `take` runs once they are in (a frame drawn with them) or, past globePictureWaitSeconds,
+  // with what there is (logged). Null when no globe can be made; never called once the controller
+  // went. Main thread; nothing waits meanwhile.
+  void whenGlobePictureReady(std::function<void(Quesa3DView*)> take);
+  double globePictureWaitSeconds = 10.0;
 
   // Sources the lead wires once the other subsystems stand.
   void setLocations(const Locations* locations) { locations_ = locations; }

@@ -3,6 +3,8 @@
 #include "maps/globe/GlobeModels.h"
 #include "platform/dispatch.h"
 
+#include <utility>
+
 namespace zm {
 
 GlobeTextureLoader::GlobeTextureLoader() = default;
@@ -23,12 +25,22 @@ void GlobeTextureLoader::load(Slot slot, const QString& folder, const QString& p
     mainQueue().post([state, index, generation, image, mipMap, ready] {
       if (!state->alive) return;
       --state->pending;
-      if (state->generation[index] != generation) return;  // a later choice is on its way
-      ready(*image ? createTextureFromFile(**image, mipMap) : Q3Ref());
+      // Unless a later choice is on its way.
+      if (state->generation[index] == generation) ready(*image ? createTextureFromFile(**image, mipMap) : Q3Ref());
+      if (state->pending == 0)
+        for (const auto& then : std::exchange(state->idle, {})) then();
     });
   });
 }
 
 int GlobeTextureLoader::pending() const { return state_->pending; }
+
+void GlobeTextureLoader::whenIdle(std::function<void()> then) {
+  if (state_->pending == 0) {
+    then();
+    return;
+  }
+  state_->idle.push_back(std::move(then));
+}
 
 }  // namespace zm

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zm {
 
@@ -30,12 +31,16 @@ class GlobeTextureLoader {
 
   // Loads asked for whose texture has not been handed over yet.
   int pending() const;
+  // Runs `then` on the main queue once no load is pending, after the last texture went to its model
+  // (at once when none is pending); never when the loader goes first. Main thread.
+  void whenIdle(std::function<void()> then);
 
  private:
   struct State {
     bool alive = true;
     int generation[2] = {0, 0};
     int pending = 0;
+    std::vector<std::function<void()>> idle;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();  // main thread only
   SerialQueue queue_{"com.brambleworks.zm_globe_textures"};

@@ -9,7 +9,6 @@
 #include "maps/ui/horizon_view.h"
 #include "maps/ui/map_2D_view.h"
 #include "platform/dispatch.h"
-#include "platform/log.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,9 +27,6 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <chrono>
-#include <future>
 
 namespace zm {
 
@@ -442,7 +438,10 @@ void MapsSubsystem::connectControls(ui::WindowHost& window, MapController& ctl) 
     if (map2D) map2D->snapShot2d();
   });
   QObject::connect(snapshot3DAction, &QAction::triggered, snapshot3DAction, [this] {
-    if (Quesa3DView* view = controller->assureQuesaView()) view->snapShot3d();
+    // A globe made just now shows its Earth once its images are read.
+    controller->whenGlobePictureReady([](Quesa3DView* view) {
+      if (view) view->snapShot3d();
+    });
   });
 }
 
@@ -531,29 +530,29 @@ void MapsSubsystem::sunCalculated() {
   if (map2D) map2D->sunCalculated();
 }
 
-QByteArray MapsSubsystem::gatewayPngData(double compression) {
-  auto work = [this, compression]() -> QByteArray {
-    const long tab = shell.app._mapTab;
-    if (tab == 0 && map2D) {
-      map2D->setSnapping(true);
-      map2D->update();
-      QByteArray data = get2dPngData(map2D, compression);
-      map2D->setSnapping(false);
-      return data;
-    }
-    if (tab == 1)
-      if (Quesa3DView* view = controller->assureQuesaView()) return view->get3dPngData(compression);
-    return {};
-  };
-  if (mainQueue().isMainThread()) return work();
-  auto promise = std::make_shared<std::promise<QByteArray>>();
-  std::future<QByteArray> answer = promise->get_future();
-  mainQueue().post([alive = alive_, promise, work] { promise->set_value(*alive ? work() : QByteArray()); });
-  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-    logLine("gatewayPngData:the map was not drawn in time");
-    return {};
+void MapsSubsystem::gatewayPngData(double compression, std::function<void(const QByteArray& png)> done) {
+  if (!mainQueue().isMainThread()) {
+    mainQueue().post([this, alive = alive_, compression, done = std::move(done)]() mutable {
+      if (*alive) gatewayPngData(compression, std::move(done));
+    });
+    return;
   }
-  return answer.get();
+  const long tab = shell.app._mapTab;
+  if (tab == 0 && map2D) {
+    map2D->setSnapping(true);
+    map2D->update();
+    const QByteArray data = get2dPngData(map2D, compression);
+    map2D->setSnapping(false);
+    done(data);
+    return;
+  }
+  if (tab == 1) {
+    controller->whenGlobePictureReady([compression, done = std::move(done)](Quesa3DView* view) {
+      done(view ? view->get3dPngData(compression) : QByteArray());
+    });
+    return;
+  }
+  done({});
 }
 
 std::unique_ptr<MapsSubsystem> attachMaps(AppShell& shell, ui::WindowHost& window) {

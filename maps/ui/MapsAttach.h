@@ -48,9 +48,10 @@ struct MapsSubsystem : MapsPort, private MapViews {
 
   // What the start-up step does: the 2D map, the 3D view, the zoom limits, the major-update flag.
   void start();
-  // The shown map's PNG for the gateway's screenshot upload; from any thread (waits for the main
-  // thread at most 5 s). Empty when no map could be drawn.
-  QByteArray gatewayPngData(double compression) override;
+  // The shown map's PNG for the gateway's screenshot upload, handed to `done` on the main queue (at
+  // once when asked there and no globe's images are still being read); empty when no map could be
+  // drawn. From any thread.
+  void gatewayPngData(double compression, std::function<void(const QByteArray& png)> done) override;
   // The menu's and Escape's actions.
   void wantsFullScreen();
   void wantsNormalScreen() override;
@@ -115,8 +116,8 @@ struct MapsSubsystem : MapsPort, private MapViews {
 
 
  private:
-  // Cleared when the maps go: the start-up's and the settings' steps they added, and the gateway
-  // image's work posted to the main queue, outlive them and then do nothing.
+  // Cleared when the maps go: the start-up's and the settings' steps they added, and a gateway
+  // picture asked for off the main thread, outlive them and then do nothing.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace zm {
 
 class MapsPort {
@@ -27,8 +29,9 @@ class MapsPort {
   virtual bool fullScreenGlobeVisible() = 0;
   virtual void wantsNormalScreen() = 0;
   // The shown map as PNG at the compression (0..1) for the gateway's screenshot upload, which asks
-  // on the main queue; empty when none is shown.
-  virtual QByteArray gatewayPngData(double compression) = 0;
+  // on the main queue; `done` gets it there, at once or once the map can be drawn (the globe's images
+  // read), and empty when none is shown.
+  virtual void gatewayPngData(double compression, std::function<void(const QByteArray& png)> done) = 0;
 };
 
 }  // namespace zm

@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace zm;
@@ -59,6 +60,13 @@ class MapsAttachTest : public test::ShellTest {
     host.place(nullptr);
     shell->loop.mapsPlaced(false);
     maps.reset();
+  }
+  // The gateway's picture of the shown map, as it comes on the main queue (empty when none came).
+  QByteArray gatewayPng(double compression) {
+    auto png = std::make_shared<std::optional<QByteArray>>();
+    maps->gatewayPngData(compression, [png](const QByteArray& data) { *png = data; });
+    mainQueue().pumpUntil([&] { return png->has_value(); }, 10.0);
+    return png->value_or(QByteArray());
   }
   // Lets the 2D map load its image and build its composite (it waits 0.1 s for that).
   void startMaps() {
@@ -297,25 +305,30 @@ TEST_F(MapsAttachTest, FirstGlobeStepSetsUpTheSceneAndLaterStepsDrawIt) {
   mainQueue().pump();
   maps->globe->drawQD3D();
   EXPECT_GT(maps->globe->lastUpdate().toMSecsSinceEpoch(), 0);
-  EXPECT_TRUE(maps->gatewayPngData(0.5).startsWith("\x89PNG"));
+  EXPECT_TRUE(gatewayPng(0.5).startsWith("\x89PNG"));
 }
 
 TEST_F(MapsAttachTest, GatewayTakesThePngOfTheShownMapFromAnyThread) {
   attach();
   startMaps();
-  const QByteArray png = maps->gatewayPngData(0.5);
-  ASSERT_FALSE(png.isEmpty());
+  QByteArray png;
+  maps->gatewayPngData(0.5, [&png](const QByteArray& data) { png = data; });
+  ASSERT_FALSE(png.isEmpty()) << "the 2D map's picture comes at once";
   EXPECT_TRUE(png.startsWith("\x89PNG"));
   EXPECT_FALSE(maps->map2D->snapping());
 
+  // Asked off the main thread, it comes on the main queue.
   QByteArray fromQueue;
-  std::atomic<bool> done{false};
+  std::atomic<bool> onMain{false};
   std::thread gateway([&] {
-    fromQueue = maps->gatewayPngData(0.5);
-    done = true;
+    maps->gatewayPngData(0.5, [&](const QByteArray& data) {
+      onMain = mainQueue().isMainThread();
+      fromQueue = data;
+    });
   });
-  mainQueue().pumpUntil([&] { return done.load(); }, 10.0);
   gateway.join();
+  mainQueue().pumpUntil([&] { return !fromQueue.isEmpty(); }, 10.0);
+  EXPECT_TRUE(onMain);
   EXPECT_TRUE(fromQueue.startsWith("\x89PNG"));
 }
 
@@ -338,7 +351,7 @@ TEST_F(MapsAttachTest, TheGlobeIsMadeOnlyOnceItIsWantedAndStartsInOrder) {
     clock.advance(0.5);
     mainQueue().pump();
   }
-  EXPECT_TRUE(maps->gatewayPngData(0.5).startsWith("\x89PNG"));
+  EXPECT_TRUE(gatewayPng(0.5).startsWith("\x89PNG"));
   EXPECT_EQ(maps->globe, nullptr);
   EXPECT_EQ(maps->controller->quesaView(), nullptr);
   EXPECT_FALSE(log.contains("Quesa3DViewDelegate:assureQD3DInit"));

@@ -256,6 +256,43 @@ TEST_F(GatewayShellTest, UploadKeepsThePasswordOffTheCommandLine) {
   EXPECT_TRUE(log.contains("gatewayTimerTask:upload failed"));
 }
 
+// The shown globe's picture waits for its images: the firing goes on when it comes, and a firing
+// meanwhile asks for no second one.
+TEST_F(GatewayShellTest, AFiringWhosePictureWaitsUploadsItWhenItComes) {
+  const QString argsFile = home.file("curl-args.txt"), fake = home.file("fake-curl");
+  {
+    QFile f(fake);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(argsFile).toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+  }
+  gateway.curlPath = fake;
+  gateway.screenshotServer = "ftp.example.org/maps";
+  gateway.screenshotUser = "gw";
+  gateway.setScreenshotPassword("pw");
+  fakeMaps.png = QByteArray("\x89PNG fake", 9);
+  fakeMaps.pngLater = true;
+  test::LogCapture log;
+
+  EXPECT_TRUE(gateway.gatewayTimerTask());  // handed to the maps
+  EXPECT_TRUE(gateway.uploading());
+  EXPECT_FALSE(gateway.gatewayTimerTask());
+  EXPECT_EQ(calls.count("gatewayPngData:0.330000"), 1);
+  EXPECT_FALSE(QFile::exists(argsFile));
+
+  fakeMaps.answerPng();
+  EXPECT_TRUE(QFile::exists(argsFile)) << "uploaded once the picture came";
+  EXPECT_FALSE(gateway.uploading());
+
+  // A picture that comes empty ends the firing as one that never was.
+  fakeMaps.png.clear();
+  EXPECT_TRUE(gateway.gatewayTimerTask());
+  fakeMaps.answerPng();
+  EXPECT_TRUE(log.contains("gatewayTimerTask:no png data"));
+  EXPECT_FALSE(gateway.uploading());
+}
+
 TEST_F(GatewayShellTest, PlainPasswordMovesIntoTheKeychain) {
   defaults->setValue("gateway_screenshot_password", "old-plain");
   defaults->setValue("gateway_screenshot_seconds", "5");

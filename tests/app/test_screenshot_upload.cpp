@@ -62,10 +62,10 @@ class SilentServer {
 // The shown map, drawn on demand: each draw is counted, and those off the main thread too.
 class DrawnMap : public test::FakeMapsPort {
  public:
-  QByteArray gatewayPngData(double) override {
+  void gatewayPngData(double, std::function<void(const QByteArray& png)> done) override {
     ++drawn;
     if (!mainQueue().isMainThread()) ++drawnOffMain;
-    return QByteArray("\x89PNG\r\n\x1a\n", 8);
+    done(QByteArray("\x89PNG\r\n\x1a\n", 8));
   }
   std::atomic<int> drawnOffMain{0}, drawn{0};
 };

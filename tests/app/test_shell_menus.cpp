@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/PreferencesWindow.h"
 #include "foundation/ui/Alerts.h"
+#include "tests/support/DesktopHelpers.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/TempHome.h"
 
@@ -56,31 +57,9 @@ TEST(ProblemReportText, LongLogsAreCutToHeadAndTail) {
   EXPECT_TRUE(problemReportBody("LOG").endsWith("Zelmora Debug Log.\n\nLOG"));
 }
 
-// A stand-in for a desktop helper: writes its arguments, one a line, into <name>.args.
-void fakeHelper(const QString& folder, const QString& name) {
-  QDir().mkpath(folder);
-  QFile f(folder + "/" + name);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QString("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1/%2.args'\n").arg(folder, name).toUtf8());
-  f.close();
-  f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-QStringList helperArgs(const QString& folder, const QString& name) {
-  QFile f(folder + "/" + name + ".args");
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
-// PATH holds only the stand-ins while the object lives.
-class OnlyOnPath {
- public:
-  explicit OnlyOnPath(const QString& folder) : saved_(qgetenv("PATH")) { qputenv("PATH", folder.toUtf8()); }
-  ~OnlyOnPath() { qputenv("PATH", saved_); }
-
- private:
-  QByteArray saved_;
-};
+using test::fakeHelper;
+using test::helperArgs;
+using test::OnlyOnPath;
 
 QAction* action(Composition& program, const char* name) {
   return program.window()->findChild<QAction*>(name);
@@ -139,8 +118,8 @@ TEST_F(ShellMenusTest, CheckForUpdatesFromTheHelpMenuSaysUpToDate) {
 
 TEST_F(ShellMenusTest, ProblemReportGoesToTheMailClientWithThePanePictures) {
   const QString bin = home.file("bin");
-  fakeHelper(bin, "xdg-email");
-  fakeHelper(bin, "xdg-open");
+  ASSERT_TRUE(fakeHelper(bin, "xdg-email"));
+  ASSERT_TRUE(fakeHelper(bin, "xdg-open"));
   OnlyOnPath path(bin);
   QAction* send = action(*program, "sendDebugLogAction");
   ASSERT_NE(send, nullptr);
@@ -168,7 +147,7 @@ TEST_F(ShellMenusTest, ProblemReportGoesToTheMailClientWithThePanePictures) {
 
 TEST_F(ShellMenusTest, WithoutAMailClientTheReportIsSavedAndItsFolderOpened) {
   const QString bin = home.file("bin");
-  fakeHelper(bin, "xdg-open");
+  ASSERT_TRUE(fakeHelper(bin, "xdg-open"));
   OnlyOnPath path(bin);
   action(*program, "sendDebugLogAction")->trigger();
   ASSERT_TRUE(test::waitFor([&] { return !helperArgs(bin, "xdg-open").isEmpty(); }, std::chrono::milliseconds(15000)));

@@ -21,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zm::test {
@@ -174,6 +175,9 @@ class FakeMapsPort : public MapsPort {
   std::atomic<int> mapTasks{0};        // the map's draws, counted (the map timer's come often)
   std::atomic<bool> fullScreen{false};  // fullScreenGlobeVisible; wantsNormalScreen leaves it
   QByteArray png;                       // gatewayPngData's picture (main queue); empty: no map shown
+  bool pngLater = false;                // the picture is held until answerPng (a globe's images still read)
+  std::function<void(const QByteArray&)> heldPng;
+  void answerPng() { std::exchange(heldPng, {})(png); }
 
   void mapTask() override { ++mapTasks; }
   void timeSlidingStarted() override { add("timeSlidingStarted"); }
@@ -185,9 +189,12 @@ class FakeMapsPort : public MapsPort {
     add("wantsNormalScreen");
     fullScreen = false;
   }
-  QByteArray gatewayPngData(double compression) override {
+  void gatewayPngData(double compression, std::function<void(const QByteArray& png)> done) override {
     add("gatewayPngData:" + std::to_string(compression));
-    return png;
+    if (pngLater)
+      heldPng = std::move(done);
+    else
+      done(png);
   }
 
  private:
