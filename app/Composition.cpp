@@ -8,6 +8,7 @@
 #include "app/ui/WindowFrame.h"
 #include "contacts/control/LogWindowController.h"
 #include "foundation/ui/Alerts.h"
+#include "foundation/ui/ExitWindows.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"
 #include "station/ui/RadioPreferences.h"
@@ -224,6 +225,9 @@ void Composition::addLogMenu() {
 void Composition::shutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // First, while everything is whole: a field being edited finishes its edit now (its value is saved
+  // with the others), not when its window goes after the parts it calls.
+  ui::endEditingForExit();
   // A callbook request hanging on the network holds neither the exit nor shows its answer then.
   if (contacts_ && contacts_->logWindow) contacts_->logWindow->cancelLookups();
   // Element, data-file and version downloads end too: a server that never answers holds no quit.
@@ -237,6 +241,9 @@ void Composition::shutDown() {
   station_.stopReadBackTimer();
   shell_.quitAtExit();
   services_.gateway.stopScreenshotTimer();
+  // All is saved: the windows are hidden before any part they call is forgotten or destroyed, so none
+  // of them takes the focus again and gives it up into a part that is gone.
+  ui::putAwayWindowsForExit();
   // What was placed later goes first: the start-up hosts forget the views before they are destroyed.
   windowsStart_ = WindowsStartHost{};
   statusHost_ = StatusDisplayHost{};

@@ -1,6 +1,7 @@
 // harkbox: shows the UDP reports that the station programs broadcast.
 
 #include "harkbox/ReportParser.h"
+#include "foundation/ui/ExitWindows.h"
 #include "harkbox/ui/HarkboxWindow.h"
 #include "platform/bus.h"
 #include "platform/log.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
   zm::logLine("harkbox: started, version " ZM_VERSION_SHORT ", window shown");
   window.startListeningForPacket();
   const int rc = zm::program::exec();
+  zm::ui::putAwayWindowsForExit();
   window.stopListeningForPacket();
   zm::bus::releaseProgramName("harkbox");
   zm::logLine("harkbox: quit");

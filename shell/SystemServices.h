@@ -1,6 +1,9 @@
 #pragma once
-// The shell's small system services: the administrator test, the long version text, the check that a
-// data file can be read (with its alert), and the logging of a command's output line by line.
+// The shell's small system services: the administrator test (platform/account.h), the long version
+// text, the check that a data file can be read (with its alert), and the logging of a command's output
+// line by line.
+
+#include "platform/account.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,10 +12,6 @@
 
 namespace zm {
 
-// Whether the user may administer the machine: root, or a member of "admin", "sudo" or "wheel".
-// A missing group counts as no.
-bool hasAdminPrivileges();
-bool userInGroups(const QString& userName, const QStringList& groups);
 // Each line feed ends one logged line.
 void displayOutput(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/FileHelpers.h"
 #include "foundation/StringAdditions.h"
+#include "foundation/ui/ExitWindows.h"
 #include "foundation/ui/QuietCheck.h"
 #include "foundation/ui/SavePanel.h"
 #include "platform/log.h"
@@ -112,6 +113,11 @@ SelenarController::SelenarController(Options options)
 }
 
 SelenarController::~SelenarController() {
+  // The windows are destroyed after the tracker: from here on none of them reaches this controller,
+  // whatever focus or field they still hold.
+  for (QWidget* w : {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(settingsWindow_.get()),
+                     static_cast<QWidget*>(predictionsWindow_.get())})
+    ui::disconnectWindow(w, this);
   // Stop the work that reaches the windows before they go.
   predictions_.reset();
   tracker_.reset();
@@ -189,6 +195,8 @@ void SelenarController::loadPrefs() {
 }
 
 void SelenarController::applicationWillTerminate() {
+  // A station field still being edited takes its text now, with the tracker still running.
+  ui::putAwayWindowsForExit();
   SelenarSettingsWindow* s = settingsWindow_.get();
   storeStationTexts(defaults_, s->stationLatitudeTextField->text(), s->stationLongitudeTextField->text(),
                     s->stationAltitudeMetersTextField->text());

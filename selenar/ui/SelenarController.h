@@ -35,7 +35,8 @@ class SelenarController : public QObject {
 
   void applicationDidFinishLaunching();
   void loadPrefs();
-  // Stores the three station texts.
+  // The end of the run, before the controller goes: the windows are put away (a field being edited
+  // finishes its edit), then the three station texts are stored.
   void applicationWillTerminate();
 
   // Window actions.

@@ -1,13 +1,14 @@
 #include "station/serial/SerialDiscovery.h"
 
+#include "platform/PrivateFolder.h"
+#include "platform/account.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 #include <QDir>
 
-#include <grp.h>
 #include <libudev.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,25 +32,6 @@ uint16_t hexAttr(struct udev_device* d, const char* name) {
   bool ok = false;
   const uint v = attr(d, name).toUInt(&ok, 16);
   return ok ? static_cast<uint16_t>(v) : 0;
-}
-
-bool userIsAdmin() {
-  const struct passwd* pw = ::getpwuid(::getuid());
-  if (!pw) return false;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<size_t>(count));
-    if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) return false;
-  }
-  groups.resize(static_cast<size_t>(count));
-  for (const char* name : {"admin", "sudo"}) {
-    const struct group* g = ::getgrnam(name);
-    if (!g) continue;
-    for (gid_t id : groups)
-      if (id == g->gr_gid) return true;
-  }
-  return false;
 }
 
 // A tty that stands for a real serial port: it has a device node and hardware behind it. The legacy
@@ -93,9 +75,16 @@ QString padded(const QString& s, int width) { return s.leftJustified(width, ' ',
 }  // namespace
 
 QString symlinkPath() {
-  if (userIsAdmin()) return QStringLiteral("/tmp");
-  return QDir::homePath() + QStringLiteral("/tmp");
+  // The machine's shared temporary folder would let any account plant or swap a link there under one
+  // of our fixed names: an administrator's links go to the private runtime folder instead.
+  if (hasAdminPrivileges()) {
+    const QString runtime = paths::runtimeFolder();
+    if (!runtime.isEmpty()) return runtime;
+  }
+  return paths::home() + QStringLiteral("/tmp");
 }
+
+bool ensureSymlinkFolder() { return paths::ensurePrivateFolder(symlinkPath()); }
 
 std::optional<QString> symlinkNameFor(const USBSerialDevice& d) {
   const QString& s = d.serialNumber;
@@ -147,6 +136,10 @@ bool createSymlinkFor(const QString& destinationPath, const QString& linkName) {
     logf("createNewSymlinkFor:failed for %s, error: %s", u8(destinationPath).constData(), "invalid link name");
     return false;
   }
+  if (!ensureSymlinkFolder()) {
+    logf("createNewSymlinkFor:failed for %s, error: %s", u8(destinationPath).constData(), "the links folder is not private");
+    return false;
+  }
   const QString path = symlinkPath() + linkName;
   const QByteArray p = path.toLocal8Bit();
   struct stat st {};
@@ -179,12 +172,18 @@ void removeSymLink(const QString& path) {
 
 void cleanUpSymlinks() {
   const QString folder = symlinkPath();
-  QDir dir(folder);
-  if (!dir.exists()) {
+  struct stat st {};
+  if (::lstat(folder.toLocal8Bit().constData(), &st) != 0) {
     logf("cleanUpSymlinks:pathTo_Folder:[%s] Error: %s", u8(folder).constData(), "no such folder");
     return;
   }
-  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  // Nothing is removed through a link or in a folder that others may write into.
+  if (!paths::isPrivateFolder(folder)) {
+    logf("cleanUpSymlinks:pathTo_Folder:[%s] Error: %s", u8(folder).constData(), "not a private folder");
+    return;
+  }
+  const QStringList entries =
+      QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& e : entries) removeSymLink(folder + QLatin1Char('/') + e);
 }
 
@@ -236,6 +235,7 @@ std::vector<USBSerialDevice> scanUSBSerialDevices() {
 }
 
 QStringList updateSymLinks() {
+  ensureSymlinkFolder();
   cleanUpSymlinks();
   logLine("-------------------------------------------------------------------------");
   const std::vector<USBSerialDevice> devices = scanUSBSerialDevices();
@@ -277,7 +277,11 @@ std::vector<SerialPortItem> findPorts(const QString& virtualPortSetting, bool lo
   for (const QString& path : serialDevicePaths(log)) items.push_back({path, false});
 
   const QString folder = symlinkPath();
-  const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  // Links are offered only from the private folder they were made in.
+  const QStringList entries =
+      paths::isPrivateFolder(folder)
+          ? QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+          : QStringList();
   for (const QString& e : entries) {
     const QString path = folder + QLatin1Char('/') + e;
     if (!path.contains(QLatin1String(kSymlinkPrefix)) || !validSerialSymlink(path)) continue;

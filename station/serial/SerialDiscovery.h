@@ -40,9 +40,12 @@ struct SerialPortItem {
 // Prefix of every stable link name.
 inline constexpr const char* kSymlinkPrefix = "/bw_sym_";
 
-// The folder of the stable links: "/tmp" for an administrator (member of "admin" or "sudo"), else
-// "~/tmp" (which must exist for links to be made).
+// The folder of the stable links, private to the user: for an administrator (the one test of
+// hasAdminPrivileges) the runtime folder "$XDG_RUNTIME_DIR/zelmora" when there is one, else "~/tmp".
 QString symlinkPath();
+// Makes the links folder when it is missing; false (logged) when it is not a private folder of the
+// user's, a link to a folder included. No link is made in such a folder.
+bool ensureSymlinkFolder();
 // The link name for a device ("/bw_sym_ic_9700"), or nothing (unknown chips and vendors are logged).
 std::optional<QString> symlinkNameFor(const USBSerialDevice& device);
 
@@ -52,7 +55,8 @@ bool createSymlinkFor(const QString& destinationPath, const QString& linkName);
 void removeSymLink(const QString& path);
 // Removes every stable link of the link folder.
 void cleanUpSymlinks();
-// Rebuilds the links from scratch for the USB serial devices present now. Returns the links made.
+// Rebuilds the links from scratch for the USB serial devices present now, in the links folder (made
+// when missing). Returns the links made.
 QStringList updateSymLinks();
 
 // The serial devices present now ("/dev/ttyUSB0", ...), logged when `log` is set.

@@ -2,6 +2,7 @@
 // catalogue and selects the saved main satellite; a quit saves the settings, which the next start
 // reads back; a termination signal ends an open alert without taking an answer from it.
 
+#include "platform/account.h"
 #include "tests/support/Environment.h"
 #include "tests/support/SilentBusPeer.h"
 #include "tests/support/TempHome.h"
@@ -166,6 +167,14 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   EXPECT_TRUE(text.contains("applicationShouldTerminate"));
   EXPECT_TRUE(text.contains("Uptime: 0 days, 00:00:0"));
   EXPECT_FALSE(console.contains("applicationDidFinishLaunching")) << "standard error went to the log";
+
+  // One administrator test for the report and the stable links, whose folder (no runtime folder here)
+  // was made private at start instead of being missing at every start.
+  EXPECT_TRUE(text.contains(QByteArray("User is admin: ") + (zm::hasAdminPrivileges() ? "YES" : "NO")));
+  EXPECT_FALSE(text.contains("no such folder")) << text.constData();
+  const QFileInfo links(home.file("tmp"));
+  EXPECT_TRUE(links.isDir() && !links.isSymLink());
+  EXPECT_EQ(links.permissions() & (QFile::WriteGroup | QFile::WriteOther | QFile::ReadOther), 0);
 
   // The new main satellite was reported to the network.
   EXPECT_NE(datagrams.find("[New Satellite Status Report:SatName:AO-91 channelName:"), std::string::npos)

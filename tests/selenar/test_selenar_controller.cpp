@@ -11,9 +11,11 @@
 #include "selenar/ui/SelenarSettingsWindow.h"
 #include "selenar/ui/SelenarWindow.h"
 #include "tests/support/AccessibleToggle.h"
+#include "tests/support/EventWaits.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -86,6 +88,28 @@ TEST_F(SelenarControllerTest, StartUpTakesTheStationFromTheMainProgramAndSavesIt
   EXPECT_EQ(own.stringForKey(k::kStationLongitude), "13.4");
   EXPECT_EQ(own.stringForKey(k::kStationLatitude), "38.9000");
   EXPECT_EQ(own.stringForKey(k::kStationAltitude), "100.0");
+}
+
+TEST_F(SelenarControllerTest, AControllerGoneWithoutItsEndReachesNothingFromItsWindowsFocusedFields) {
+  // Destroyed while a window shows and one of its fields is being edited: the window, destroyed after
+  // the tracker, gives up the focus into nothing.
+  for (bool settings : {true, false}) {
+    SCOPED_TRACE(settings ? "settings" : "predictions");
+    test::LogCapture log;
+    auto c = launch();
+    settings ? c->settingsActivate() : c->predictWin_activate();
+    QWidget* window = settings ? static_cast<QWidget*>(c->settingsWindow()) : c->predictionsWindow();
+    QLineEdit* field = settings ? c->settingsWindow()->stationLatitudeTextField : c->predictionsWindow()->timeIntervalTextField;
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+    field->setFocus();
+    field->selectAll();
+    field->insert("33");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    c.reset();
+    EXPECT_FALSE(log.contains("Station latitude:33.00")) << "the edit reached the gone tracker";
+    Defaults own(kSelenarDomain);
+    EXPECT_FALSE(own.contains(k::kTimeInterval));
+  }
 }
 
 TEST_F(SelenarControllerTest, StoredSwitchesAreRestored) {

@@ -1,5 +1,6 @@
 // The selenar program itself: started offscreen it shows its window, reads the main program's
-// station, turns the main program's rotor through the bus, keeps its debug log, and exits 0 on SIGTERM.
+// station, turns the main program's rotor through the bus, keeps its debug log, and exits 0 on SIGTERM,
+// also with a window open and one of its fields being edited.
 
 #include "SelenarTestSupport.h"
 
@@ -7,11 +8,20 @@
 #include "platform/defaults.h"
 #include "selenar/MoonTracker.h"
 #include "selenar/SelenarSettings.h"
+#include "selenar/ui/PredictionsWindow.h"
+#include "selenar/ui/SelenarController.h"
+#include "selenar/ui/SelenarProgram.h"
+#include "selenar/ui/SelenarSettingsWindow.h"
+#include "selenar/ui/SelenarWindow.h"
+#include "platform/program.h"
 #include "tests/support/Environment.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TerminationSignals.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -21,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -114,6 +125,57 @@ TEST(SelenarProgram, EachTerminationSignalTakesTheOrderlyQuit) {
     Defaults own(kSelenarDomain);
     EXPECT_EQ(own.stringForKey(k::kStationLatitude), "12.5000");
     EXPECT_EQ(own.stringForKey(k::kStationLongitude), "3.2500");
+  }
+}
+
+// The program's own run in a child: the window named by ZM_SELENAR_END_WINDOW opened from its menu, the
+// field being edited, then the signal ZM_SELENAR_END_SIGNAL to itself.
+TEST(SelenarEndChild, RunWithAFieldBeingEdited) {
+  const char* which = std::getenv("ZM_SELENAR_END_WINDOW");
+  const char* signal = std::getenv("ZM_SELENAR_END_SIGNAL");
+  if (!which || !signal) GTEST_SKIP() << "runs as a child of SelenarProgram.ATerminationSignal...";
+  program::initialiseAfterApplication();
+  program::installTerminationHandler();
+  const bool settings = std::string(which) == "settings";
+  const int rc = runSelenar([&](SelenarController& c) {
+    (settings ? c.window()->settingsAction : c.window()->predictionsAction)->trigger();
+    QWidget* window = settings ? static_cast<QWidget*>(c.settingsWindow()) : c.predictionsWindow();
+    QLineEdit* field = settings ? c.settingsWindow()->stationLatitudeTextField : c.predictionsWindow()->timeIntervalTextField;
+    ASSERT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+    field->setFocus();
+    field->selectAll();
+    field->insert(settings ? "12.5" : "15");  // typed, not yet entered
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    ::kill(::getpid(), std::atoi(signal));
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+TEST(SelenarProgram, ATerminationSignalWithAFieldBeingEditedTakesTheOrderlyQuit) {
+  ZM_REQUIRE_SESSION_BUS();
+  struct Case {
+    const char* window;
+    const char* key;  // what the quit stores
+    const char* expected;
+    const char* line;  // what the finished edit logged, if anything
+  };
+  // The edit is taken as the window goes, while the tracker still runs: the station moved, the step stored.
+  for (const Case c : {Case{"settings", k::kStationLatitude, "12.5", "Station latitude:12.50°"},
+                       Case{"predictions", k::kTimeInterval, "15", nullptr}}) {
+    for (const test::TerminationSignal& signal : test::kTerminationSignals) {
+      SCOPED_TRACE(std::string(c.window) + " " + signal.name);
+      test::TempHome home;
+      const ProcessResult r = test::runSelf("SelenarEndChild.*", {{"ZM_SELENAR_END_WINDOW", c.window},
+                                                                   {"ZM_SELENAR_END_SIGNAL", std::to_string(signal.number)}},
+                                            30);
+      EXPECT_TRUE(r.succeeded()) << r.out.constData() << r.err.constData();
+      EXPECT_TRUE(r.out.contains("[       OK ] SelenarEndChild.RunWithAFieldBeingEdited")) << r.out.constData();
+      EXPECT_TRUE(r.err.contains("termination signal received, quitting")) << r.err.constData();
+      EXPECT_TRUE(r.err.contains("selenar: quit")) << r.err.constData();
+      Defaults own(kSelenarDomain);
+      EXPECT_EQ(own.stringForKey(c.key), c.expected);
+      if (c.line) EXPECT_TRUE(r.err.contains(c.line)) << r.err.constData();
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "station/serial/SerialDiscovery.h"
 
 #include "app/Composition.h"
+#include "platform/account.h"
 #include "platform/defaults.h"
 #include "station/ui/RadioPreferences.h"
 #include "station/ui/RotorPreferences.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace zm {
 namespace {
@@ -96,6 +98,85 @@ TEST(SerialLinks, NamesFollowVendorProductAndSerialNumber) {
   EXPECT_EQ(log.count("Unknown Icom manufactured chip, productid:0099"), 1);
   EXPECT_EQ(log.count("Unknown Vendor vId:abcd"), 1);
   EXPECT_EQ(log.count("Unknown"), 3);  // the known quiet vendors and chips say nothing
+}
+
+TEST(SerialLinks, TheLinksFolderIsMadeWhenMissingAndUsedOnlyWhenPrivate) {
+  // What the operator may find at "~/tmp": the folder is used only when nobody else can write into it
+  // and it is not a link to somewhere else.
+  struct Case {
+    const char* name;
+    std::function<void(const QString& folder, const QString& elsewhere)> prepare;
+    bool used;
+    const char* refusal;  // the logged reason when not
+  };
+  const Case cases[] = {
+      {"missing", [](const QString&, const QString&) {}, true, nullptr},
+      {"the user's own", [](const QString& f, const QString&) { ASSERT_TRUE(QDir().mkpath(f)); }, true, nullptr},
+      {"a link to another folder",
+       [](const QString& f, const QString& elsewhere) { ASSERT_EQ(::symlink(elsewhere.toLocal8Bit().constData(), f.toLocal8Bit().constData()), 0); },
+       false, "a link, not a folder"},
+      {"writable by others",
+       [](const QString& f, const QString&) {
+         ASSERT_TRUE(QDir().mkpath(f));
+         ASSERT_EQ(::chmod(f.toLocal8Bit().constData(), 0777), 0);
+       },
+       false, "writable by other users"},
+      {"a plain file",
+       [](const QString& f, const QString&) {
+         QFile file(f);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       },
+       false, "not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempHome home;
+    const QString folder = symlinkPath();
+    ASSERT_EQ(folder, home.file("tmp"));  // no runtime folder here
+    const QString elsewhere = home.file("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    // A link of ours left in the other folder: reached through a link, it is neither offered nor removed.
+    ASSERT_EQ(::symlink("/dev/tty", (elsewhere + "/bw_sym_cp_2102").toLocal8Bit().constData()), 0);
+    c.prepare(folder, elsewhere);
+    test::LogCapture log;
+
+    EXPECT_EQ(ensureSymlinkFolder(), c.used);
+    EXPECT_EQ(createSymlinkFor("/dev/tty", "/bw_sym_ic_9700"), c.used);
+    EXPECT_EQ(isLink(folder + "/bw_sym_ic_9700"), c.used);
+    EXPECT_FALSE(QFile::exists(elsewhere + "/bw_sym_ic_9700"));
+    EXPECT_FALSE(hasTitle(findPorts({}, false), folder + "/bw_sym_cp_2102"));
+    updateSymLinks();
+    EXPECT_TRUE(isLink(elsewhere + "/bw_sym_cp_2102"));
+    EXPECT_FALSE(log.contains("no such folder"));
+    if (c.used) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(folder.toLocal8Bit().constData(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_EQ(st.st_mode & 022, 0u);
+      // Made by the program: for the user alone; the user's own folder is left as the user made it.
+      if (std::string(c.name) == "missing") {
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+      }
+    } else {
+      EXPECT_TRUE(log.contains(std::string("refused: ") + c.refusal)) << c.name;
+      EXPECT_TRUE(log.contains("createNewSymlinkFor:failed for /dev/tty, error: the links folder is not private"));
+    }
+  }
+}
+
+TEST(SerialLinks, AnAdministratorsLinksGoToThePrivateRuntimeFolder) {
+  // The one administrator test decides, as it does for the start-up's "User is admin" line.
+  test::TempHome home;
+  const QString runtime = home.file("run");
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  ::chmod(runtime.toLocal8Bit().constData(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+  const QString expected = hasAdminPrivileges() ? runtime + "/zelmora" : home.file("tmp");
+  EXPECT_EQ(symlinkPath(), expected);
+  ASSERT_TRUE(createSymlinkFor("/dev/tty", "/bw_sym_ic_705"));
+  EXPECT_TRUE(isLink(expected + "/bw_sym_ic_705"));
+  cleanUpSymlinks();
+  EXPECT_FALSE(isLink(expected + "/bw_sym_ic_705"));
 }
 
 TEST(SerialLinks, LinkFolderHoldsOnlyWhatWeMadeAndListsOnlyLiveLinks) {
