@@ -1,6 +1,7 @@
 #include "foundation/FileHelpers.h"
 
 #include "platform/FileWrite.h"
+#include "platform/defaults.h"
 #include "platform/log.h"
 #include "platform/notify.h"
 #include "platform/paths.h"
@@ -101,6 +102,12 @@ bool saveOperatorFile(const QString& path, const QByteArray& data, const QString
 
 bool appendOperatorFile(const QString& path, const QByteArray& data, const QString& caller, TellOperator tell) {
   return reportWrite(appendWhole(path, data), path, caller, tell);
+}
+
+void writeSettingsAsOperatorFiles() {
+  Defaults::setFileWriter([](const QString& path, const QByteArray& data) {
+    return saveOperatorFile(path, data, QStringLiteral("writeSettingsFile"));
+  });
 }
 
 QString keepCutFileCopy(const QString& path, const QString& caller, const QString& what) {

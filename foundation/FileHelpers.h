@@ -36,6 +36,11 @@ bool saveOperatorFile(const QString& path, const QByteArray& data, const QString
 bool appendOperatorFile(const QString& path, const QByteArray& data, const QString& caller,
                         TellOperator tell = TellOperator::onceByNotification);
 
+// Routes the settings files of this process through saveOperatorFile, so a failed save is logged with
+// its step and error and told once like any other operator file. Each program that keeps settings
+// calls it before its first save.
+void writeSettingsAsOperatorFiles();
+
 // Keeps a copy of a file found cut short beside it ("<name>.cut-<UTC time>"), logs and tells the
 // operator; the copy's path, or empty when it could not be made.
 QString keepCutFileCopy(const QString& path, const QString& caller, const QString& what);

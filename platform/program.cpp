@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +42,9 @@ bool displayAvailable(const char* programName) {
 
 void initialiseAfterApplication() {
   std::setlocale(LC_NUMERIC, "C");
+  // Under a file-size limit (a quota, ulimit -f) a write past it fails with EFBIG, which the writers
+  // report with the old file kept; the signal would end the program in the middle of the write.
+  std::signal(SIGXFSZ, SIG_IGN);
   MainQueue& main = mainQueue();
   main.bindToCurrentThread();
   QPointer<QCoreApplication> app = QCoreApplication::instance();

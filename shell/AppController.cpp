@@ -1,5 +1,6 @@
 #include "shell/AppController.h"
 
+#include "foundation/FileHelpers.h"
 #include "orbit/model/ProgramTime.h"
 #include "orbit/propagation/Squint.h"
 #include "platform/dispatch/Scheduler.h"
@@ -41,6 +42,7 @@ const char* AppController::queueLabel(Queue q) {
 
 AppController::AppController(AppPaths paths)
     : paths_(std::move(paths)), defaults_(std::make_unique<Defaults>(QString::fromLatin1(kSettingsDomain))) {
+  writeSettingsAsOperatorFiles();
   for (size_t i = 0; i < queues_.size(); ++i)
     queues_[i] = std::make_unique<SerialQueue>(queueLabel(static_cast<Queue>(i)));
   initialiseSiteRecState(mSite);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -124,11 +125,28 @@ SnapShotValues checkGatewaySnapShotValues(SnapShotValues v, bool* corrected) {
   bool c = false;
   const SettingLimit& seconds = *findSettingLimit(QStringLiteral("gateway_screenshot_seconds"));
   const SettingLimit& compression = *findSettingLimit(QStringLiteral("gateway_screenshot_compression"));
-  if (!(v.seconds <= seconds.maximum)) v.seconds = seconds.maximum, c = true;  // also catches a value that is not a number
+  // A value that is no number has no side to be clamped to: it takes the default.
+  if (std::isnan(v.seconds)) v.seconds = seconds.fallback, c = true;
+  if (std::isnan(v.compression)) v.compression = compression.fallback, c = true;
+  if (v.seconds > seconds.maximum) v.seconds = seconds.maximum, c = true;
   if (v.seconds < seconds.minimum) v.seconds = seconds.minimum, c = true;
-  if (!(v.compression <= compression.maximum)) v.compression = compression.maximum, c = true;
+  if (v.compression > compression.maximum) v.compression = compression.maximum, c = true;
   if (v.compression < compression.minimum) v.compression = compression.minimum, c = true;
   if (corrected) *corrected = c;
+  return v;
+}
+
+SnapShotValues storedSnapShotValues(const Defaults& defaults) {
+  // Not a number (an unreadable text included) is NaN here, which the check turns into the default.
+  const auto stored = [&defaults](const char* key, double absent) {
+    if (!defaults.contains(QLatin1String(key))) return absent;
+    bool ok = false;
+    const double v = defaults.stringForKey(QLatin1String(key)).trimmed().toDouble(&ok);
+    return ok ? v : std::nan("");
+  };
+  SnapShotValues v;
+  v.seconds = stored("gateway_screenshot_seconds", v.seconds);
+  v.compression = stored("gateway_screenshot_compression", v.compression);
   return v;
 }
 
@@ -298,14 +316,8 @@ void Gateway::startUp(bool radioDebug, Executor& gatewayQueue) {
     }
   }
   // Values outside their fields are clamped with a beep, as the page's check does.
-  snapShot.seconds = defaults_.contains("gateway_screenshot_seconds")
-                         ? defaults_.stringForKey("gateway_screenshot_seconds").toDouble()
-                         : 60;
-  snapShot.compression = defaults_.contains("gateway_screenshot_compression")
-                             ? defaults_.stringForKey("gateway_screenshot_compression").toDouble()
-                             : 0.33;
   bool corrected = false;
-  snapShot = checkGatewaySnapShotValues(snapShot, &corrected);
+  snapShot = checkGatewaySnapShotValues(storedSnapShotValues(defaults_), &corrected);
   if (corrected) {
     logf("settings:[gateway_screenshot_seconds] [gateway_screenshot_compression] clamped to %g s and %g",
          snapShot.seconds, snapShot.compression);

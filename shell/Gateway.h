@@ -61,8 +61,12 @@ struct SnapShotValues {
   double seconds = 60;
   double compression = 0.33;
 };
-// Clamps the interval to 10..3600 s and the compression to 0..1; *corrected tells whether it did.
+// Clamps the interval to 10..3600 s and the compression to 0..1, and gives a value that is not a number
+// its default (60 s, 0.33); *corrected tells whether it did.
 SnapShotValues checkGatewaySnapShotValues(SnapShotValues values, bool* corrected);
+// The stored interval and compression as they are (the defaults where absent, NaN where not a number),
+// for the check above.
+SnapShotValues storedSnapShotValues(const Defaults& defaults);
 
 // The gateway's settings and port (the controller part). The maps give the screenshot; the views
 // show the switch.

@@ -21,6 +21,10 @@ constexpr double kKeep = std::numeric_limits<double>::quiet_NaN();
 // Longer than any value of these keys a person types; a stored text past it is a fault, not a name.
 constexpr double kName = 256;
 constexpr double kPath = 4096;
+// A place's name, key or title joins its city, state and country (each a field of kName).
+constexpr double kPlace = 3 * kName + 4;
+// The log window's report and power fields: free text ("5/9 fading at end", "1500 W into 2x 18el").
+constexpr double kReport = 64;
 
 using K = SettingKind;
 
@@ -41,9 +45,9 @@ const Row kLimits[] = {
     {{"siteMinimumElevation", K::Number, -10, 90, 0, ""}, true},
     {{"site_rotor_warning_minutes", K::Number, 0, 30, 1, ""}, true},
     {{"userCallSign", K::Text, 0, 64, 0, "N0CALL"}, true},
-    {{"location_name", K::Text, 0, kName, 0, ""}, true},
+    {{"location_name", K::Text, 0, kPlace, 0, ""}, true},
     {{"location_city", K::Text, 0, kName, 0, ""}, true},
-    {{"secondary_location", K::Text, 0, kName, 0, ""}, true},
+    {{"secondary_location", K::Text, 0, kPlace, 0, ""}, true},
     // The shell's menus and tabs.
     {{"drawRateFPS", K::Number, 1, 60, 10, ""}, true},
     {{"over_horizon_degrees_2", K::Title, 0, 0, 0, "-5", "5|4|3|2|1|0|-1|-2|-3|-4|-5|-6|-7|-8|-9|-10"}, true},
@@ -99,9 +103,9 @@ const Row kLimits[] = {
     {{"gateway_screenshot_url", K::Text, 0, kPath, 0, ""}, true},
     {{"gateway_screenshot_username", K::Text, 0, kName, 0, ""}, true},
     // The log window's fields.
-    {{"log_window_rsts", K::Text, 0, 16, 0, ""}, true},
-    {{"log_window_rstr", K::Text, 0, 16, 0, ""}, true},
-    {{"log_window_power", K::Text, 0, 16, 0, ""}, true},
+    {{"log_window_rsts", K::Text, 0, kReport, 0, ""}, true},
+    {{"log_window_rstr", K::Text, 0, kReport, 0, ""}, true},
+    {{"log_window_power", K::Text, 0, kReport, 0, ""}, true},
 };
 
 const Row* findRow(const QString& key) {
@@ -149,6 +153,13 @@ QString numberText(double v) { return QString::number(v, 'g', 10); }
 
 }  // namespace
 
+QStringList settingKeys(SettingKind kind) {
+  QStringList keys;
+  for (const Row& row : kLimits)
+    if (row.limit.kind == kind) keys << QString::fromLatin1(row.limit.key);
+  return keys;
+}
+
 QStringList settingItems(const char* key) {
   const QString items = QString::fromLatin1(rowFor(key).limit.items);
   return items.isEmpty() ? QStringList() : items.split('|');
@@ -157,6 +168,26 @@ QStringList settingItems(const char* key) {
 const SettingLimit* findSettingLimit(const QString& key) {
   const Row* row = findRow(key);
   return row ? &row->limit : nullptr;
+}
+
+void replaceStoredNonNumbers(Defaults& defaults) {
+  for (const Row& row : kLimits) {
+    const SettingLimit& l = row.limit;
+    if (l.kind != K::Number && l.kind != K::Index) continue;
+    const QString key = QLatin1String(l.key);
+    const QVariant stored = defaults.value(key);
+    if (!stored.isValid() || asNumber(stored)) continue;
+    // A negative index default and a kept number both mean: the control's own value.
+    const bool keep = l.kind == K::Index ? l.fallback < 0 : std::isnan(l.fallback);
+    logRefused(defaults, l.key, stored, keep ? QStringLiteral("the control's value") : numberText(l.fallback));
+    if (keep) {
+      defaults.remove(key);
+    } else if (l.kind == K::Index) {
+      defaults.setValue(key, static_cast<int>(l.fallback));
+    } else {
+      defaults.setValue(key, l.fallback);
+    }
+  }
 }
 
 std::optional<double> storedNumber(const Defaults& defaults, const char* key) {
@@ -232,6 +263,8 @@ QString titleSetting(const Defaults& defaults, const char* key, const QStringLis
   if (const std::optional<QString> v = storedTitle(defaults, key, titles)) return *v;
   return QString::fromLatin1(rowFor(key).limit.fallbackText);
 }
+
+int settingMaxLength(const char* key) { return static_cast<int>(rowFor(key).limit.maximum); }
 
 std::optional<QString> storedText(const Defaults& defaults, const char* key) {
   const QVariant stored = defaults.value(QLatin1String(key));

@@ -36,8 +36,17 @@ struct SettingLimit {
 // The entry for a key, nullptr for a key outside the table.
 const SettingLimit* findSettingLimit(const QString& key);
 
+// The table's keys of one kind, in the table's order.
+QStringList settingKeys(SettingKind kind);
+
 // A Title key's menu items (empty for a menu filled at run time).
 QStringList settingItems(const char* key);
+
+// Every number and index key of the table whose stored value is no number (NaN, infinity, a text) gets
+// its default in the store, or is removed where its control keeps its own value; one refusal line
+// each. Run before the settings are read, so that no reader meets such a value and none is written
+// back.
+void replaceStoredNonNumbers(Defaults& defaults);
 
 // The stored number checked against its limits; nullopt when the key is absent.
 std::optional<double> storedNumber(const Defaults& defaults, const char* key);
@@ -53,6 +62,10 @@ int indexSetting(const Defaults& defaults, const char* key, int count = -1);
 // title; nullopt when the key is absent.
 std::optional<QString> storedTitle(const Defaults& defaults, const char* key, const QStringList& titles = {});
 QString titleSetting(const Defaults& defaults, const char* key, const QStringList& titles = {});
+
+// The longest text a Text key takes, for the field that edits it (QLineEdit::setMaxLength), so that
+// what the operator can type is what the program reads back.
+int settingMaxLength(const char* key);
 
 // The stored text when it is no longer than the key allows; nullopt when the key is absent or refused.
 std::optional<QString> storedText(const Defaults& defaults, const char* key);

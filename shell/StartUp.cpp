@@ -174,6 +174,7 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
     return false;
   }
 
+  replaceStoredNonNumbers(defaults_);
   settings_.readEarlySettings();
   initialiseSiteRecState(context_.getSiteRec());
   SiteRec& site = context_.getSiteRec();

@@ -56,6 +56,8 @@ GatewayPreferences::GatewayPreferences(ShellServices& services, QWidget* parent)
   url_ = textField(this, "gatewayScreenshot_url");
   url_->setPlaceholderText(tr("host/path"));
   username_ = textField(this, "gatewayScreenshot_username");
+  url_->setMaxLength(settingMaxLength("gateway_screenshot_url"));
+  username_->setMaxLength(settingMaxLength("gateway_screenshot_username"));
   password_ = textField(this, "gatewayScreenshot_password");
   password_->setEchoMode(QLineEdit::Password);
   seconds_ = textField(this, "gatewayScreenshot_seconds");
@@ -114,11 +116,7 @@ void GatewayPreferences::setUIStateFromPrefs() {
   ui::setCheckedQuietly(screenshotEnabled_, d.boolForKey("gateway_screenshot_enabled", false));
   if (const auto user = storedText(d, "gateway_screenshot_username")) g.screenshotUser = *user;
   if (const auto url = storedText(d, "gateway_screenshot_url")) g.screenshotServer = *url;
-  SnapShotValues values;
-  if (d.contains("gateway_screenshot_seconds")) values.seconds = d.stringForKey("gateway_screenshot_seconds").toDouble();
-  if (d.contains("gateway_screenshot_compression"))
-    values.compression = d.stringForKey("gateway_screenshot_compression").toDouble();
-  g.snapShot = checkGatewaySnapShotValues(values, nullptr);
+  g.snapShot = checkGatewaySnapShotValues(storedSnapShotValues(d), nullptr);
   username_->setText(g.screenshotUser);
   url_->setText(g.screenshotServer);
   // The keychain is asked only once the upload has been set up, so that it never prompts otherwise;

@@ -1,6 +1,7 @@
 #include "app/ui/LocationsWindow.h"
 
 #include "shell/Locations.h"
+#include "shell/SettingsLimits.h"
 #include "foundation/Maidenhead.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ LocationEditor::LocationEditor() {
   user_elevation = field("Elevation (m)");
   user_grid = field("Grid");
   user_grid->setReadOnly(true);
+  // The city is stored alone; the place's name and key join it with the state and the country.
+  for (QLineEdit* part : {user_city, user_state, user_country}) part->setMaxLength(settingMaxLength("location_city"));
   ok_location = new QPushButton("OK", this);
   cancel_location = new QPushButton("Cancel", this);
   auto* buttons = new QHBoxLayout;

@@ -63,9 +63,10 @@ PreferencesWindow::PreferencesWindow(Settings& settings, QWidget* parent) : QDia
   auto* siteForm = new QFormLayout(site);
   callSign_ = new QLineEdit(site);
   callSign_->setObjectName("userCall");
-  callSign_->setMaxLength(64);
+  callSign_->setMaxLength(settingMaxLength("userCallSign"));
   locationName_ = new QLineEdit(site);
   locationName_->setObjectName("locationText");
+  locationName_->setMaxLength(settingMaxLength("location_name"));
   latitude_ = numberField(site, "siteLatitude", "site_latitude", 4);
   longitude_ = numberField(site, "siteLongitude", "site_longitude", 4);
   altitude_ = numberField(site, "userAltitude", "siteAltitude", 1);

@@ -1,6 +1,7 @@
 #include "contacts/ui/LogWindow.h"
 
 #include "contacts/control/LogWindowController.h"
+#include "shell/SettingsLimits.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -21,6 +22,7 @@ struct FieldEntry {
   const char* label;
   QString LogWindowFields::*member;
   bool readOnly;
+  const char* settingsKey = nullptr;  // where the settings keep the field's text
 };
 
 const FieldEntry kFields[] = {
@@ -43,9 +45,9 @@ const FieldEntry kFields[] = {
     {"logWindow_azimuth", "Azimuth", &LogWindowFields::azimuth, false},
     {"logWindow_elevation", "Elevation", &LogWindowFields::elevation, false},
     {"logWindow_myGrid", "My grid", &LogWindowFields::myGrid, false},
-    {"logWindow_rsts", "RST sent", &LogWindowFields::rsts, false},
-    {"logWindow_rstr", "RST received", &LogWindowFields::rstr, false},
-    {"logWindow_power", "Power", &LogWindowFields::power, false},
+    {"logWindow_rsts", "RST sent", &LogWindowFields::rsts, false, "log_window_rsts"},
+    {"logWindow_rstr", "RST received", &LogWindowFields::rstr, false, "log_window_rstr"},
+    {"logWindow_power", "Power", &LogWindowFields::power, false, "log_window_power"},
     {"logWindow_status", "Status", &LogWindowFields::status, true},
 };
 
@@ -59,6 +61,8 @@ LogWindow::LogWindow(LogWindowController& controller, QWidget* parent) : QWidget
     auto* edit = new QLineEdit(this);
     edit->setObjectName(entry.name);
     edit->setReadOnly(entry.readOnly);
+    // The fields the settings keep are held to what the settings read back.
+    if (entry.settingsKey) edit->setMaxLength(settingMaxLength(entry.settingsKey));
     form->addRow(tr(entry.label), edit);
     // What the operator types reaches the controller at once, so that a lookup answering late finds
     // it there and changes only what it fills.

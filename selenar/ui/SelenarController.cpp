@@ -75,6 +75,7 @@ SelenarController::SelenarController(Options options)
       window_(std::make_unique<SelenarWindow>()),
       settingsWindow_(std::make_unique<SelenarSettingsWindow>()),
       predictionsWindow_(std::make_unique<PredictionsWindow>()) {
+  writeSettingsAsOperatorFiles();
   // Updates queued on the main queue (a bulb going grey later) may outlive the windows.
   QPointer<SelenarWindow> w = window_.get();
   MoonTracker::Hooks hooks;

@@ -123,6 +123,7 @@ RadioPreferences::RadioPreferences(StationController& station, AppShell& shell, 
   dialTrackingEnabled_ = checkBox(this, tr("Follow the tuning dial"), "dial_tracking_enabled");
   virtualPortTextField_ = new QLineEdit(this);
   virtualPortTextField_->setObjectName("virtual_port_text_field");
+  virtualPortTextField_->setMaxLength(settingMaxLength("bw_virtual_serial_port"));
   virtualPortTextField_->setPlaceholderText(tr("extra port paths, comma separated"));
   updatesPerSecondPopUp_ = popUp(this, "updates_per_second_pop_up", radioUpdatesPerSecondTitles());
 

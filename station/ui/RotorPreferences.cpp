@@ -82,6 +82,7 @@ RotorPreferences::RotorPreferences(StationController& station, QWidget* parent)
   rotorBaudPopUp_ = popUp(this, "rotorBaudPopUp", serialBaudTitles());
   rotorBaudPopUp_->setCurrentText("9600");
   rotctlUrl_ = new QLineEdit(this);
+  rotctlUrl_->setMaxLength(settingMaxLength("rotctl_url"));
   rotctlUrl_->setObjectName("rotctl_url_text_field");
   rotctlUrl_->setPlaceholderText("127.0.0.1:4533");
   rotctlName_ = new QLineEdit(this);

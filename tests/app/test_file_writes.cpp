@@ -1,5 +1,5 @@
 // The operator's files under a full disk: every rewrite the program makes through its composition
-// (modes, elements, saved locations) leaves the old file whole when not every byte could be written,
+// (modes, elements, saved locations, settings) leaves the old file whole when not every byte could be written,
 // logs why and tells the operator once; a file found cut short at start is kept in a copy.
 
 #include "app/Composition.h"
@@ -87,7 +87,13 @@ TEST(OperatorFileWritesChild, RewritesUnderFileSizeLimit) {
   writeAll(modesPath, resource("mode.dat"));
   writeAll(kepsPath, resource("kepler.dat"));
   writeAll(locationsPath, resource("cities.dat"));
+  const QString settingsPath = p.program->shell().defaults.filePath();
+  for (int i = 0; i < 200; ++i)
+    p.program->shell().defaults.setValue(QStringLiteral("kept_%1").arg(i), QStringLiteral("value %1").arg(i));
+  ASSERT_TRUE(p.program->shell().defaults.sync());
   const QByteArray modes = readAll(modesPath), keps = readAll(kepsPath), locations = readAll(locationsPath);
+  const QByteArray settings = readAll(settingsPath);
+  ASSERT_GT(static_cast<rlim_t>(settings.size()), kFileLimit);
   ASSERT_GT(static_cast<rlim_t>(modes.size()), kFileLimit);
   ASSERT_GT(static_cast<rlim_t>(keps.size()), kFileLimit);
   ASSERT_GT(static_cast<rlim_t>(locations.size()), kFileLimit);
@@ -121,6 +127,12 @@ TEST(OperatorFileWritesChild, RewritesUnderFileSizeLimit) {
       {"modes", modesPath, modes, [&] { orbit.modeFileChanged(); }, "writeModeFile:Error writing "},
       {"elements", kepsPath, keps, [&] { orbit.loadKeps(kepsPath, true); }, "writeKepsFile:Error writing "},
       {"locations", locationsPath, locations, [&] { places.locationOK(office); }, "rewriteLocations:Error writing "},
+      {"settings", settingsPath, settings,
+       [&] {
+         p.program->shell().defaults.setValue("userCallSign", "W1AW");
+         p.program->shell().defaults.sync();
+       },
+       "writeSettingsFile:Error writing "},
   };
   for (const Writer& w : writers) {
     test::LogCapture log;

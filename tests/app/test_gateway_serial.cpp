@@ -202,7 +202,9 @@ TEST(GatewaySnapShot, ValuesAreClamped) {
     double seconds, compression, wantSeconds, wantCompression;
     bool corrected;
   } cases[] = {{5, 0.33, 10, 0.33, true},  {7200, 0.5, 3600, 0.5, true}, {60, 1.5, 60, 1, true},
-               {60, -0.1, 60, 0, true},    {60, 0.33, 60, 0.33, false},  {NAN, 0.33, 3600, 0.33, true}};
+               {60, -0.1, 60, 0, true},    {60, 0.33, 60, 0.33, false},
+               // Not a number: the defaults, not a side of the range.
+               {NAN, 0.33, 60, 0.33, true},  {30, NAN, 30, 0.33, true},  {INFINITY, -INFINITY, 3600, 0, true}};
   for (const auto& c : cases) {
     bool corrected = false;
     const SnapShotValues v = checkGatewaySnapShotValues({c.seconds, c.compression}, &corrected);

@@ -11,8 +11,11 @@
 #include "selenar/ui/SelenarSettingsWindow.h"
 #include "selenar/ui/SelenarWindow.h"
 #include "tests/support/AccessibleToggle.h"
+#include "foundation/FileHelpers.h"
+#include "platform/paths.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
 
 #include <QApplication>
@@ -27,6 +30,11 @@
 #include <QPushButton>
 #include <QSlider>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace zm {
 namespace {
@@ -258,6 +266,60 @@ TEST(SelenarWindowDisplay, FieldsArrowColourAndSlider) {
   EXPECT_NE(green, QColor(Qt::red));
   w.showBulb(Bulb::Yellow);
   EXPECT_EQ(w.shownBulb(), Bulb::Yellow);
+}
+
+// The companion's settings under a file-size limit (in a child, so the runner is never limited): the
+// quit's save fails as a whole, the old file stays byte for byte, and the operator is told once.
+TEST_F(SelenarControllerTest, SettingsUnderFileSizeLimitChild) {
+  if (!std::getenv("ZM_SELENAR_LIMIT_CHILD")) GTEST_SKIP() << "runs as a child";
+  const QString path = paths::settingsFile(kSelenarDomain);
+  {
+    Defaults own(kSelenarDomain);
+    for (int i = 0; i < 60; ++i) own.setValue(QStringLiteral("kept_%1").arg(i), QStringLiteral("value %1").arg(i));
+    ASSERT_TRUE(own.sync());
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  ASSERT_GT(before.size(), 700);
+  std::vector<QString> notes;
+  setUserNotifier([&notes](const QString& title, const QString& body, QString*) {
+    notes.push_back(title + "|" + body);
+    return true;
+  });
+  auto c = launch();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const rlimit small{700, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  test::LogCapture log;
+  c->settingsWindow()->stationLongitudeTextField->setText("13.4");
+  c->lonEntered();
+  c->applicationWillTerminate();
+  c->applicationWillTerminate();
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  file.close();
+  EXPECT_EQ(log.count("writeSettingsFile:Error writing " + path.toStdString() +
+                      ", the previous file is kept: write failed: File too large (27)"),
+            2);
+  EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const QString& n) { return n.startsWith("File Not Saved|"); }), 1);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  c.reset();
+  setUserNotifier({});
+  // The next start reads every key, and what the quit could not write went out once there was room.
+  Defaults own(kSelenarDomain);
+  EXPECT_EQ(own.stringForKey("kept_59"), "value 59");
+  EXPECT_EQ(own.stringForKey(k::kStationLongitude), "13.4");
+}
+
+TEST(SelenarSettingsFile, UnderFileSizeLimitTheOldFileStaysAndTheOperatorIsToldOnce) {
+  const ProcessResult r = test::runSelf("SelenarControllerTest.SettingsUnderFileSizeLimitChild",
+                                        {{"ZM_SELENAR_LIMIT_CHILD", "1"}}, 60);
+  EXPECT_TRUE(r.succeeded()) << r.out.toStdString() << r.err.right(3000).toStdString();
+  EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
 }
 
 }  // namespace
