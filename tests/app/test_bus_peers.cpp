@@ -1,12 +1,14 @@
 // The program as composed, among other programs on the session bus: a Post of the wrong types from
 // any of them is logged and dropped without reading its arguments as something else, and the next
-// good one is taken; a sibling logger that owns its name and never answers holds nothing at quit.
+// good one is taken; a Post far larger than any notification holds nothing of the main thread; a
+// sibling logger that owns its name and never answers holds nothing at quit.
 
 #include "app/Composition.h"
 #include "platform/bus.h"
 #include "tests/support/Environment.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MainThreadProbe.h"
 #include "tests/support/SilentBusPeer.h"
 #include "tests/support/TempHome.h"
 
@@ -15,7 +17,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusArgument>
+#include <QDBusVariant>
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace zm {
 namespace {
@@ -79,6 +86,60 @@ TEST_F(ProgramOnTheBus, WrongTypedPostsAreLoggedAndDroppedAndTheNextGoodOneIsTak
   EXPECT_EQ(log.count("distributedNotification:dropped Post from " + other.baseService().toStdString()), 4);
   EXPECT_EQ(log.count("selenarRotate:rotor not connected"), 1);
   QDBusConnection::disconnectFromBus("zm-test-other-program");
+}
+
+TEST_F(ProgramOnTheBus, HugePostsHoldNothingOfTheMainThreadAndTheNextGoodOneIsTaken) {
+  ZM_REQUIRE_SESSION_BUS();
+  start();
+  const QString meter = "com.brambleworks.flex_s_meter";
+  const QString moon = "com.brambleworks.selenar_rotate";
+  constexpr int kEntries = 1000000;
+  const QString huge(8 * 1024 * 1024, 'x');
+  test::LogCapture log;
+  test::MainThreadProbe probe;
+  std::atomic<bool> sent{false};
+  std::string sender;
+  // Another program: it builds and sends on a thread of its own, so only the program's own work
+  // shows on the main thread.
+  std::thread other([&] {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "zm-test-huge-poster");
+    sender = bus.baseService().toStdString();
+    QDBusArgument many;
+    many.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+    for (int i = 0; i < kEntries; ++i) {
+      many.beginMapEntry();
+      many << QStringLiteral("k%1").arg(i) << QDBusVariant(i);
+      many.endMapEntry();
+    }
+    many.beginMapEntry();
+    many << QStringLiteral("text") << QDBusVariant(huge);
+    many.endMapEntry();
+    many.endMap();
+    auto post = [&](const QVariantList& args) {
+      QDBusMessage m = QDBusMessage::createSignal(bus::kNotificationPath, bus::kNotificationInterface, "Post");
+      m.setArguments(args);
+      bus.send(m);
+    };
+    // One that nobody observes, one over the entries, one over the text length, then a good one.
+    post({"com.brambleworks.nobody_observes_this", "o", QVariant::fromValue(many)});
+    post({meter, "o", QVariant::fromValue(many)});
+    post({moon, "o", QVariantMap{{"text", huge}, {"azimuth", 100.0}}});
+    post({moon, "string object", QVariantMap{{"azimuth", 100.0}, {"elevation", 20.0}, {"range", 384400.0}}});
+    sent = true;
+  });
+  const bool taken = test::waitFor([&] { return sent && log.contains("selenarRotate:rotor not connected"); },
+                                   std::chrono::milliseconds(120000));
+  other.join();
+  QDBusConnection::disconnectFromBus("zm-test-huge-poster");
+  ASSERT_TRUE(taken);
+  const std::string dropped = "distributedNotification:dropped Post [";
+  EXPECT_EQ(log.count(dropped + meter.toStdString() + "] from " + sender + ", more than 64 entries"), 1);
+  EXPECT_EQ(log.count(dropped + moon.toStdString() + "] from " + sender + ", a text of 8388608 characters"), 1);
+  EXPECT_EQ(log.count("nobody_observes_this"), 0);
+  EXPECT_EQ(log.count("selenarRotate:rotor not connected"), 1);
+  EXPECT_GT(probe.served(), 0);
+  EXPECT_LT(probe.longestWait(), 0.3);
+  RecordProperty("longest_wait_ms", static_cast<int>(probe.longestWait() * 1000));
 }
 
 TEST_F(ProgramOnTheBus, QuitsWithoutAskingASiblingLoggerThatNeverAnswers) {
