@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zm::bus {
@@ -35,10 +36,15 @@ std::map<int, ObserverEntry> gObservers;
 int gNextToken = 1;
 detail::PostReceiver* gReceiver = nullptr;
 QThread* gPostThread = nullptr;  // where the receiver reads what peers post
+std::set<QString> gSubscribed;   // the names the bus sends Posts of
 std::map<QString, detail::AppPresence*> gPresences;
 std::atomic<bool> gLoggedNoBus{false};
 
 QDBusConnection connection() { return QDBusConnection::sessionBus(); }
+
+// Posts arrive on a connection of their own: a peer's Post, however large, is read from the bus on
+// it, while the program's own connection goes on answering calls (its Version among them).
+constexpr const char* kPostConnection = "com.brambleworks.bus_posts";
 
 bool connectedOrLog(const char* caller) {
   if (!QCoreApplication::instance()) {
@@ -151,36 +157,51 @@ void stopPostReceiver() {
     std::lock_guard<std::mutex> lock(gMutex);
     std::swap(thread, gPostThread);
     std::swap(receiver, gReceiver);
+    gSubscribed.clear();
   }
   if (!thread) return;
   thread->quit();
   thread->wait();
   delete receiver;  // its thread has ended, so nothing of it runs any more
   delete thread;
+  QDBusConnection::disconnectFromBus(QString::fromLatin1(kPostConnection));
 }
 
 // Under gMutex. The receiver lives on a thread of its own: a peer's Post, however large, is read
 // and bounded there, never on the main thread.
 bool startPostReceiver() {
-  auto thread = std::make_unique<QThread>();
-  thread->setObjectName(QStringLiteral("com.brambleworks.bus_posts"));
-  auto receiver = std::make_unique<detail::PostReceiver>();
-  receiver->moveToThread(thread.get());
-  thread->start();
-  if (!connection().connect(QString(), kNotificationPath, kNotificationInterface, "Post", receiver.get(),
-                            SLOT(onPost(QDBusMessage)))) {
-    logLine(QStringLiteral("addObserver:cannot subscribe:%1").arg(connection().lastError().message()));
-    thread->quit();
-    thread->wait();
+  QDBusConnection posts =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(kPostConnection));
+  if (!posts.isConnected()) {
+    logLine(QStringLiteral("addObserver:cannot subscribe:%1").arg(posts.lastError().message()));
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(kPostConnection));
     return false;
   }
-  gReceiver = receiver.release();
-  gPostThread = thread.release();
+  gPostThread = new QThread;
+  gPostThread->setObjectName(QStringLiteral("com.brambleworks.bus_posts"));
+  gReceiver = new detail::PostReceiver;
+  gReceiver->moveToThread(gPostThread);
+  gPostThread->start();
   static const bool stopAtQuit = [] {
     qAddPostRoutine(stopPostReceiver);
     return true;
   }();
   (void)stopAtQuit;
+  return true;
+}
+
+// Under gMutex. The bus sends this program only the Posts whose name someone here observes; the
+// rest, whatever their size, never reach it.
+bool subscribe(const QString& name) {
+  if (gSubscribed.count(name)) return true;
+  QDBusConnection posts(QString::fromLatin1(kPostConnection));
+  if (!posts.connect(QString(), kNotificationPath, kNotificationInterface, "Post", QStringList{name}, QString(),
+                     gReceiver, SLOT(onPost(QDBusMessage)))) {
+    logLine(QStringLiteral("addObserver:cannot subscribe to [%1]:%2")
+                .arg(escapedForLog(name), posts.lastError().message()));
+    return false;
+  }
+  gSubscribed.insert(name);
   return true;
 }
 
@@ -190,6 +211,7 @@ int addObserver(const QString& name, Observer observer) {
   if (!connectedOrLog("addObserver")) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gReceiver && !startPostReceiver()) return 0;
+  if (!subscribe(name)) return 0;
   const int token = gNextToken++;
   gObservers[token] = ObserverEntry{name, std::move(observer)};
   return token;

@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include "platform/dispatch/MainQueue.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,12 @@ void onSignal(int) {
   const char byte = 1;
   (void)!::write(gSignalPipe[1], &byte, 1);
 }
+
+// Qt's warnings can carry outside text (a peer's bus name, a file name) and several lines.
+void logQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  logLine(QStringLiteral("Qt:%1").arg(escapedForLog(message)));
+  if (type == QtFatalMsg) std::abort();
+}
 }  // namespace
 
 bool displayAvailable(const char* programName) {
@@ -41,6 +48,7 @@ bool displayAvailable(const char* programName) {
 
 void initialiseAfterApplication() {
   std::setlocale(LC_NUMERIC, "C");
+  qInstallMessageHandler(logQtMessage);
   MainQueue& main = mainQueue();
   main.bindToCurrentThread();
   QPointer<QCoreApplication> app = QCoreApplication::instance();

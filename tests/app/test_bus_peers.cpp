@@ -56,13 +56,14 @@ TEST_F(ProgramOnTheBus, WrongTypedPostsAreLoggedAndDroppedAndTheNextGoodOneIsTak
   const QString moon = "com.brambleworks.selenar_rotate";
   const struct {
     QVariantList args;
-    const char* line;  // what the program logs for it
+    const char* line;  // what the program logs for it; nothing when the bus does not deliver it
   } cases[] = {
       // Arguments of other types: never read as a notification.
       {{meter, "o", QVariant::fromValue(QList<int>{1, 2})}, "signature [ssai] instead of [ssa{sv}]"},
       {{meter, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}, "signature [ssa{ii}] instead of [ssa{sv}]"},
       {{moon}, "signature [s] instead of [ssa{sv}]"},
-      {{}, "signature [] instead of [ssa{sv}]"},
+      // No name: it matches no observed name, so the bus never delivers it.
+      {{}, nullptr},
       // The right arguments holding values of the wrong types: the observer drops the message.
       {{meter, "o", QVariantMap{{"newValue", QVariant::fromValue(QList<int>{15})}}},
        "distributedSMeterNotificationCallback:dropped, newValue missing or not a number"},
@@ -82,8 +83,10 @@ TEST_F(ProgramOnTheBus, WrongTypedPostsAreLoggedAndDroppedAndTheNextGoodOneIsTak
                                                                     {"range", 384400.0}}})));
   ASSERT_TRUE(test::waitFor([&] { return log.contains("selenarRotate:rotor not connected"); },
                             std::chrono::milliseconds(10000)));
-  for (const auto& c : cases) EXPECT_EQ(log.count(c.line), 1) << c.line;
-  EXPECT_EQ(log.count("distributedNotification:dropped Post from " + other.baseService().toStdString()), 4);
+  for (const auto& c : cases) {
+    if (c.line) EXPECT_EQ(log.count(c.line), 1) << c.line;
+  }
+  EXPECT_EQ(log.count("distributedNotification:dropped Post from " + other.baseService().toStdString()), 3);
   EXPECT_EQ(log.count("selenarRotate:rotor not connected"), 1);
   QDBusConnection::disconnectFromBus("zm-test-other-program");
 }

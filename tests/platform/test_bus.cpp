@@ -104,13 +104,15 @@ TEST(Bus, PostsOfAnotherSignatureAreLoggedAndDroppedAndTheNextGoodOneArrives) {
   const struct {
     const char* signature;
     QVariantList args;
+    bool delivered;  // the bus sends only the Posts whose first argument is an observed name
   } cases[] = {
-      {"ssai", {name, "o", QVariant::fromValue(QList<int>{1, 2})}},
-      {"ssa{ii}", {name, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}},
-      {"s", {name}},
-      {"", {}},
-      {"ssas", {name, "o", QStringList{"a\nforged line"}}},
-      {"sia{sv}", {name, 7, QVariantMap{{"newValue", 3.0}}}},
+      {"ssai", {name, "o", QVariant::fromValue(QList<int>{1, 2})}, true},
+      {"ssa{ii}", {name, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}, true},
+      {"s", {name}, true},
+      {"", {}, false},
+      {"ssas", {name, "o", QStringList{"a\nforged line"}}, true},
+      {"sia{sv}", {name, 7, QVariantMap{{"newValue", 3.0}}}, true},
+      {"ssai", {"com.brambleworks.nobody_observes_this", "o", QVariant::fromValue(QList<int>{1})}, false},
   };
   test::LogCapture log;
   for (const auto& c : cases) {
@@ -124,11 +126,15 @@ TEST(Bus, PostsOfAnotherSignatureAreLoggedAndDroppedAndTheNextGoodOneArrives) {
   ASSERT_TRUE(spinUntil([&] { return hits > 0; }));
   EXPECT_EQ(hits, 1);
   EXPECT_EQ(got.value("newValue").toDouble(), 12.0);
-  for (const auto& c : cases)
-    EXPECT_EQ(log.count(std::string("distributedNotification:dropped Post from ") + poster.baseService().toStdString() +
-                        ", signature [" + c.signature + "] instead of [ssa{sv}]"),
+  for (const auto& c : cases) {
+    if (!c.delivered) continue;
+    EXPECT_EQ(log.count(std::string("distributedNotification:dropped Post from ") +
+                          poster.baseService().toStdString() + ", signature [" + c.signature + "] instead of [ssa{sv}]"),
               1)
         << c.signature;
+  }
+  EXPECT_EQ(log.count("signature [] instead"), 0);
+  EXPECT_EQ(log.count("distributedNotification:dropped"), 5);
   bus::removeObserver(token);
   QDBusConnection::disconnectFromBus("zm-test-wrong-poster");
 }
