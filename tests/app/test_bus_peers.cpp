@@ -84,7 +84,8 @@ TEST_F(ProgramOnTheBus, WrongTypedPostsAreLoggedAndDroppedAndTheNextGoodOneIsTak
   ASSERT_TRUE(test::waitFor([&] { return log.contains("selenarRotate:rotor not connected"); },
                             std::chrono::milliseconds(10000)));
   for (const auto& c : cases) {
-    if (c.line) EXPECT_EQ(log.count(c.line), 1) << c.line;
+    if (!c.line) continue;
+    EXPECT_EQ(log.count(c.line), 1) << c.line;
   }
   EXPECT_EQ(log.count("distributedNotification:dropped Post from " + other.baseService().toStdString()), 3);
   EXPECT_EQ(log.count("selenarRotate:rotor not connected"), 1);
