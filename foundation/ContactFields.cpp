@@ -2,6 +2,7 @@
 
 #include "foundation/AdifModeTables.h"
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <cmath>
@@ -155,7 +156,7 @@ QString fixDxccNameCaps(const QString& name) {
 
 QString emojiFlagForISOCountryCode(const QString& code) {
   if (code.size() != 2) {
-    logLine(QString("emojiFlagForISOCountryCode:Expecting ISO country code %1").arg(code));
+    logLine(QString("emojiFlagForISOCountryCode:Expecting ISO country code %1").arg(escapedForLog(code)));
     return QString("");
   }
   QString flag;

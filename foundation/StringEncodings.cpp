@@ -4,6 +4,7 @@
 #include "foundation/StringAdditions.h"
 
 #include "foundation/StringTextDetail.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <iconv.h>
@@ -165,14 +166,16 @@ QString translateStringFromEncoding(const QString& text, StringEncoding from, St
     return text;
   }
   const std::optional<QString> result = decodeText(*bytes, to);
-  logLine(QString("translateStringFromEncoding:Original string:   [%1] %2").arg(text, encodingString(from)));
+  logLine(
+      QString("translateStringFromEncoding:Original string:   [%1] %2").arg(escapedForLog(text), encodingString(from)));
   if (!result) {
     logLine(QString("translateStringFromEncoding:Error converting data to string with %1. Some characters might be "
                     "unrepresentable")
                 .arg(encodingString(to)));
     return QString("");
   }
-  logLine(QString("translateStringFromEncoding:Transcoded string: [%1] %2").arg(*result, encodingString(to)));
+  logLine(QString("translateStringFromEncoding:Transcoded string: [%1] %2")
+              .arg(escapedForLog(*result), encodingString(to)));
   return *result;
 }
 

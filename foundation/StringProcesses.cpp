@@ -4,6 +4,7 @@
 #include "foundation/StringAdditions.h"
 
 #include "foundation/StringTextDetail.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 #include "platform/process.h"
 
@@ -55,7 +56,7 @@ QString decodeStringData(const QByteArray& bytes) {
     const std::optional<QString> text = decodeText(bytes, e);
     if (text && !text->isEmpty()) return *text;
   }
-  logf("decodeStringData:unable to decode c string:[%s]", QByteArray(bytes).append('\0').constData());
+  logf("decodeStringData:unable to decode c string:[%s]", escapedBytesForLog(bytes.constData(), bytes.size()).c_str());
   return QString("");
 }
 

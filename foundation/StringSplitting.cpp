@@ -5,6 +5,7 @@
 #include "foundation/FileHelpers.h"
 
 #include "foundation/StringTextDetail.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -103,7 +104,7 @@ qsizetype lineCount(const QString& text) {
 bool addPairtoDictionary(const QString& text, QMap<QString, QString>& dictionary, const QString& delimiter) {
   const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter);
   if (parts.size() != 2) {
-    logLine(QString("addPairtoDictionary:error:[%1]").arg(text));
+    logLine(QString("addPairtoDictionary:error:[%1]").arg(escapedForLog(text)));
     return false;
   }
   dictionary.insert(parts.at(0), parts.at(1));

@@ -1,5 +1,6 @@
 #include "foundation/XMLReaderSAX.h"
 
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -119,7 +120,8 @@ bool XMLReaderSAX::parseXMLFileAtURL(const QString& filePath) {
   QFile file(filePath);
   if (!file.open(QIODevice::ReadOnly)) {
     parsedModelObjects_.clear();
-    logLine(QStringLiteral("XMLReaderSAX:parseXMLFileAtURL: cannot read [%1] %2").arg(filePath, file.errorString()));
+    logLine(QStringLiteral("XMLReaderSAX:parseXMLFileAtURL: cannot read [%1] %2")
+                .arg(escapedForLog(filePath), file.errorString()));
     return false;
   }
   return parseXMLData(file.readAll());
@@ -183,7 +185,7 @@ void XMLReaderSAX::foundCDATA(QStringView block) {
 
 void XMLReaderSAX::parseErrorOccurred(long code, const QString& description, long line, long column) {
   logLine(QStringLiteral("XMLReaderSAX:parseErrorOccurred: [%1] Description: [%2] Line: [%3], Column: [%4]")
-              .arg(QString::number(code), description, QString::number(line), QString::number(column)));
+              .arg(QString::number(code), escapedForLog(description), QString::number(line), QString::number(column)));
 }
 
 }  // namespace zm

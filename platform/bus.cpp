@@ -13,12 +13,14 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zm::bus {
@@ -33,10 +35,16 @@ std::mutex gMutex;
 std::map<int, ObserverEntry> gObservers;
 int gNextToken = 1;
 detail::PostReceiver* gReceiver = nullptr;
+QThread* gPostThread = nullptr;  // where the receiver reads what peers post
+std::set<QString> gSubscribed;   // the names the bus sends Posts of
 std::map<QString, detail::AppPresence*> gPresences;
 std::atomic<bool> gLoggedNoBus{false};
 
 QDBusConnection connection() { return QDBusConnection::sessionBus(); }
+
+// Posts arrive on a connection of their own: a peer's Post, however large, is read from the bus on
+// it, while the program's own connection goes on answering calls (its Version among them).
+constexpr const char* kPostConnection = "com.brambleworks.bus_posts";
 
 bool connectedOrLog(const char* caller) {
   if (!QCoreApplication::instance()) {
@@ -52,12 +60,10 @@ bool connectedOrLog(const char* caller) {
 
 }  // namespace
 
-void detail::PostReceiver::onPost(const QDBusMessage& message) {
-  if (!hasSignature(message, "ssa{sv}", "distributedNotification")) return;
-  const QVariantList args = message.arguments();
-  const QString name = args.at(0).toString();
-  const QString object = args.at(1).toString();
-  const QVariantMap userInfo = qdbus_cast<QVariantMap>(args.at(2));
+namespace {
+
+// Hands a notification to the observers of its name that are still there when it arrives.
+void deliver(const QString& name, const QString& object, const QVariantMap& userInfo) {
   std::vector<Observer> matching;
   {
     std::lock_guard<std::mutex> lock(gMutex);
@@ -65,6 +71,47 @@ void detail::PostReceiver::onPost(const QDBusMessage& message) {
       if (entry.name == name) matching.push_back(entry.observer);
   }
   for (const auto& o : matching) o(name, object, userInfo);
+}
+
+bool observed(const QString& name) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  for (const auto& [token, entry] : gObservers)
+    if (entry.name == name) return true;
+  return false;
+}
+
+// A name or object of any length, cut for the log line.
+QString shownForLog(const QString& text) {
+  constexpr int kShown = 80;
+  if (text.size() <= kShown) return escapedForLog(text);
+  return QStringLiteral("%1... (%2 characters)").arg(escapedForLog(text.left(kShown))).arg(text.size());
+}
+
+}  // namespace
+
+// Runs on the receiver's own thread: whatever a peer sends is looked at there, and only a bounded
+// notification of an observed name goes on to the main thread.
+void detail::PostReceiver::onPost(const QDBusMessage& message) {
+  if (!hasSignature(message, "ssa{sv}", "distributedNotification")) return;
+  // The bus connection's thread has read the two texts; the map is still unread.
+  const QVariantList args = message.arguments();
+  const QString name = args.at(0).toString();
+  if (!observed(name)) return;  // nobody listens: nothing more of it is read
+  const QString object = args.at(1).toString();
+  QString refusal;
+  std::optional<QVariantMap> userInfo;
+  if (object.size() > kMaxUserInfoTextChars)
+    refusal = QStringLiteral("an object of %1 characters").arg(object.size());
+  else
+    userInfo = boundedUserInfo(args.at(2).value<QDBusArgument>(), &refusal);
+  if (!userInfo) {
+    logLine(QStringLiteral("distributedNotification:dropped Post [%1] from %2, %3")
+                .arg(shownForLog(name), escapedForLog(message.service()), refusal));
+    return;
+  }
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [name, object, info = std::move(*userInfo)] { deliver(name, object, info); },
+      Qt::QueuedConnection);
 }
 
 QString serviceName(const QString& program) { return QStringLiteral("com.brambleworks.") + program; }
@@ -100,21 +147,71 @@ std::optional<double> numberFrom(const QVariantMap& userInfo, const QString& key
   }
 }
 
+namespace {
+
+// Ends the receiver's thread before the application object goes; its bus hook goes with it.
+void stopPostReceiver() {
+  QThread* thread = nullptr;
+  detail::PostReceiver* receiver = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    std::swap(thread, gPostThread);
+    std::swap(receiver, gReceiver);
+    gSubscribed.clear();
+  }
+  if (!thread) return;
+  thread->quit();
+  thread->wait();
+  delete receiver;  // its thread has ended, so nothing of it runs any more
+  delete thread;
+  QDBusConnection::disconnectFromBus(QString::fromLatin1(kPostConnection));
+}
+
+// Under gMutex. The receiver lives on a thread of its own: a peer's Post, however large, is read
+// and bounded there, never on the main thread.
+bool startPostReceiver() {
+  QDBusConnection posts =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(kPostConnection));
+  if (!posts.isConnected()) {
+    logLine(QStringLiteral("addObserver:cannot subscribe:%1").arg(posts.lastError().message()));
+    QDBusConnection::disconnectFromBus(QString::fromLatin1(kPostConnection));
+    return false;
+  }
+  gPostThread = new QThread;
+  gPostThread->setObjectName(QStringLiteral("com.brambleworks.bus_posts"));
+  gReceiver = new detail::PostReceiver;
+  gReceiver->moveToThread(gPostThread);
+  gPostThread->start();
+  static const bool stopAtQuit = [] {
+    qAddPostRoutine(stopPostReceiver);
+    return true;
+  }();
+  (void)stopAtQuit;
+  return true;
+}
+
+// Under gMutex. The bus sends this program only the Posts whose name someone here observes; the
+// rest, whatever their size, never reach it.
+bool subscribe(const QString& name) {
+  if (gSubscribed.count(name)) return true;
+  QDBusConnection posts(QString::fromLatin1(kPostConnection));
+  if (!posts.connect(QString(), kNotificationPath, kNotificationInterface, "Post", QStringList{name}, QString(),
+                     gReceiver, SLOT(onPost(QDBusMessage)))) {
+    logLine(QStringLiteral("addObserver:cannot subscribe to [%1]:%2")
+                .arg(escapedForLog(name), posts.lastError().message()));
+    return false;
+  }
+  gSubscribed.insert(name);
+  return true;
+}
+
+}  // namespace
+
 int addObserver(const QString& name, Observer observer) {
   if (!connectedOrLog("addObserver")) return 0;
   std::lock_guard<std::mutex> lock(gMutex);
-  if (!gReceiver) {
-    gReceiver = new detail::PostReceiver;
-    gReceiver->moveToThread(QCoreApplication::instance()->thread());
-    const bool ok = connection().connect(QString(), kNotificationPath, kNotificationInterface, "Post", gReceiver,
-                                         SLOT(onPost(QDBusMessage)));
-    if (!ok) {
-      logLine(QStringLiteral("addObserver:cannot subscribe:%1").arg(connection().lastError().message()));
-      delete gReceiver;
-      gReceiver = nullptr;
-      return 0;
-    }
-  }
+  if (!gReceiver && !startPostReceiver()) return 0;
+  if (!subscribe(name)) return 0;
   const int token = gNextToken++;
   gObservers[token] = ObserverEntry{name, std::move(observer)};
   return token;

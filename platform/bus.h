@@ -27,7 +27,9 @@ bool available();
 // Posts a notification; false (logged) when it could not be sent.
 bool post(const QString& name, const QString& object, const QVariantMap& userInfo);
 
-// Observers run on the thread of the Qt event loop (the main thread). Returns a token > 0, or 0.
+// Observers run on the thread of the Qt event loop (the main thread). The bus sends this program
+// only the Posts of observed names; each is read on a thread of its own, within the bounds of its
+// user information (BusMessage.h), before it goes to the main thread. Returns a token > 0, or 0.
 using Observer = std::function<void(const QString& name, const QString& object, const QVariantMap& userInfo)>;
 int addObserver(const QString& name, Observer observer);
 void removeObserver(int token);

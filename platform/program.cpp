@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include "platform/dispatch/MainQueue.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,12 @@ void onSignal(int) {
   const char byte = 1;
   (void)!::write(gSignalPipe[1], &byte, 1);
 }
+
+// Qt's warnings can carry outside text (a peer's bus name, a file name) and several lines.
+void logQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  logLine(QStringLiteral("Qt:%1").arg(escapedForLog(message)));
+  if (type == QtFatalMsg) std::abort();
+}
 }  // namespace
 
 bool displayAvailable(const char* programName) {
@@ -45,6 +52,7 @@ void initialiseAfterApplication() {
   // Under a file-size limit (a quota, ulimit -f) a write past it fails with EFBIG, which the writers
   // report with the old file kept; the signal would end the program in the middle of the write.
   std::signal(SIGXFSZ, SIG_IGN);
+  qInstallMessageHandler(logQtMessage);
   MainQueue& main = mainQueue();
   main.bindToCurrentThread();
   QPointer<QCoreApplication> app = QCoreApplication::instance();

@@ -12,7 +12,8 @@ namespace zm::program {
 bool displayAvailable(const char* programName);
 
 // After the application object exists: numeric locale "C", main queue bound to this thread and
-// pumped by the event loop.
+// pumped by the event loop, and Qt's own messages written as log lines (escaped, one line each), so
+// that every line of the debug log starts with its time.
 void initialiseAfterApplication();
 
 // SIGTERM, SIGINT and SIGHUP end every running event loop from the main thread, modal ones included (a

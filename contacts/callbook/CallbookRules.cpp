@@ -3,6 +3,7 @@
 #include "foundation/Maidenhead.h"
 #include "foundation/StringAdditions.h"
 #include "foundation/XMLReaderSAX.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <cmath>
@@ -22,7 +23,8 @@ bool positionFromCoordinates(QSOObject& qso, const QString& latitude, const QStr
   const double lon = doubleValue(longitude);
   // A reply is outside input: a position off the globe would reach the log and the locator.
   if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0 || std::fabs(lon) > 180.0) {
-    logLine(QStringLiteral("positionFromCoordinates:position out of range:[%1] [%2]").arg(latitude, longitude));
+    logLine(QStringLiteral("positionFromCoordinates:position out of range:[%1] [%2]")
+                .arg(escapedForLog(latitude), escapedForLog(longitude)));
     return false;
   }
   qso.setLatitude(lat);

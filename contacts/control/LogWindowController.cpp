@@ -338,12 +338,12 @@ void LogWindowController::lookupInLorvex(const QString& call, std::function<void
 
 bool LogWindowController::cacheLookup(const QString& baseCall, QSOObject* qso) {
   if (baseCall.isEmpty() || !qso || nonIdentifyingPrefix(baseCall)) {
-    logLine(QStringLiteral("cacheLookup:ERROR: callSignString:[%1]").arg(baseCall));
+    logLine(QStringLiteral("cacheLookup:ERROR: callSignString:[%1]").arg(escapedForLog(baseCall)));
     return false;
   }
   // The call names a file: anything that could leave the cache folder is no callsign.
   if (baseCall.contains(QLatin1Char('/')) || baseCall.contains(QLatin1Char('\\')) || baseCall.startsWith('.')) {
-    logLine(QStringLiteral("cacheLookup:ERROR: callSignString:[%1]").arg(baseCall));
+    logLine(QStringLiteral("cacheLookup:ERROR: callSignString:[%1]").arg(escapedForLog(baseCall)));
     return false;
   }
   const CallbookLookupState state{lookupPortable_, fields_.call};
@@ -402,7 +402,7 @@ void LogWindowController::startWebRequest(const QString& baseCall) {
       reply.error = QStringLiteral("no web access");
     }
     if (*cancelled) {
-      logLine(QStringLiteral("logWindow_Lookup:QK2Q request for [%1] cancelled").arg(baseCall));
+      logLine(QStringLiteral("logWindow_Lookup:QK2Q request for [%1] cancelled").arg(escapedForLog(baseCall)));
       return;
     }
     mainQueue().post([this, alive, reply, generation] {
@@ -505,30 +505,34 @@ void LogWindowController::showQSlPic(const QString& baseCall) {
   QFileInfo info(path);
   if (!info.isFile() || !info.isReadable()) return;
   if (info.size() > kMaxQslPictureBytes) {
-    logLine(QStringLiteral("showQSlPic:file for [%1] larger than %2 bytes").arg(path).arg(kMaxQslPictureBytes));
+    logLine(QStringLiteral("showQSlPic:file for [%1] larger than %2 bytes")
+                .arg(escapedForLog(path))
+                .arg(kMaxQslPictureBytes));
     return;
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    logLine(QStringLiteral("showQSlPic:dataWithContentsOfFile:Error:%1").arg(file.errorString()));
+    logLine(QStringLiteral("showQSlPic:dataWithContentsOfFile:Error:%1").arg(escapedForLog(file.errorString())));
     return;
   }
   const QByteArray data = file.readAll();
   if (data.isEmpty()) {
-    logLine(QStringLiteral("showQSlPic:file for [%1] no datat").arg(path));
+    logLine(QStringLiteral("showQSlPic:file for [%1] no datat").arg(escapedForLog(path)));
     return;
   }
   const QImage image = ui::imageFromDataWithoutOrientation(data);
   if (image.isNull()) {
-    logLine(QStringLiteral("showQSlPic:%1 cacheImage creation failed").arg(baseCall));
+    logLine(QStringLiteral("showQSlPic:%1 cacheImage creation failed").arg(escapedForLog(baseCall)));
     return;
   }
   const int orientation = ui::exifOrientation(data);
   if (orientation >= 2)
-    logLine(QStringLiteral("BW_DEV:exif_dictionary:orientation:call:[%1] [%2]").arg(baseCall).arg(orientation));
+    logLine(QStringLiteral("BW_DEV:exif_dictionary:orientation:call:[%1] [%2]")
+                .arg(escapedForLog(baseCall))
+                .arg(orientation));
   const QImage rotated = ui::imageRotatedByExifTag(image, orientation);
   if (rotated.isNull()) {
-    logLine(QStringLiteral("showQSlPic:%1 imageRotatedByExifTag failed").arg(baseCall));
+    logLine(QStringLiteral("showQSlPic:%1 imageRotatedByExifTag failed").arg(escapedForLog(baseCall)));
     return;
   }
   fields_.picture = rotated;
@@ -543,7 +547,8 @@ double LogWindowController::appVersionRunning(bool* running) {
   if (running) *running = false;
   if (!services_.lorvex || !services_.lorvex->isRunning(&version)) return 0.0;
   if (running) *running = true;
-  logLine(QStringLiteral("appVersionRunning:%1 Version %2 is running").arg(QString::fromLatin1(kLorvexProgram), version));
+  logLine(QStringLiteral("appVersionRunning:%1 Version %2 is running")
+              .arg(QString::fromLatin1(kLorvexProgram), escapedForLog(version)));
   return leadingVersionNumber(version);
 }
 
@@ -614,7 +619,7 @@ bool LogWindowController::appendToFile(const QString& path, const QString& text)
 bool LogWindowController::logWindow_LogIt() {
   saveReportFields();
   if (const std::optional<QDateTime> edited = editedContactTime(); edited && !edited->isValid()) {
-    logLine(QStringLiteral("logWindow_LogIt:unreadable UTC time:[%1]").arg(fields_.utc));
+    logLine(QStringLiteral("logWindow_LogIt:unreadable UTC time:[%1]").arg(escapedForLog(fields_.utc)));
     fields_.status = QStringLiteral("UTC time not readable, use %1").arg(QString::fromLatin1(kLogWindowTimeFormat));
     changed();
     return false;
@@ -642,7 +647,8 @@ bool LogWindowController::logWindow_LogIt() {
   const QString callField = fields_.call;
 
   if (lorvexRunning && version >= kLorvexNotificationVersion) {
-    logLine(QStringLiteral("logWindow_LogIt:sending distributed Notification:call:[%1] adif:[%2]").arg(callField, *adif));
+    logLine(QStringLiteral("logWindow_LogIt:sending distributed Notification:call:[%1] adif:[%2]")
+                .arg(escapedForLog(callField), escapedForLog(*adif)));
     const bool posted = services_.lorvex->postLoggedQso(callField, *adif);
     finishLogging(qso, written, posted, logFile);
     return written || posted;
@@ -667,10 +673,11 @@ bool LogWindowController::logWindow_LogIt() {
     else if (result)
       logLine(QStringLiteral("logWindow_LogIt:exportAdifQSO:%1 adif:[%2]").arg(escapedForLog(callField), escapedForLog(adifText)));
     else if (!lorvexRunning && written)
-      logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 kept in %2").arg(record->call(), logFile));
+      logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 kept in %2")
+                  .arg(escapedForLog(record->call()), escapedForLog(logFile)));
     else if (!lorvexRunning)
       logLine(QStringLiteral("logWindow_LogIt:Lorvex not running, QSO with %1 not written to %2: not logged")
-                  .arg(record->call(), logFile));
+                  .arg(escapedForLog(record->call()), escapedForLog(logFile)));
     if (result || !written) finishLogging(*record, written, result.has_value(), logFile, !written);
   });
   return written;

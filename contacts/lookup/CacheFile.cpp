@@ -1,5 +1,6 @@
 #include "contacts/lookup/CacheFile.h"
 
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ std::optional<QByteArray> readCacheFile(const QString& path, qint64 maxBytes, co
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    logLine(QStringLiteral("%1:not a regular file:[%2]").arg(who, path));
+    logLine(QStringLiteral("%1:not a regular file:[%2]").arg(who, escapedForLog(path)));
     ::close(fd);
     return std::nullopt;
   }
@@ -41,7 +42,8 @@ std::optional<QByteArray> readCacheFile(const QString& path, qint64 maxBytes, co
       const ssize_t n = ::read(fd, data.data() + done, static_cast<size_t>(data.size() - done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        logLine(QStringLiteral("%1:read error:[%2] %3").arg(who, path, QString::fromLocal8Bit(std::strerror(errno))));
+        logLine(QStringLiteral("%1:read error:[%2] %3")
+                    .arg(who, escapedForLog(path), QString::fromLocal8Bit(std::strerror(errno))));
         ::close(fd);
         return std::nullopt;
       }
@@ -52,7 +54,7 @@ std::optional<QByteArray> readCacheFile(const QString& path, qint64 maxBytes, co
   }
   ::close(fd);
   if (tooLarge) {
-    logLine(QStringLiteral("%1:file larger than %2 bytes:[%3]").arg(who).arg(maxBytes).arg(path));
+    logLine(QStringLiteral("%1:file larger than %2 bytes:[%3]").arg(who).arg(maxBytes).arg(escapedForLog(path)));
     return std::nullopt;
   }
   return data;

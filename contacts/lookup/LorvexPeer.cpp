@@ -37,8 +37,12 @@ LorvexPeer::Reply replyText(const char* method, const QDBusMessage& reply) {
   const QByteArray caller = "Lorvex:" + QByteArray(method);
   if (!bus::hasSignature(reply, "s", caller.constData())) return std::nullopt;
   QString text = reply.arguments().first().toString();
-  if (text.size() > kMaxLorvexReplyChars) {
-    logLine(QStringLiteral("Lorvex:%1 dropped, the answer is %2 characters long").arg(methodName(method)).arg(text.size()));
+  // Every character is at least one byte: a text with more characters than the bound is not encoded.
+  const qsizetype bytes = text.size() > kMaxLorvexReplyBytes ? -1 : text.toUtf8().size();
+  if (bytes < 0 || bytes > kMaxLorvexReplyBytes) {
+    const QString size =
+        bytes < 0 ? QStringLiteral("%1 characters").arg(text.size()) : QStringLiteral("%1 bytes").arg(bytes);
+    logLine(QStringLiteral("Lorvex:%1 dropped, the answer is %2 long").arg(methodName(method), size));
     return std::nullopt;
   }
   return text;

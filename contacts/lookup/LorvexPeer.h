@@ -21,8 +21,9 @@ inline constexpr const char* kLorvexInterface = "com.brambleworks.Lorvex";
 inline constexpr const char* kLoggedQsoNotification = "com.brambleworks.satellite_log_qso";
 // How long a call to the logger may take (including the bus starting it for an import).
 inline constexpr int kLorvexCallTimeoutMs = 10000;
-// The longest reply text taken from the logger; a longer one is dropped as a failed call.
-inline constexpr int kMaxLorvexReplyChars = 64 * 1024;
+// The longest reply text taken from the logger, in UTF-8 bytes; a longer one is dropped as a failed
+// call.
+inline constexpr qsizetype kMaxLorvexReplyBytes = 64 * 1024;
 
 class LorvexPeer {
  public:

@@ -4,6 +4,7 @@
 #include "foundation/ContactFields.h"
 #include "foundation/DateAdditions.h"
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -119,7 +120,8 @@ void emitADIFModeCheck(FILE* stream, const QSOObject& qso, const AdifModeTables*
     out.tag("MODE", n);
     return;
   }
-  logLine(QStringLiteral("emitADIFModeCheck:unrecognized mode:[%1] for %2").arg(m, qso.call()));
+  logLine(QStringLiteral("emitADIFModeCheck:unrecognized mode:[%1] for %2")
+              .arg(escapedForLog(m), escapedForLog(qso.call())));
   out.tag("MODE", m);
 }
 

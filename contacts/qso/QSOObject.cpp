@@ -3,6 +3,7 @@
 #include "foundation/Callsign.h"
 #include "foundation/ContactFields.h"
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <cmath>
@@ -154,11 +155,11 @@ bool QSOObject::validQSORecord() const {
     return false;
   }
   if (!legalBWCallSignString(call_)) {
-    logLine(QStringLiteral("validQSORecord:invalid characters in call:[%1]").arg(call_));
+    logLine(QStringLiteral("validQSORecord:invalid characters in call:[%1]").arg(escapedForLog(call_)));
     return false;
   }
   if (!qso_start_.isValid() && !qso_done_.isValid()) {
-    logLine(QStringLiteral("validQSORecord:no valid times:[%1]").arg(call_));
+    logLine(QStringLiteral("validQSORecord:no valid times:[%1]").arg(escapedForLog(call_)));
     return false;
   }
   return true;

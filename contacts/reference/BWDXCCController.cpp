@@ -3,6 +3,7 @@
 #include "contacts/reference/BWDXCCController.h"
 
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -82,8 +83,9 @@ void BWDXCCController::loadDxccsTask(Clock::time_point requested) {
         // A cached answer for an exception callsign follows the list.
         const std::optional<int> cached = readCache(row->prefix.toUpper());
         if (cached && *cached != row->dxcc_numeric) {
-          logLine(QString::asprintf("loadDXCCs:update:[%s] from:[%3d] to dxcc:[%03d %s]", qUtf8Printable(row->prefix),
-                                    *cached, row->dxcc_numeric, qUtf8Printable(row->dxccEntity)));
+          logLine(QString::asprintf("loadDXCCs:update:[%s] from:[%3d] to dxcc:[%03d %s]",
+                                    qUtf8Printable(escapedForLog(row->prefix)), *cached, row->dxcc_numeric,
+                                    qUtf8Printable(escapedForLog(row->dxccEntity))));
           cacheDXCCforPrefix(row->prefix, row->dxcc_numeric);
         }
       }
@@ -100,8 +102,9 @@ void BWDXCCController::loadDxccsTask(Clock::time_point requested) {
         if (what) {
           logLine(QString("BW_DEV:loadDxccs: %1, basePrefix:[%2] prefix:[%3] dxccEntity:[%4] continent:[%5] "
                           "ituZone:[%6] cqZone:[%7] dxccCode:[%8]")
-                      .arg(QString::fromLatin1(what), row->basePrefix, row->prefix, row->dxccEntity, row->continent,
-                           row->ituZone, row->cqZone, row->dxccCode));
+                      .arg(QString::fromLatin1(what), escapedForLog(row->basePrefix), escapedForLog(row->prefix),
+                           escapedForLog(row->dxccEntity), escapedForLog(row->continent), escapedForLog(row->ituZone),
+                           escapedForLog(row->cqZone), escapedForLog(row->dxccCode)));
         }
       }
 
@@ -134,9 +137,9 @@ void BWDXCCController::loadDxccsTask(Clock::time_point requested) {
       fresh->dxccNameDictionary.insert(exception->dxccEntity.toUpper(), exception);
       if (dev_debug_.load()) {
         logLine(QString("BW_DEV:loadDxccs:exception not found in main list:[%1] [%2 %3] exception:%4")
-                    .arg(exception->prefix)
+                    .arg(escapedForLog(exception->prefix))
                     .arg(exception->dxcc_numeric)
-                    .arg(exception->dxccEntity, exception->exception ? "YES" : "NO"));
+                    .arg(escapedForLog(exception->dxccEntity), exception->exception ? "YES" : "NO"));
       }
     }
     std::stable_sort(fresh->dxccPrefixArray.begin(), fresh->dxccPrefixArray.end(),

@@ -6,6 +6,7 @@
 #include "foundation/Callsign.h"
 #include "foundation/KeyedArchive.h"
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ DxccRef BWDXCCController::lookupPrefix(std::shared_ptr<const DxccCollections> fi
 
   if (prefix.isEmpty()) {
     logLine(QString("getDXCCidFromPrefix:[%1] suffixString:[%2] exceptions:[%3]")
-                .arg(prefix, suffix)
+                .arg(escapedForLog(prefix), escapedForLog(suffix))
                 .arg(searchExceptions ? 1 : 0));
     return nullptr;
   }
@@ -125,8 +126,8 @@ DxccRef BWDXCCController::lookupPrefix(std::shared_ptr<const DxccCollections> fi
     best = russianCallArea(*c, areaDigit);
     if (dev_debug_verbose_.load()) {
       logLine(QString::asprintf("BW_DEV:getDXCCidFromPrefix: numeric_suffix:%02d searchSuffix:[%s] dxcc_entity:[%s]",
-                                areaDigit, qUtf8Printable(searchSuffix),
-                                qUtf8Printable(best ? best->dxccEntity : QString())));
+                                areaDigit, qUtf8Printable(escapedForLog(searchSuffix)),
+                                qUtf8Printable(escapedForLog(best ? best->dxccEntity : QString()))));
     }
   }
 
@@ -134,8 +135,9 @@ DxccRef BWDXCCController::lookupPrefix(std::shared_ptr<const DxccCollections> fi
     logLine(QString::asprintf(
         "BW_DEV:getDXCCidFromPrefix:mydxcc.prefix:[%s] searchSuffix:[%s] found:[%s] longestmatch:[%02d] dxcc:[%s] "
         "elapsed:%0.2f ms.",
-        qUtf8Printable(padTo(base, 8)), qUtf8Printable(suffix), qUtf8Printable(padTo(best ? best->prefix : QString(), 8)),
-        recorded, qUtf8Printable(padTo(best ? best->dxccEntity : QString(), 16)), elapsedMs(start)));
+        qUtf8Printable(escapedForLog(padTo(base, 8))), qUtf8Printable(escapedForLog(suffix)),
+        qUtf8Printable(escapedForLog(padTo(best ? best->prefix : QString(), 8))), recorded,
+        qUtf8Printable(escapedForLog(padTo(best ? best->dxccEntity : QString(), 16))), elapsedMs(start)));
   }
 
   if (searchExceptions) cacheDXCCforPrefix(key, number());
@@ -193,7 +195,8 @@ DxccRef BWDXCCController::getDXCCException(const QString& call) {
   const auto c = collections("getDXCCException");
   if (!c) return nullptr;
   DxccRef record = c->dxccExceptionsDictionary.value(call);
-  if (record && dev_debug_verbose_.load()) logLine(QString("BW_DEV:getDXCCException:combinedCallSign[%1]").arg(call));
+  if (record && dev_debug_verbose_.load())
+    logLine(QString("BW_DEV:getDXCCException:combinedCallSign[%1]").arg(escapedForLog(call)));
   return record;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/KeyedArchive.h"
 #include "foundation/Maidenhead.h"
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFileInfo>
@@ -35,8 +36,9 @@ void BWDXCCController::loadBearings() {
         if (dev_debug_verbose_.load()) {
           logLine(QString::asprintf(
               "loadBearings:prefix:[%s] country:[%s] continent:[%s] zone:[%s] longitude:[%f] latitude:[%f]",
-              qUtf8Printable(row->prefix), qUtf8Printable(row->country), qUtf8Printable(row->continent),
-              qUtf8Printable(row->zone), row->longitude, row->latitude));
+              qUtf8Printable(escapedForLog(row->prefix)), qUtf8Printable(escapedForLog(row->country)),
+              qUtf8Printable(escapedForLog(row->continent)), qUtf8Printable(escapedForLog(row->zone)), row->longitude,
+              row->latitude));
         }
         rows->push_back(std::make_shared<const bearing>(std::move(*row)));
       }
@@ -70,9 +72,9 @@ BearingRef BWDXCCController::getBearing(const QString& call) const {
     }
   }
   if (dev_debug_verbose_.load()) {
-    logLine(QString::asprintf("BW_DEV:getBearing:callPrefix:[%s] found:[%s] elapsed:%0.2f ms.",
-                              qUtf8Printable(padTo(call, 8)), qUtf8Printable(padTo(best ? best->prefix : QString(), 8)),
-                              elapsedMs(start)));
+    logLine(QString::asprintf(
+        "BW_DEV:getBearing:callPrefix:[%s] found:[%s] elapsed:%0.2f ms.", qUtf8Printable(escapedForLog(padTo(call, 8))),
+        qUtf8Printable(escapedForLog(padTo(best ? best->prefix : QString(), 8))), elapsedMs(start)));
   }
   return best;
 }
@@ -183,8 +185,8 @@ CityRef BWDXCCController::getCity(const QString& cityName, const QString& state,
     if (dev_debug_verbose_.load()) {
       logLine(QString::asprintf(
           "BW_DEV:getCity:search for city:[%s] found city:[%s] state:[%s] dxcc country:[%s] elapsed:%0.2f ms.",
-          qUtf8Printable(cityName), qUtf8Printable(row->cityname), qUtf8Printable(row->state),
-          qUtf8Printable(row->country), elapsedMs(start)));
+          qUtf8Printable(escapedForLog(cityName)), qUtf8Printable(escapedForLog(row->cityname)),
+          qUtf8Printable(escapedForLog(row->state)), qUtf8Printable(escapedForLog(row->country)), elapsedMs(start)));
     }
     return row;
   }
@@ -199,7 +201,7 @@ ZipRef BWDXCCController::getZip(const QString& code) const {
   ZipRef row = codes->value(code);
   if (row && dev_debug_verbose_.load()) {
     logLine(QString::asprintf("BW_DEV:getZip:%s latitude:%0.3f longitude:%0.3f, elapsed:%0.2f ms.",
-                              qUtf8Printable(code), row->latitude, row->longitude, elapsedMs(start)));
+                              qUtf8Printable(escapedForLog(code)), row->latitude, row->longitude, elapsedMs(start)));
   }
   return row;
 }

@@ -1,6 +1,7 @@
 #include "contacts/reference/BWGeolocController.h"
 
 #include "foundation/StringAdditions.h"
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QFile>
@@ -180,11 +181,13 @@ GeolocRef BWGeolocController::getGeolocBestMatch(const QString& call) {
 
   if (dev_debug_verbose_.load()) {
     const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    logLine(QString::asprintf(
-        found ? "getGeolocBestMatch:callPrefix: [%s] opt:[%u]  found:[%s] bestMatchCount:[%d] voters:[%03d] elapsed:%0.3f ms."
-              : "getGeolocBestMatch:callPrefix: [%s] opt:[%u] reject:[%s] bestMatchCount:[%d] voters:[%03d] elapsed:%0.3f ms.",
-        qUtf8Printable(padTo(call, 8)), option, qUtf8Printable(padTo(chosen ? chosen->base_call : QString(), 8)),
-        static_cast<int>(best), static_cast<int>(voters.size()), elapsed));
+    logLine(QString::asprintf(found ? "getGeolocBestMatch:callPrefix: [%s] opt:[%u]  found:[%s] bestMatchCount:[%d] "
+                                      "voters:[%03d] elapsed:%0.3f ms."
+                                    : "getGeolocBestMatch:callPrefix: [%s] opt:[%u] reject:[%s] bestMatchCount:[%d] "
+                                      "voters:[%03d] elapsed:%0.3f ms.",
+                              qUtf8Printable(escapedForLog(padTo(call, 8))), option,
+                              qUtf8Printable(escapedForLog(padTo(chosen ? chosen->base_call : QString(), 8))),
+                              static_cast<int>(best), static_cast<int>(voters.size()), elapsed));
   }
   return found ? chosen : nullptr;
 }
@@ -206,7 +209,7 @@ GeolocRef BWGeolocController::voterStatisticalMode(const std::vector<GeolocRef>&
       mode = v;
       if (dev_debug_verbose_.load()) {
         logLine(QString::asprintf("voterStatisticalMode distance:[%f] number of appearances:[%d] sample: [%s]",
-                                  v->km_from_zero, n, qUtf8Printable(padTo(v->base_call, 8))));
+                                  v->km_from_zero, n, qUtf8Printable(escapedForLog(padTo(v->base_call, 8)))));
       }
     }
   }
@@ -237,7 +240,7 @@ GeolocRef BWGeolocController::leastDeviantVoter(const std::vector<GeolocRef>& vo
       least = v;
       if (dev_debug_verbose_.load()) {
         logLine(QString::asprintf("leastDeviant:voter[%s] averageDistance: %f this deviation :%f",
-                                  qUtf8Printable(v->base_call), mean, deviation));
+                                  qUtf8Printable(escapedForLog(v->base_call)), mean, deviation));
       }
     }
   }

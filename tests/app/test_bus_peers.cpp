@@ -1,12 +1,14 @@
 // The program as composed, among other programs on the session bus: a Post of the wrong types from
 // any of them is logged and dropped without reading its arguments as something else, and the next
-// good one is taken; a sibling logger that owns its name and never answers holds nothing at quit.
+// good one is taken; a Post far larger than any notification holds nothing of the main thread; a
+// sibling logger that owns its name and never answers holds nothing at quit.
 
 #include "app/Composition.h"
 #include "platform/bus.h"
 #include "tests/support/Environment.h"
 #include "tests/support/EventWaits.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MainThreadProbe.h"
 #include "tests/support/SilentBusPeer.h"
 #include "tests/support/TempHome.h"
 
@@ -15,7 +17,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusArgument>
+#include <QDBusVariant>
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace zm {
 namespace {
@@ -49,13 +56,14 @@ TEST_F(ProgramOnTheBus, WrongTypedPostsAreLoggedAndDroppedAndTheNextGoodOneIsTak
   const QString moon = "com.brambleworks.selenar_rotate";
   const struct {
     QVariantList args;
-    const char* line;  // what the program logs for it
+    const char* line;  // what the program logs for it; nothing when the bus does not deliver it
   } cases[] = {
       // Arguments of other types: never read as a notification.
       {{meter, "o", QVariant::fromValue(QList<int>{1, 2})}, "signature [ssai] instead of [ssa{sv}]"},
       {{meter, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}, "signature [ssa{ii}] instead of [ssa{sv}]"},
       {{moon}, "signature [s] instead of [ssa{sv}]"},
-      {{}, "signature [] instead of [ssa{sv}]"},
+      // No name: it matches no observed name, so the bus never delivers it.
+      {{}, nullptr},
       // The right arguments holding values of the wrong types: the observer drops the message.
       {{meter, "o", QVariantMap{{"newValue", QVariant::fromValue(QList<int>{15})}}},
        "distributedSMeterNotificationCallback:dropped, newValue missing or not a number"},
@@ -75,10 +83,67 @@ TEST_F(ProgramOnTheBus, WrongTypedPostsAreLoggedAndDroppedAndTheNextGoodOneIsTak
                                                                     {"range", 384400.0}}})));
   ASSERT_TRUE(test::waitFor([&] { return log.contains("selenarRotate:rotor not connected"); },
                             std::chrono::milliseconds(10000)));
-  for (const auto& c : cases) EXPECT_EQ(log.count(c.line), 1) << c.line;
-  EXPECT_EQ(log.count("distributedNotification:dropped Post from " + other.baseService().toStdString()), 4);
+  for (const auto& c : cases) {
+    if (!c.line) continue;
+    EXPECT_EQ(log.count(c.line), 1) << c.line;
+  }
+  EXPECT_EQ(log.count("distributedNotification:dropped Post from " + other.baseService().toStdString()), 3);
   EXPECT_EQ(log.count("selenarRotate:rotor not connected"), 1);
   QDBusConnection::disconnectFromBus("zm-test-other-program");
+}
+
+TEST_F(ProgramOnTheBus, HugePostsHoldNothingOfTheMainThreadAndTheNextGoodOneIsTaken) {
+  ZM_REQUIRE_SESSION_BUS();
+  start();
+  const QString meter = "com.brambleworks.flex_s_meter";
+  const QString moon = "com.brambleworks.selenar_rotate";
+  constexpr int kEntries = 1000000;
+  const QString huge(8 * 1024 * 1024, 'x');
+  test::LogCapture log;
+  test::MainThreadProbe probe;
+  std::atomic<bool> sent{false};
+  std::string sender;
+  // Another program: it builds and sends on a thread of its own, so only the program's own work
+  // shows on the main thread.
+  std::thread other([&] {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "zm-test-huge-poster");
+    sender = bus.baseService().toStdString();
+    QDBusArgument many;
+    many.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+    for (int i = 0; i < kEntries; ++i) {
+      many.beginMapEntry();
+      many << QStringLiteral("k%1").arg(i) << QDBusVariant(i);
+      many.endMapEntry();
+    }
+    many.beginMapEntry();
+    many << QStringLiteral("text") << QDBusVariant(huge);
+    many.endMapEntry();
+    many.endMap();
+    auto post = [&](const QVariantList& args) {
+      QDBusMessage m = QDBusMessage::createSignal(bus::kNotificationPath, bus::kNotificationInterface, "Post");
+      m.setArguments(args);
+      bus.send(m);
+    };
+    // One that nobody observes, one over the entries, one over the text length, then a good one.
+    post({"com.brambleworks.nobody_observes_this", "o", QVariant::fromValue(many)});
+    post({meter, "o", QVariant::fromValue(many)});
+    post({moon, "o", QVariantMap{{"text", huge}, {"azimuth", 100.0}}});
+    post({moon, "string object", QVariantMap{{"azimuth", 100.0}, {"elevation", 20.0}, {"range", 384400.0}}});
+    sent = true;
+  });
+  const bool taken = test::waitFor([&] { return sent && log.contains("selenarRotate:rotor not connected"); },
+                                   std::chrono::milliseconds(120000));
+  other.join();
+  QDBusConnection::disconnectFromBus("zm-test-huge-poster");
+  ASSERT_TRUE(taken);
+  const std::string dropped = "distributedNotification:dropped Post [";
+  EXPECT_EQ(log.count(dropped + meter.toStdString() + "] from " + sender + ", more than 64 entries"), 1);
+  EXPECT_EQ(log.count(dropped + moon.toStdString() + "] from " + sender + ", a text of 8388608 characters"), 1);
+  EXPECT_EQ(log.count("nobody_observes_this"), 0);
+  EXPECT_EQ(log.count("selenarRotate:rotor not connected"), 1);
+  EXPECT_GT(probe.served(), 0);
+  EXPECT_LT(probe.longestWait(), 0.3);
+  RecordProperty("longest_wait_ms", static_cast<int>(probe.longestWait() * 1000));
 }
 
 TEST_F(ProgramOnTheBus, QuitsWithoutAskingASiblingLoggerThatNeverAnswers) {

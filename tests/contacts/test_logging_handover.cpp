@@ -17,6 +17,7 @@
 #include "contacts/lookup/LorvexPeer.h"
 #include "platform/bus.h"
 #include "platform/dispatch.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -255,6 +257,46 @@ TEST(LoggerLookup, TheLoggersAnswerIsLoggedEscapedAndOnlyWhenItIsAText) {
   }
 }
 
+TEST(LoggerLookup, TheLoggersAnswerIsBoundedInUtf8Bytes) {
+  // Two-byte characters: a text under the bound in characters can be over it in bytes.
+  ZM_REQUIRE_SESSION_BUS();
+  const QString e(1, QChar(0x00e9));
+  const struct {
+    QString text;
+    const char* refusal;  // empty when taken
+  } cases[] = {
+      {e.repeated(32768), ""},
+      {e.repeated(32768) + "a", "65537 bytes"},
+      {e.repeated(60000), "120000 bytes"},
+      {QString(65536, 'a'), ""},
+      {QString(65537, 'a'), "65537 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    StandIn lorvex("6.16");
+    ASSERT_TRUE(lorvex.registered);
+    lorvex.peer.lookupAnswer = c.text;
+    test::LogWindowRig rig;
+    LogWindowServices services = rig.services();
+    services.lorvex = std::make_shared<BusLorvexPeer>();
+    LogWindowController window = rig.controller(std::move(services));
+    window.fields().lookupInLorvex = true;
+    window.fields().call = "n0new";
+    test::LogCapture log;
+    window.logWindow_Lookup();
+    // Asked twice: before and after the cache is read.
+    ASSERT_TRUE(processEventsUntil([&] { return log.count("lookupInLorvex:[N0NEW]") == 2; }));
+    const std::string taken = "lookupInLorvex:[N0NEW] result: " + c.text.toStdString();
+    if (*c.refusal) {
+      EXPECT_EQ(log.count(std::string("Lorvex:Lookup dropped, the answer is ") + c.refusal + " long"), 2);
+      EXPECT_EQ(log.count("lookupInLorvex:[N0NEW] result:"), 0);
+    } else {
+      EXPECT_EQ(log.count(taken), 2);
+      EXPECT_EQ(log.count("Lorvex:Lookup dropped"), 0);
+    }
+  }
+}
+
 TEST(LoggingHandOver, OlderVersionGetsTheImportCall) {
   ZM_REQUIRE_SESSION_BUS();
   StandIn lorvex("6.10");
@@ -362,6 +404,67 @@ TEST(LoggingHandOverInProgram, ALoggerHungOnItsVersionHoldsNothingAndItsVersionI
   EXPECT_EQ(lorvex.imports().size(), 1);
   EXPECT_EQ(window->field("logWindow_status")->text(), "QSO with K2DEF sent to Lorvex");
   program.shutDown();
+}
+
+// A callbook name from the logger's cache holding line breaks, looked up and then logged: the
+// debug log keeps one line per entry, so no text of the contact starts a line of its own.
+TEST(LoggingHandOverInProgram, ForgedCallbookTextNeverStartsADebugLogLine) {
+  ZM_REQUIRE_SESSION_BUS();
+  test::TempHome home;
+  const QString cached = paths::lorvexCacheFolder() + "/Cached QRZ XML/";
+  ASSERT_TRUE(QDir().mkpath(cached));
+  QFile fixture(QString(ZM_FIXTURES_DIR) + "/contacts/callbook/qrz_k1abc.xml");
+  ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+  QByteArray reply = fixture.readAll();
+  const QByteArray forged = "2026-12-18 10:00:00.000 zelmora[1] FORGED";
+  reply.replace("<fname>Anna M</fname>", "<fname>Anna&#10;" + forged + "&#13;&#x2028;" + forged + "</fname>");
+  reply.replace("<addr1>12 Elm Street</addr1>", "<addr1>12 Elm Street&#10;" + forged + "</addr1>");
+  QFile file(cached + "K1ABC.xml");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reply);
+  file.close();
+
+  StandIn lorvex("6.16");
+  ASSERT_TRUE(lorvex.registered);
+  test::LogCapture log;
+  QString debugLog;
+  {
+    Composition program;
+    ASSERT_TRUE(program.launch({}));
+    program.openWindows();
+    // The program writes its standard error, and so every log line, into this run's debug log.
+    debugLog = program.shell().startUp.paths().debugLogFilePath;
+    ASSERT_FALSE(debugLog.isEmpty());
+    ASSERT_TRUE(test::waitFor([&] { return log.contains("Lorvex:Version [6.16]"); }, std::chrono::seconds(5)));
+    LogWindow* window = program.contacts()->window.get();
+    ASSERT_NE(window, nullptr);
+    program.contacts()->logWindow->logWindow_activate();
+    window->field("logWindow_call")->setText("K1ABC");
+    window->lookupButton()->click();
+    ASSERT_TRUE(test::waitFor([&] { return program.contacts()->logWindow->fields().firstName.contains("FORGED"); }));
+    window->logButton()->click();
+    ASSERT_TRUE(test::waitFor([&] { return log.contains("logWindow_LogIt:sending distributed Notification"); }));
+    program.shutDown();
+  }
+
+  QFile written(debugLog);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(written.readAll());
+  const QRegularExpression stamped(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\S+\\[%1\\] ")
+                                       .arg(QCoreApplication::applicationPid()));
+  int forgedLines = 0;
+  // Line feeds, carriage returns and the Unicode line separator all end a line for some reader.
+  for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\n\\r\\x{2028}]")))) {
+    if (!line.contains("FORGED")) continue;
+    ++forgedLines;
+    EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
+  }
+  EXPECT_GE(forgedLines, 1);
+  const QString sending = QStringLiteral("logWindow_LogIt:sending distributed Notification:call:[K1ABC] adif:[");
+  EXPECT_TRUE(text.contains(sending)) << text.toStdString();
+  // The contact's line breaks are in the line, escaped (the ADIF record carries no U+2028).
+  EXPECT_TRUE(text.contains("Anna\\n" + QString::fromLatin1(forged) + "\\r")) << text.toStdString();
+  EXPECT_TRUE(text.contains("12 Elm Street\\n" + QString::fromLatin1(forged) + "\\r\\n")) << text.toStdString();
 }
 
 // The logger the private bus starts: serves one import and writes what it got.

@@ -1,3 +1,4 @@
+#include "platform/BusMessage.h"
 #include "platform/bus.h"
 #include "platform/dispatch.h"
 #include "platform/process.h"
@@ -103,13 +104,15 @@ TEST(Bus, PostsOfAnotherSignatureAreLoggedAndDroppedAndTheNextGoodOneArrives) {
   const struct {
     const char* signature;
     QVariantList args;
+    bool delivered;  // the bus sends only the Posts whose first argument is an observed name
   } cases[] = {
-      {"ssai", {name, "o", QVariant::fromValue(QList<int>{1, 2})}},
-      {"ssa{ii}", {name, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}},
-      {"s", {name}},
-      {"", {}},
-      {"ssas", {name, "o", QStringList{"a\nforged line"}}},
-      {"sia{sv}", {name, 7, QVariantMap{{"newValue", 3.0}}}},
+      {"ssai", {name, "o", QVariant::fromValue(QList<int>{1, 2})}, true},
+      {"ssa{ii}", {name, "o", QVariant::fromValue(QMap<int, int>{{1, 2}})}, true},
+      {"s", {name}, true},
+      {"", {}, false},
+      {"ssas", {name, "o", QStringList{"a\nforged line"}}, true},
+      {"sia{sv}", {name, 7, QVariantMap{{"newValue", 3.0}}}, true},
+      {"ssai", {"com.brambleworks.nobody_observes_this", "o", QVariant::fromValue(QList<int>{1})}, false},
   };
   test::LogCapture log;
   for (const auto& c : cases) {
@@ -123,13 +126,114 @@ TEST(Bus, PostsOfAnotherSignatureAreLoggedAndDroppedAndTheNextGoodOneArrives) {
   ASSERT_TRUE(spinUntil([&] { return hits > 0; }));
   EXPECT_EQ(hits, 1);
   EXPECT_EQ(got.value("newValue").toDouble(), 12.0);
-  for (const auto& c : cases)
-    EXPECT_EQ(log.count(std::string("distributedNotification:dropped Post from ") + poster.baseService().toStdString() +
-                        ", signature [" + c.signature + "] instead of [ssa{sv}]"),
+  for (const auto& c : cases) {
+    if (!c.delivered) continue;
+    EXPECT_EQ(log.count(std::string("distributedNotification:dropped Post from ") +
+                          poster.baseService().toStdString() + ", signature [" + c.signature + "] instead of [ssa{sv}]"),
               1)
         << c.signature;
+  }
+  EXPECT_EQ(log.count("signature [] instead"), 0);
+  EXPECT_EQ(log.count("distributedNotification:dropped"), 5);
   bus::removeObserver(token);
   QDBusConnection::disconnectFromBus("zm-test-wrong-poster");
+}
+
+TEST(Bus, UserInformationIsReadOnlyWithinItsBoundsAndAPostOverThemIsLoggedAndDropped) {
+  // Each post is followed by a good one: once that arrives, the one before was handled.
+  ZM_REQUIRE_SESSION_BUS();
+  const QString name = "com.brambleworks.flex_s_meter";
+  std::vector<QVariantMap> got;
+  const int token = bus::addObserver(name, [&](const QString&, const QString&, const QVariantMap& info) {
+    got.push_back(info);
+  });
+  ASSERT_GT(token, 0);
+  QDBusConnection poster = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "zm-test-bounded-poster");
+  ASSERT_TRUE(poster.isConnected());
+  auto entries = [](int n) {
+    QVariantMap m;
+    for (int i = 0; i < n; ++i) m.insert(QStringLiteral("k%1").arg(i), i);
+    return m;
+  };
+  const QString longest(bus::kMaxUserInfoTextChars, QChar(0x00e9));
+  const QString tooLong = longest + "x";
+  const struct {
+    const char* what;
+    QString object;
+    QVariantMap info;
+    const char* refusal;  // empty when the post is taken
+  } cases[] = {
+      {"entries at the bound", "o", entries(bus::kMaxUserInfoEntries), ""},
+      {"one entry more", "o", entries(bus::kMaxUserInfoEntries + 1), "more than 64 entries"},
+      {"a text at the bound", "o", {{"t", longest}}, ""},
+      {"a text one longer", "o", {{"a", 1.0}, {"t", tooLong}}, "a text of 65537 characters"},
+      {"a key one longer", "o", {{tooLong, 1.0}}, "a key of 65537 characters"},
+      {"an object one longer", tooLong, {{"newValue", 1.0}}, "an object of 65537 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    got.clear();
+    test::LogCapture log;
+    QDBusMessage m = QDBusMessage::createSignal(bus::kNotificationPath, bus::kNotificationInterface, "Post");
+    m << name << c.object << c.info;
+    ASSERT_TRUE(poster.send(m));
+    QDBusMessage good = QDBusMessage::createSignal(bus::kNotificationPath, bus::kNotificationInterface, "Post");
+    good << name << QString("string object") << QVariantMap{{"newValue", 12.0}};
+    ASSERT_TRUE(poster.send(good));
+    ASSERT_TRUE(spinUntil([&] { return !got.empty() && got.back().value("newValue") == 12.0; }));
+    const std::string refused = "distributedNotification:dropped Post [" + name.toStdString() + "] from " +
+                                poster.baseService().toStdString() + ", ";
+    if (*c.refusal) {
+      EXPECT_EQ(got.size(), 1u);
+      EXPECT_EQ(log.count(refused + c.refusal), 1) << testing::PrintToString(log.lines());
+    } else {
+      ASSERT_EQ(got.size(), 2u);
+      EXPECT_EQ(got.front(), c.info);
+      EXPECT_EQ(log.count("distributedNotification:dropped"), 0);
+    }
+  }
+  bus::removeObserver(token);
+  QDBusConnection::disconnectFromBus("zm-test-bounded-poster");
+}
+
+TEST(Bus, UserInformationKeepsNumbersFlagsAndTextsAsSentAndNoOtherKindOfValue) {
+  ZM_REQUIRE_SESSION_BUS();
+  const QString name = "com.brambleworks.flex_fine_tune";
+  QVariantMap got;
+  int hits = 0;
+  const int token = bus::addObserver(name, [&](const QString&, const QString&, const QVariantMap& info) {
+    got = info;
+    ++hits;
+  });
+  ASSERT_GT(token, 0);
+  const QVariantMap sent{
+      {"b", true},
+      {"y", QVariant::fromValue(uchar(7))},
+      {"n", QVariant::fromValue(short(-3))},
+      {"q", QVariant::fromValue(ushort(3))},
+      {"i", -70000},
+      {"u", 70000u},
+      {"x", QVariant::fromValue(qlonglong(-1) << 40)},
+      {"t", QVariant::fromValue(qulonglong(1) << 40)},
+      {"d", 0.0005},
+      {"s", "a text"},
+      {"list", QStringList{"a", "b"}},
+      {"map", QVariantMap{{"z", 1}}},
+      {"bytes", QByteArray("xyz")},
+      {"nested", QVariant::fromValue(QDBusVariant(1.0))},
+  };
+  ASSERT_TRUE(bus::post(name, "string object", sent));
+  ASSERT_TRUE(spinUntil([&] { return hits > 0; }));
+  for (const char* key : {"b", "y", "n", "q", "i", "u", "x", "t", "d", "s"}) {
+    EXPECT_EQ(got.value(key), sent.value(key)) << key;
+    EXPECT_EQ(got.value(key).typeId(), sent.value(key).typeId()) << key;
+  }
+  // Present, but read as nothing: no observer takes a list or a map for a number or a text.
+  for (const char* key : {"list", "map", "bytes", "nested"}) {
+    EXPECT_TRUE(got.contains(key)) << key;
+    EXPECT_FALSE(got.value(key).isValid()) << key;
+  }
+  bus::removeObserver(token);
 }
 
 TEST(Bus, TheVersionPropertyAnswersWrongTypedReadsWithAnErrorAndGoesOnAnswering) {
