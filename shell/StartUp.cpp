@@ -106,10 +106,10 @@ void StartUp::setupCache() {
 }
 
 void StartUp::removeLeftovers() {
-  // What earlier runs that were ended in the middle left behind: their temporary folders, and the
-  // temporary files of rewrites beside the files this program writes. Only what is older than this
-  // run goes. Many folders may be looked at, so off the main thread; it waits on nothing, so the quit
-  // never waits for it.
+  // What earlier runs that were ended in the middle left behind: their temporary folders (only those
+  // no live run holds), and the temporary files of rewrites beside the files this program writes (only
+  // those older than this run). Many folders may be looked at, so off the main thread; it waits on
+  // nothing, so the quit never waits for it.
   const std::time_t started = std::time(nullptr);
   const QStringList folders{paths::settingsFolder(), paths_.dataPath, paths_.snapShotPath};
   const QString callCache = paths_.dataCachePath;  // the sibling logger's folder: only our call cache
