@@ -1,7 +1,11 @@
 #include "platform/FileWrite.h"
 
+#include "platform/LogEscape.h"
+#include "platform/log.h"
+
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace zm {
 namespace {
@@ -50,6 +56,25 @@ void syncFolder(const QString& folder) {
   ::close(dfd);
 }
 
+// The temporary beside a file: "." + the file's name + "." + a random tag in base 36 + ".tmp".
+QByteArray temporaryName(const QByteArray& base, quint32 tag) {
+  return "." + base + "." + QByteArray::number(tag, 36) + ".tmp";
+}
+
+// The file's name when name is one of temporaryName's; empty otherwise.
+QByteArray temporaryNameBase(const QByteArray& name) {
+  constexpr qsizetype kLongestTag = 7;  // 2^32 - 1 in base 36
+  if (!name.startsWith('.') || !name.endsWith(".tmp")) return {};
+  const QByteArray middle = name.mid(1, name.size() - 5);
+  const qsizetype dot = middle.lastIndexOf('.');
+  if (dot <= 0) return {};
+  const QByteArray tag = middle.mid(dot + 1);
+  if (tag.isEmpty() || tag.size() > kLongestTag) return {};
+  for (const char c : tag)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return {};
+  return middle.left(dot);
+}
+
 // The file a link names (links of links too), so that a rewrite keeps the operator's link.
 QByteArray finalTarget(const QString& path) {
   const QFileInfo info(path);
@@ -77,8 +102,7 @@ FileWriteResult replaceFileContents(const QString& path, const QByteArray& data)
   QByteArray temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + "." + base + "." +
-           QByteArray::number(static_cast<quint32>(rng()), 36) + ".tmp";
+    temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + temporaryName(base, static_cast<quint32>(rng()));
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno != EEXIST) return failed("open", errno);
   }
@@ -137,6 +161,44 @@ FileWriteResult appendWhole(const QString& path, const QByteArray& data) {
   FileWriteResult ok;
   ok.ok = true;
   return ok;
+}
+
+int removeStaleWriteTemporaries(const QString& folder, std::time_t before, const QString& fileName) {
+  const QByteArray folderBytes = folder.toLocal8Bit();
+  const int dirFd = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (dirFd < 0) return 0;  // no folder, no leftovers
+  const int scanFd = ::dup(dirFd);
+  DIR* dir = scanFd >= 0 ? ::fdopendir(scanFd) : nullptr;
+  if (!dir) {
+    if (scanFd >= 0) ::close(scanFd);
+    ::close(dirFd);
+    return 0;
+  }
+  const QByteArray only = fileName.toLocal8Bit();
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    const QByteArray name(e->d_name);
+    const QByteArray base = temporaryNameBase(name);
+    if (!base.isEmpty() && (only.isEmpty() || base == only)) names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_mtime >= before) continue;
+    const QString path = escapedForLog(folder + QLatin1Char('/') + QString::fromLocal8Bit(name.c_str()));
+    // The name itself goes: were it made a link since, the link goes and not what it names.
+    if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
+      logLine(QStringLiteral("removeStaleWriteTemporaries:could not remove %1: %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+      continue;
+    }
+    ++removed;
+    logLine(QStringLiteral("removeStaleWriteTemporaries:removed %1, left by a write that never ended").arg(path));
+  }
+  ::close(dirFd);
+  return removed;
 }
 
 QString describeFileWriteError(const FileWriteResult& result) {

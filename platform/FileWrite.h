@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <ctime>
+
 namespace zm {
 
 struct FileWriteResult {
@@ -21,6 +23,13 @@ FileWriteResult replaceFileContents(const QString& path, const QByteArray& data)
 // Appends data to the file (created when missing); a short write is cut off
 // again, so the file ends where it ended before.
 FileWriteResult appendWhole(const QString& path, const QByteArray& data);
+
+// Removes the temporary files that rewrites of files in the folder left behind when their run ended
+// during the write: names of the rewrite's own pattern, regular files of this user last modified
+// before `before` (seconds since the epoch). With fileName, only the temporaries of that file. A link
+// or any other kind of file is left alone, nothing is followed, and each removal is logged. Returns
+// how many were removed.
+int removeStaleWriteTemporaries(const QString& folder, std::time_t before, const QString& fileName = {});
 
 // "No space left on device (28)"-style text for a failure, for log lines and messages.
 QString describeFileWriteError(const FileWriteResult& result);

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "platform/LogEscape.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ constexpr time_t kBeingMadeSeconds = 60;
 
 // Removes the entry and, for a folder, everything in it; a link is removed, never followed.
 void removeTreeAt(int parentFd, const char* name) {
-  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     ::unlinkat(parentFd, name, 0);
     return;
@@ -131,14 +132,30 @@ void removeRunFolder() {
   gOwnerFd = -1;
 }
 
-// True when the folder's owner has gone: its owner file is not locked by a live process.
+// True when the folder's owner has gone: its owner file is not locked by a live process. Nothing here
+// waits: an owner file that is anything but a regular file (a FIFO, a device, a link) is never opened,
+// and its folder is left alone.
 bool ownerGone(int baseFd, const char* name, const struct stat& st) {
-  const int dirFd = ::openat(baseFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int dirFd = ::openat(baseFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (dirFd < 0) return false;
-  const int ownerFd = ::openat(dirFd, kOwnerFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  ::close(dirFd);
   const time_t age = ::time(nullptr) - st.st_mtime;
-  if (ownerFd < 0) return age > kUnownedAgeSeconds;
+  struct stat owner {};
+  if (::fstatat(dirFd, kOwnerFile, &owner, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int err = errno;
+    ::close(dirFd);
+    return err == ENOENT && age > kUnownedAgeSeconds;
+  }
+  int ownerFd = -1;
+  if (S_ISREG(owner.st_mode)) ownerFd = ::openat(dirFd, kOwnerFile, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  ::close(dirFd);
+  // Checked again on what was opened: the name may have been given to something else in between.
+  struct stat opened {};
+  if (ownerFd < 0 || ::fstat(ownerFd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (ownerFd >= 0) ::close(ownerFd);
+    logf("privateTempFolder:left %s alone: its %s is not a regular file", escapedBytesForLog(name, 64).c_str(),
+         kOwnerFile);
+    return false;
+  }
   bool gone = false;
   if (::flock(ownerFd, LOCK_EX | LOCK_NB) == 0) {
     char pid[32] = {};
@@ -196,31 +213,37 @@ QByteArray tempBase() {
 }  // namespace
 
 QString privateTempFolder() {
+  // Held only for quick steps on this run's own folder: nothing under it waits on another folder or
+  // on another process (the sweep of earlier runs' folders is sweepLeftoverTempFolders, unlocked).
   static std::mutex m;
   static QString folder;
+  static bool exitHook = false;
   std::lock_guard<std::mutex> lock(m);
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
   removeRunFolder();
-
-  const QByteArray base = tempBase();
-  static bool swept = false;
-  if (!swept) {
-    swept = true;
-    sweepLeftovers(base);
+  if (!exitHook) {
+    exitHook = true;
     std::atexit(removeRunFolder);
   }
+
+  const QByteArray base = tempBase();
   QByteArray tmpl = base + "/" + kFolderPrefix + "XXXXXX";
   if (tmpl.size() >= static_cast<qsizetype>(sizeof gRunFolder) || ::mkdtemp(tmpl.data()) == nullptr) {
     logf("privateTempFolder:mkdtemp failed:%s(%d)", std::strerror(errno), errno);
     return {};
   }
   // The owner file stays locked while this process lives: a later start removes the folder only once
-  // nobody holds it.
-  const int ownerFd = ::open((tmpl + "/" + kOwnerFile).constData(),
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (ownerFd >= 0 && ::flock(ownerFd, LOCK_EX) == 0) {
+  // nobody holds it. It is locked and holds the process id before it takes its name, so a sweep never
+  // finds it unlocked, and nobody else can hold its lock, so taking it never waits.
+  const QByteArray staged = tmpl + "/" + kOwnerFile + "-new";
+  const int ownerFd = ::open(staged.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (ownerFd < 0 || ::flock(ownerFd, LOCK_EX | LOCK_NB) != 0) {
+    logf("privateTempFolder:owner file:%s", std::strerror(errno));
+  } else {
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::write(ownerFd, pid.data(), pid.size()) < 0) logf("privateTempFolder:owner file:%s", std::strerror(errno));
+    if (::write(ownerFd, pid.data(), pid.size()) < 0 ||
+        ::rename(staged.constData(), (tmpl + "/" + kOwnerFile).constData()) != 0)
+      logf("privateTempFolder:owner file:%s", std::strerror(errno));
   }
   gOwnerFd = ownerFd;
   gOwnerPid = ::getpid();
@@ -228,6 +251,8 @@ QString privateTempFolder() {
   folder = QString::fromLocal8Bit(tmpl);
   return folder;
 }
+
+void sweepLeftoverTempFolders() { sweepLeftovers(tempBase()); }
 
 void removePrivateTempFolder() {
   removeRunFolder();

@@ -28,9 +28,14 @@ QString lorvexCacheFolder();       // <cache>/com.brambleworks.Lorvex
 QString resourcesFolder();         // the tree's resources/ or <prefix>/share/zelmora
 
 // This run's private 0700 temporary folder, made with mkdtemp in $XDG_RUNTIME_DIR/zelmora (else in
-// TMPDIR or /tmp) and removed when the process exits. Made on first use, which also removes the
-// folders of this user's earlier runs whose process is gone; empty when it cannot be made (logged).
+// TMPDIR or /tmp) and removed when the process exits. Made on first use; empty when it cannot be made
+// (logged). Never waits on other folders or processes.
 QString privateTempFolder();
+// Removes the folders of this user's earlier runs whose process is gone, beside where this run's is
+// made. A folder whose owner file is not a regular file is left alone. Does not wait on anything and
+// takes no lock that privateTempFolder takes; it may still look at many folders: call it off the main
+// thread.
+void sweepLeftoverTempFolders();
 // Removes this run's temporary folder now (it is made again when next asked for).
 void removePrivateTempFolder();
 

@@ -9,6 +9,7 @@
 #include "foundation/FileHelpers.h"
 #include "orbit/model/ProgramTime.h"
 #include "platform/defaults.h"
+#include "platform/FileWrite.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Scheduler.h"
 #include "platform/log.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <ctime>
 
 namespace zm {
 
@@ -103,6 +105,21 @@ void StartUp::setupCache() {
   }
 }
 
+void StartUp::removeLeftovers() {
+  // What earlier runs that were ended in the middle left behind: their temporary folders (only those
+  // no live run holds), and the temporary files of rewrites beside the files this program writes (only
+  // those older than this run). Many folders may be looked at, so off the main thread; it waits on
+  // nothing, so the quit never waits for it.
+  const std::time_t started = std::time(nullptr);
+  const QStringList folders{paths::settingsFolder(), paths_.dataPath, paths_.snapShotPath};
+  const QString callCache = paths_.dataCachePath;  // the sibling logger's folder: only our call cache
+  reportQueue_.post([folders, callCache, started] {
+    paths::sweepLeftoverTempFolders();
+    for (const QString& folder : folders) removeStaleWriteTemporaries(folder, started);
+    removeStaleWriteTemporaries(callCache, started, QStringLiteral("dxcc.plist"));
+  });
+}
+
 bool StartUp::awakeFromNib(const LaunchOptions& options) {
   // A file-size limit (a quota, ulimit -f) makes a write past it fail with EFBIG, which the writers
   // handle (the own log is cut back to its last whole record); the signal would end the program
@@ -126,6 +143,7 @@ bool StartUp::awakeFromNib(const LaunchOptions& options) {
   }
 
   setupCache();
+  removeLeftovers();
   // The network: the broadcast address of the reports ("broadcast_ip_address" overrides the interface's),
   // and the watch that tells of changes.
   QString address, mask, broadcast;

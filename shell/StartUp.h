@@ -88,6 +88,7 @@ class StartUp {
   void setupFolders();
   void setupCache();
   void systemReport();
+  void removeLeftovers();
   void step(const char* name, const std::function<void()>& slot);
   AlertRunner alerts();
 

@@ -121,6 +121,22 @@ std::vector<ElementFileEntry> readElementFile(const QByteArray& bytes) {
   return out;
 }
 
+bool elementFileCutShort(const QByteArray& bytes, const std::vector<ElementFileEntry>& entries) {
+  if (bytes.isEmpty() || bytes.endsWith('\n') || entries.empty() || entries.back().name.isEmpty()) return false;
+  const ElementFileEntry& last = entries.back();
+  if (!last.line1.isEmpty() && last.line2.isEmpty()) return true;  // line 2 is missing
+  QByteArray lastLine;
+  int lines = 0;
+  for (const QByteArray& line : last.text.split('\n')) {
+    const QByteArray cut = stripped(line);
+    if (cut.trimmed().isEmpty()) continue;
+    lastLine = cut;
+    ++lines;
+  }
+  if (lines <= 1) return true;  // the name alone
+  return (startsLikeLine(lastLine, '1') || startsLikeLine(lastLine, '2')) && lastLine.size() < 69;
+}
+
 QString refusedElementSetsText(const std::vector<RefusedElementSet>& refused, int listed) {
   const int count = static_cast<int>(refused.size());
   QString text = count == 1 ? QStringLiteral("1 element set was not loaded:")

@@ -28,6 +28,12 @@ struct ElementFileEntry {
 // The file's entries in file order. Blank lines between sets belong to no entry.
 std::vector<ElementFileEntry> readElementFile(const QByteArray& bytes);
 
+// The file (bytes, read into entries) stops inside its last element set, without a final line feed:
+// after the set's name, after its line 1, or within an element line. A last set that is whole, with
+// or without its line feed, and lines that form no set are no sign of a cut; nor is a file that ends
+// in a line feed, as every rewrite does, even when it keeps a refused set at its end.
+bool elementFileCutShort(const QByteArray& bytes, const std::vector<ElementFileEntry>& entries);
+
 // A name line: tabs and line breaks removed, trailing white space cut, 3 to 24 characters and no mark
 // of a bulletin ("BID:", ".", "TO ALL RADIO AMATEURS BT", "/EX"); empty when the line is none.
 QString elementNameLine(const QByteArray& line);

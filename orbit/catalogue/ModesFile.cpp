@@ -64,6 +64,58 @@ const ChannelKey kChannelKeys[] = {
     {"BeamDwn:", [](ChannelObject& c, const QString& f) { c.beamDwn = leadingNumber(f); }},
 };
 
+const char* const kModeKeys[] = {"TrackHours:", "SpeakName:", "BLat:", "BLon:", "StartMA:", "EndMA:", "Enabled:", "Priority:"};
+
+// The key a line starts with; nullptr for a line the reader ignores.
+const char* keyOfLine(const QString& line) {
+  if (line.startsWith(QLatin1String("Channel:"))) return "Channel:";
+  for (const ChannelKey& key : kChannelKeys)
+    if (line.startsWith(QLatin1String(key.key))) return key.key;
+  for (const char* key : kModeKeys)
+    if (line.startsWith(QLatin1String(key))) return key;
+  return nullptr;
+}
+
+bool channelValueKey(const char* key) {
+  return std::any_of(std::begin(kChannelKeys), std::end(kChannelKeys),
+                     [key](const ChannelKey& k) { return qstrcmp(k.key, key) == 0; });
+}
+
+bool textKey(const char* key) {
+  for (const char* text : {"Channel:", "CMode:", "TrackHours:", "SpeakName:"})
+    if (qstrcmp(text, key) == 0) return true;
+  return false;
+}
+
+// A line that is the start of a key but not the whole of it ("Prio", "Satell").
+bool partOfAKey(const QString& line) {
+  auto cuts = [&line](const char* key) {
+    const QLatin1String k(key);
+    return line.size() < k.size() && k.startsWith(line);
+  };
+  if (cuts("Satellite:") || cuts("Channel:")) return true;
+  for (const ChannelKey& key : kChannelKeys)
+    if (cuts(key.key)) return true;
+  return std::any_of(std::begin(kModeKeys), std::end(kModeKeys), cuts);
+}
+
+// A number that stops after its sign, its point or its exponent mark.
+bool numberCut(const QString& field) {
+  const QString t = trimBlanksAndTabs(field);
+  return !t.isEmpty() && QStringLiteral("+-.eE").contains(t.back());
+}
+
+// The bytes end inside a UTF-8 character.
+bool endsInsideCharacter(const QByteArray& bytes) {
+  for (qsizetype back = 1; back <= 4 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return length > back;
+  }
+  return false;
+}
+
 void applyLine(ModeObject& mode, const QString& line) {
   if (line.startsWith(QLatin1String("Channel:"))) {
     const QStringList fields = line.split(QLatin1Char('\t'));
@@ -100,11 +152,6 @@ void applyLine(ModeObject& mode, const QString& line) {
   }
 }
 
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString readUtf8File(const QString& path, bool* valid = nullptr) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -133,12 +180,29 @@ QStringList splitModeBlocks(const QString& text) { return text.split(kBlockKey);
 
 bool modesTextCutShort(const QString& text) {
   if (!text.contains(kBlockKey)) return false;  // no modes file at all: not cut, but unreadable
-  if (!text.endsWith(QLatin1Char('\n'))) return true;
-  // Every written block ends with its "Priority:" line.
-  const QString last = splitModeBlocks(text).constLast();
-  for (const QString& line : last.split(QLatin1Char('\n')))
-    if (line.startsWith(QLatin1String("Priority:"))) return false;
-  return true;
+  if (text.endsWith(QLatin1Char('\n'))) return false;
+  const QString piece = splitModeBlocks(text).constLast();
+  const qsizetype lastBreak = piece.lastIndexOf(QLatin1Char('\n'));
+  if (lastBreak < 0) return true;  // the text ends in a block's name
+  QString line = piece.mid(lastBreak + 1);
+  if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  if (trimBlanksAndTabs(line).isEmpty()) return false;
+  if (partOfAKey(line)) return true;
+  const char* key = keyOfLine(line);
+  if (!key) return false;  // a line the reader passes over
+  if (channelValueKey(key)) {
+    // One field per channel of the block as read up to this line.
+    const ModePtr before = parseModeBlock(piece.left(lastBreak));
+    const qsizetype channels = before ? static_cast<qsizetype>(before->channels.size()) : 0;
+    if (channels == 0) return false;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() - 1 < channels) return true;
+    const QString& last = fields[channels];
+    return trimBlanksAndTabs(last).isEmpty() || (!textKey(key) && numberCut(last));
+  }
+  const QString value = line.mid(static_cast<qsizetype>(qstrlen(key)));
+  if (trimBlanksAndTabs(value).isEmpty()) return true;
+  return !textKey(key) && numberCut(value);
 }
 
 ModePtr parseModeBlock(const QString& piece) {
@@ -236,17 +300,26 @@ int ModesCatalogue::readAllModes(const QString& userModesPath, const QString& da
   }
   logLine(QStringLiteral("readAllModes:modePath:%1").arg(path));
   bool valid = true;
-  QString text = path.isEmpty() ? QString() : readUtf8File(path, &valid);
-  if (path == userModesPath && !path.isEmpty() && modesTextCutShort(QString::fromUtf8(readBytes(path)))) {
-    // Cut short by a full disk or a size limit: keep the operator's text beside it before anything
-    // rewrites it, and leave out the last line, whose value may be cut mid-number.
-    keepCutFileCopy(path, QStringLiteral("readAllModes"), QStringLiteral("Modes File"));
-    QByteArray bytes = readBytes(path);
-    bytes.truncate(bytes.lastIndexOf('\n') + 1);
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    text = decoder(bytes);
-    valid = !decoder.hasError();
+  QByteArray bytes;
+  if (!path.isEmpty()) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      bytes = file.readAll();
+    else
+      valid = false;
   }
+  if (path == userModesPath && !path.isEmpty()) {
+    const QString read = QString::fromUtf8(bytes);
+    if (modesTextCutShort(read) || (read.contains(kBlockKey) && endsInsideCharacter(bytes))) {
+      // Cut short by a full disk or a size limit: keep the operator's text beside it before anything
+      // rewrites it, and leave out the last line, which stops inside a field.
+      keepCutFileCopy(path, QStringLiteral("readAllModes"), QStringLiteral("Modes File"));
+      bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    }
+  }
+  auto decoder = QStringDecoder(QStringDecoder::Utf8);
+  const QString text = decoder(bytes);
+  if (decoder.hasError()) valid = false;
   // A user file that is not text or holds no block at all is not read, and is kept as it is.
   if (path == userModesPath && !path.isEmpty() &&
       (!valid || (!text.trimmed().isEmpty() && !text.contains(kBlockKey)))) {

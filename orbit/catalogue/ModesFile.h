@@ -19,8 +19,10 @@ QStringList splitModeBlocks(const QString& text);
 ModePtr parseModeBlock(const QString& piece);
 // One written block (writeMode::).
 QString writeMode(const ModeObject& mode);
-// A modes text that does not end as a written file does (a last block closed by its "Priority:" line
-// and a line feed): the file was cut short.
+// A modes text whose last line, left without its line feed, stops inside a field: a key cut in two, a
+// key without its value, a channel row with fewer fields than the block has channels, a number cut
+// after its sign, point or exponent mark, or a block that ends in its name. The file was cut short
+// (the writer ends every file with a line feed). A last line that is whole is a hand edit: it is read.
 bool modesTextCutShort(const QString& text);
 // Leading number of a field (blanks and tabs skipped); 0 when there is none.
 double leadingNumber(const QString& field);

@@ -89,11 +89,11 @@ int OrbitController::loadKeps(const QString& path, bool overWrite, Tell tell) {
   } else {
     const QByteArray bytes = file.readAll();
     file.close();
-    // The writer ends every file with a line feed: the operator's file without one was cut short.
-    // Its lines are still read (a cut set is refused and kept as read), and a copy is kept first.
-    if (!bytes.isEmpty() && !bytes.endsWith('\n') && QFileInfo(path) == QFileInfo(app_.paths().userKepsPath))
-      keepCutFileCopy(path, QStringLiteral("loadKeps"), QStringLiteral("Element File"));
     const std::vector<ElementFileEntry> entries = readElementFile(bytes);
+    // The operator's file that stops inside its last set was cut short. Its lines are still read (the
+    // cut set is refused and kept as read), and a copy is kept first.
+    if (elementFileCutShort(bytes, entries) && QFileInfo(path) == QFileInfo(app_.paths().userKepsPath))
+      keepCutFileCopy(path, QStringLiteral("loadKeps"), QStringLiteral("Element File"));
     ModesCatalogue& modes = app_.satelliteModes();
     for (const ElementFileEntry& entry : entries) {
       const QString name = entry.name.isEmpty() ? QString() : translateSatName(entry.name);

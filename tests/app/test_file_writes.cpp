@@ -12,17 +12,24 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/SelfProcess.h"
 #include "tests/support/TempHome.h"
+#include "contacts/control/LogWindowController.h"
+#include "foundation/ui/Alerts.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace zm {
@@ -183,8 +190,8 @@ TEST(OperatorFileWrites, FilesCutShortAtStartAreKeptInACopy) {
   const QByteArray keps = resource("kepler.dat");
   // Cut mid-record, as the full disk left them: the modes within an uplink value, the elements
   // within the last set's second line.
-  const QByteArray cutModes = modes.left(modes.indexOf("Uplink:  \t435.10") + 13);
-  ASSERT_TRUE(cutModes.endsWith("\t435"));
+  const QByteArray cutModes = modes.left(modes.indexOf("Uplink:  \t435.10") + 14);
+  ASSERT_TRUE(cutModes.endsWith("\t435."));
   const QByteArray cutKeps = keps.left(keps.size() - 20);
   writeAll(modesPath, cutModes);
   writeAll(kepsPath, cutKeps);
@@ -223,6 +230,144 @@ TEST(OperatorFileWrites, FilesCutShortAtStartAreKeptInACopy) {
   catalogue.readAllModes(modesPath, p.paths().dataPath, p.paths().resourcesPath);
   p.program->orbit().loadKeps(kepsPath, true);
   EXPECT_FALSE(again.contains("ends cut short"));
+}
+
+// A modes file and an element file edited by hand, through a start and a quit of the program: a
+// last line without a line feed and a block without its priority are whole and kept as written; only
+// a file that stops inside a field is called cut short.
+TEST(OperatorFileWrites, HandEditedFilesStayWholeThroughAStartAndAQuit) {
+  // The element set named LAPAN-A2 is the satellite IO-86.
+  const QByteArray block = "Satellite:\tIO-86\nChannel: \tFM\tAPRS\nUplink:  \t145.880000\t145.825000\n";
+  const QByteArray keps = resource("kepler.dat");
+  ASSERT_TRUE(keps.endsWith('\n'));
+  const QByteArray lastName = "NOAA 19\n";
+  const QByteArray withoutLastSet = keps.left(keps.lastIndexOf(lastName));
+  const QByteArray lastLine1 = keps.mid(withoutLastSet.size() + lastName.size(), 69);  // no line feed
+  struct Case {
+    const char* what;
+    QByteArray modesTail;  // after the IO-86 block's uplink row
+    QByteArray elements;
+    int copies;
+    const char* written;  // the lines of IO-86's block after the quit
+  };
+  const Case cases[] = {
+      {"priority without line feed", "Downlink:\t435.880000\t145.825000\nPriority:\t7", keps.chopped(1), 0,
+       "Enabled:\t1\nPriority:\t7\n"},
+      {"no priority line", "Downlink:\t435.880000\t145.825000\nEnabled:\t0\n", keps, 0, "Enabled:\t0\nPriority:\t5\n"},
+      {"cut inside a field, a set missing its line 2", "Downlink:\t435.88", withoutLastSet + lastName + lastLine1, 2,
+       "Enabled:\t1\nPriority:\t5\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempHome home;
+    std::vector<QString> notes;
+    setUserNotifier([&notes](const QString& title, const QString&, QString*) {
+      notes.push_back(title);
+      return true;
+    });
+    ui::setAlertResponder([](const QString&, const QString&) { return 0; });
+    const QByteArray modes = "Satellite:\tAO-7\nChannel: \tB SSB\nPriority:\t3\n\n" + block + c.modesTail;
+    writeAll(paths::userModesFile(), modes);
+    writeAll(paths::userKeplerFile(), c.elements);
+    {
+      Composition program;
+      program.shell().defaults.setValue("check_for_updates", false);
+      ASSERT_TRUE(program.launch({}));
+      program.openWindows();
+      mainQueue().pump();
+      // Every set of the element file is loaded whether or not it ends in a line feed.
+      EXPECT_EQ(program.shell().state.findSatellite("NOAA 19") != nullptr, c.copies == 0);
+      EXPECT_TRUE(program.shell().state.findSatellite("IO-86"));
+      program.shutDown();
+      mainQueue().pump();
+    }
+    ui::setAlertResponder(nullptr);
+    setUserNotifier({});
+
+    const QByteArray written = readAll(paths::userModesFile());
+    const qsizetype at = written.indexOf("Satellite:\tIO-86\n");
+    ASSERT_GE(at, 0) << written.right(2000).toStdString();
+    const QByteArray writtenBlock = written.mid(at, written.indexOf("\n\n", at) + 1 - at);
+    EXPECT_TRUE(writtenBlock.startsWith("Satellite:\tIO-86\nChannel: \tFM        \tAPRS      \n"
+                                        "Uplink:  \t145.880000\t145.825000\n"))
+        << writtenBlock.toStdString();
+    EXPECT_TRUE(writtenBlock.endsWith(c.written)) << writtenBlock.toStdString();
+    EXPECT_EQ(writtenBlock.contains("Downlink:\t435.880000\t145.825000\n"), c.copies == 0) << writtenBlock.toStdString();
+
+    const QDir folder(paths::settingsFolder());
+    const QStringList copies = folder.entryList({"*.cut-*"}, QDir::Files);
+    EXPECT_EQ(copies.size(), c.copies) << copies.join(", ").toStdString();
+    for (const QString& name : copies)
+      EXPECT_EQ(readAll(folder.filePath(name)), name.contains(".Modes.dat.") ? modes : c.elements) << name.toStdString();
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const QString& n) { return n.endsWith(" Cut Short"); }),
+              c.copies);
+  }
+}
+
+// Runs in a child with a time limit: a start that would wait on a FIFO for ever must fail, not hang.
+TEST(LeftoversChild, StartRemovesLeftoversWithoutWaiting) {
+  if (!std::getenv("ZM_LEFTOVERS_CHILD")) GTEST_SKIP() << "runs as a child of OperatorFileWrites";
+  test::TempHome home;
+  const QByteArray base = qgetenv("TMPDIR");
+  ASSERT_FALSE(base.isEmpty());
+  // An earlier run's folder whose owner file is a FIFO, and one of an ended run.
+  const QString fifoFolder = QString::fromLocal8Bit(base) + "/zelmora-fifo01";
+  ASSERT_TRUE(QDir().mkpath(fifoFolder));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifoFolder + "/.owner").constData(), 0600), 0);
+  const QString endedFolder = QString::fromLocal8Bit(base) + "/zelmora-ended1";
+  writeAll(endedFolder + "/.owner", "999999\n");
+  // A rewrite's temporary file left beside the modes file two days ago, and what is not one.
+  const QString settings = paths::settingsFolder();
+  const QString stale = settings + "/.com.brambleworks.Zelmora.Modes.dat.k3x9q2.tmp";
+  const QString unlike = settings + "/.com.brambleworks.Zelmora.Modes.dat.K3X9Q2.tmp";
+  const QString link = settings + "/.com.brambleworks.Zelmora.Kepler.dat.a1b2c3.tmp";
+  writeAll(stale, resource("mode.dat").left(10783));
+  writeAll(unlike, "not the writer's");
+  ASSERT_TRUE(QFile::link(unlike, link));
+  const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 86400;
+  for (const QString& path : {stale, unlike, link}) {
+    const timespec times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+  ui::setAlertResponder([](const QString&, const QString&) { return 0; });
+  test::LogCapture log;
+  {
+    Composition program;
+    program.shell().defaults.setValue("check_for_updates", false);
+    ASSERT_TRUE(program.launch({}));
+    program.openWindows();
+    // Logging a contact stages it in this run's temporary folder, on the main thread.
+    ASSERT_TRUE(program.contacts() && program.contacts()->logWindow);
+    LogWindowController& logWindow = *program.contacts()->logWindow;
+    logWindow.fields().call = "K1ABC";
+    logWindow.fields().satellite = "AO-91";
+    logWindow.fields().mode = "FM";
+    EXPECT_TRUE(logWindow.logWindow_LogIt());
+    for (int i = 0; i < 200 && (QFileInfo::exists(stale) || QFileInfo::exists(endedFolder)); ++i) {
+      mainQueue().pump();
+      ::usleep(50'000);
+    }
+    program.shutDown();
+    mainQueue().pump();
+  }
+  ui::setAlertResponder(nullptr);
+  EXPECT_FALSE(QFileInfo::exists(stale));
+  EXPECT_TRUE(log.contains("removeStaleWriteTemporaries:removed " + stale.toStdString() +
+                           ", left by a write that never ended"));
+  EXPECT_FALSE(QFileInfo::exists(endedFolder));
+  EXPECT_TRUE(QFileInfo::exists(unlike));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(QFileInfo(fifoFolder + "/.owner").exists());
+  EXPECT_TRUE(log.contains("privateTempFolder:left zelmora-fifo01 alone: its .owner is not a regular file"));
+}
+
+TEST(OperatorFileWrites, StartRemovesLeftoversWithoutWaiting) {
+  QTemporaryDir tmp;
+  const ProcessResult r = test::runSelf("LeftoversChild.StartRemovesLeftoversWithoutWaiting",
+                                        {{"ZM_LEFTOVERS_CHILD", "1"}, {"TMPDIR", tmp.path().toStdString()}}, 60);
+  EXPECT_TRUE(r.succeeded()) << r.out.toStdString() << r.err.right(4000).toStdString();
+  EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "orbit/catalogue/ModesFile.h"
+#include "foundation/FileHelpers.h"
 #include "tests/support/LogCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -162,6 +164,93 @@ TEST(ModesFile, LookupOrderAndDamagedUserFile) {
   ModesCatalogue empty;
   EXPECT_FALSE(empty.writeModeFile(dir.filePath("x.dat")));
   EXPECT_TRUE(log.contains("writeModeFile:no modes"));
+}
+
+// The user's file as an editor or a full disk leaves it. A last line without a line feed is read
+// when it is whole, a block may leave out any line, and only a file that stops inside a field is
+// called cut short: a copy is kept, the operator is told, and the cut line is not read.
+TEST(ModesFile, LastLineWithoutLineFeedIsWholeUnlessCutInsideAField) {
+  const QByteArray first = "Satellite:\tAO-7\nChannel: \tB SSB\nUplink:  \t432.150000\nPriority:\t3\n\n";
+  const QByteArray open = "Satellite:\tFO-29\nChannel: \tSSB\tCW\nUplink:  \t145.900000\t145.960000\n";
+  struct Case {
+    const char* what;
+    QByteArray tail;  // after `open`
+    bool cut;
+    int priority;
+    bool enabled;
+    double downlink2;  // of FO-29's second channel (435.852 when no row sets it)
+    QString speakName;
+  };
+  const QString none;
+  const Case cases[] = {
+      {"priority without line feed", "Priority:\t7", false, 7, true, 435.852, none},
+      {"priority with CR, no line feed", "Priority:\t7\r", false, 7, true, 435.852, none},
+      {"no priority line", "Enabled:\t0\n", false, 5, false, 435.852, none},
+      {"no priority line nor line feed", "Enabled:\t0", false, 5, false, 435.852, none},
+      {"whole channel row", "Downlink:\t435.800000\t435.85", false, 5, true, 435.85, none},
+      {"text without line feed", "SpeakName:\tFuji Oscar", false, 5, true, 435.852, "Fuji Oscar"},
+      {"line the reader ignores", "Priority:\t7\n# edited by hand", false, 7, true, 435.852, none},
+      {"trailing blank line", "Priority:\t7\n  ", false, 7, true, 435.852, none},
+      {"key cut in two", "Priority:\t7\nEnab", true, 7, true, 435.852, none},
+      {"key without value", "Priority:", true, 5, true, 435.852, none},
+      {"row short of a channel", "Downlink:\t435.800000", true, 5, true, 435.852, none},
+      {"row stops before a field", "Downlink:\t435.800000\t", true, 5, true, 435.852, none},
+      {"number cut after the point", "Downlink:\t435.800000\t435.", true, 5, true, 435.852, none},
+      {"number cut after its sign", "BLat:    \t-", true, 5, true, 435.852, none},
+      {"inside a character", "SpeakName:\tFuji \xC3", true, 5, true, 435.852, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString user = dir.filePath("user.dat");
+    const QByteArray file = first + open + c.tail;
+    writeFile(user, file);
+    std::vector<QString> told;
+    setUserNotifier([&told](const QString& title, const QString&, QString*) {
+      told.push_back(title);
+      return true;
+    });
+    ModesCatalogue modes;
+    EXPECT_EQ(modes.readAllModes(user, dir.filePath("data"), dir.filePath("res")), 2);
+    setUserNotifier({});
+    EXPECT_FALSE(modes.userFileDamaged());
+    ASSERT_TRUE(modes.findSatMode("AO-7"));
+    EXPECT_EQ(modes.findSatMode("AO-7")->priority, 3);
+    const ModePtr mode = modes.findSatMode("FO-29");
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->priority, c.priority);
+    EXPECT_EQ(mode->enabled, c.enabled);
+    EXPECT_EQ(mode->speakName, c.speakName);
+    ASSERT_EQ(mode->channels.size(), 2u);
+    EXPECT_DOUBLE_EQ(mode->channels[1]->uplink, 145.96);
+    EXPECT_DOUBLE_EQ(mode->channels[1]->downlink, c.downlink2);
+
+    const QStringList copies = QDir(dir.path()).entryList({"user.dat.cut-*"}, QDir::Files);
+    EXPECT_EQ(copies.size(), c.cut ? 1 : 0);
+    ASSERT_EQ(told.size(), c.cut ? 1u : 0u);
+    if (c.cut) {
+      EXPECT_EQ(told.front(), "Modes File Cut Short");
+    }
+    if (!copies.isEmpty()) {
+      EXPECT_EQ(readFile(dir.filePath(copies.first())), file);
+    }
+    EXPECT_EQ(readFile(user), file) << "reading changes nothing";
+
+    // What is read is written back and read again unchanged.
+    ASSERT_TRUE(modes.writeModeFile(user));
+    ModesCatalogue again;
+    again.readAllModes(user, dir.filePath("data"), dir.filePath("res"));
+    ASSERT_TRUE(again.findSatMode("FO-29"));
+    EXPECT_EQ(writeMode(*again.findSatMode("FO-29")), writeMode(*mode));
+  }
+}
+
+// A block that ends in its name, with the file: the name may be cut, so the block is not read.
+TEST(ModesFile, FileEndingInABlockNameIsCutShort) {
+  EXPECT_TRUE(modesTextCutShort("Satellite:\tAO-7\nPriority:\t3\n\nSatellite:\tFO-2"));
+  EXPECT_TRUE(modesTextCutShort("Satellite:\tAO-7\nPriority:\t3\n\nSatell"));
+  EXPECT_FALSE(modesTextCutShort("Satellite:\tAO-7\nPriority:\t3\n\nSatellite:\tFO-29\n"));
+  EXPECT_FALSE(modesTextCutShort("no block at all"));
 }
 
 }  // namespace

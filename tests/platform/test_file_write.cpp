@@ -4,6 +4,7 @@
 
 #include "platform/FileWrite.h"
 #include "platform/log.h"
+#include "tests/support/LogCapture.h"
 #include "platform/paths.h"
 #include "tests/support/SelfProcess.h"
 
@@ -20,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <sys/inotify.h>
 
 #include <csignal>
 #include <cstdio>
@@ -163,10 +166,114 @@ TEST(DebugLogLines, LineCutByFullDiskDoesNotSwallowTheNext) {
   expectChildPassed("DebugLogLinesChild.CutLineIsEndedBeforeTheNext", "ZM_LOG_LINES_CHILD");
 }
 
+// Sets the file's modification time (not a link's target's) to the given second.
+void setModified(const QString& path, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+      << path.toStdString();
+}
+
+// The names the writer really gives its temporary files, seen as it makes them.
+QStringList writerTemporaryNames(const QString& folder, int writes) {
+  const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(::inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+  for (int i = 0; i < writes; ++i)
+    EXPECT_TRUE(replaceFileContents(folder + "/com.brambleworks.Zelmora.Modes.dat", "Satellite:\tAO-7\n").ok);
+  QStringList names;
+  alignas(inotify_event) char buf[64 * 1024];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0)
+    for (char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0 && QByteArray(e->name).endsWith(".tmp")) names << QFile::decodeName(e->name);
+      p += sizeof(inotify_event) + e->len;
+    }
+  ::close(fd);
+  return names;
+}
+
+// What a write left when its run ended during it: only the writer's own temporaries that are regular
+// files older than the run go; links, other names, other kinds of files and fresh files stay.
+TEST(StaleWriteTemporaries, OnlyTheWritersOldTemporariesGo) {
+  QTemporaryDir tmp;
+  const QString folder = tmp.path();
+  const std::time_t started = ::time(nullptr);
+  const std::time_t twoDaysAgo = started - 2 * 86400;
+
+  // Every name the writer makes is known as its own.
+  const QStringList made = writerTemporaryNames(folder, 40);
+  ASSERT_EQ(made.size(), 40);
+  for (const QString& name : made) {
+    writeAll(folder + "/" + name, "an earlier run's half-written file");
+    setModified(folder + "/" + name, twoDaysAgo);
+  }
+  test::LogCapture log;
+  EXPECT_EQ(removeStaleWriteTemporaries(folder, started), 40);
+  for (const QString& name : made) {
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(log.contains(("removeStaleWriteTemporaries:removed " + folder + "/" + name +
+                              ", left by a write that never ended").toStdString()));
+  }
+
+  QTemporaryDir outside;
+  const QString target = outside.filePath("operator.dat");
+  writeAll(target, "not ours");
+  setModified(target, twoDaysAgo);
+  const QString stale = ".com.brambleworks.Zelmora.Modes.dat.k3x9q2.tmp";
+  const QStringList keptFiles = {
+      "com.brambleworks.Zelmora.Modes.dat.k3x9q2.tmp",      // no leading dot
+      ".com.brambleworks.Zelmora.Modes.dat.K3X9Q2.tmp",     // a tag the writer never makes
+      ".com.brambleworks.Zelmora.Modes.dat.k3x9q2abc.tmp",  // too long a tag
+      ".com.brambleworks.Zelmora.Modes.dat.k3-9q2.tmp",
+      ".k3x9q2.tmp",                                        // no file name
+      ".com.brambleworks.Zelmora.Modes.dat.k3x9q2.tmp.bak",
+      ".com.brambleworks.Zelmora.Modes.dat.k3x9q2.tmp~",
+  };
+  for (const QString& name : keptFiles + QStringList{stale}) {
+    writeAll(folder + "/" + name, "x");
+    setModified(folder + "/" + name, twoDaysAgo);
+  }
+  const QString fresh = folder + "/.com.brambleworks.Zelmora.Kepler.dat.fresh1.tmp";
+  writeAll(fresh, "a write of this run");
+  setModified(fresh, started);
+  const QString link = folder + "/.com.brambleworks.Zelmora.Kepler.dat.a1b2c3.tmp";
+  ASSERT_TRUE(QFile::link(target, link));
+  setModified(link, twoDaysAgo);
+  const QString fifo = folder + "/.com.brambleworks.Zelmora.Kepler.dat.f1f0.tmp";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  setModified(fifo, twoDaysAgo);
+  const QString dir = folder + "/.com.brambleworks.Zelmora.Kepler.dat.d1r.tmp";
+  ASSERT_TRUE(QDir().mkpath(dir + "/inner"));
+  setModified(dir, twoDaysAgo);
+
+  EXPECT_EQ(removeStaleWriteTemporaries(folder, started), 1);
+  EXPECT_FALSE(QFileInfo::exists(folder + "/" + stale));
+  for (const QString& name : keptFiles) EXPECT_TRUE(QFileInfo::exists(folder + "/" + name)) << name.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(fresh));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readAll(target), "not ours");
+  EXPECT_TRUE(QFileInfo::exists(fifo));
+  EXPECT_TRUE(QFileInfo::exists(dir + "/inner"));
+
+  // Asked for one file's temporaries, the others' stay.
+  const QString cache = folder + "/.dxcc.plist.x1.tmp";
+  const QString other = folder + "/.lookups.plist.x1.tmp";
+  for (const QString& path : {cache, other}) {
+    writeAll(path, "x");
+    setModified(path, twoDaysAgo);
+  }
+  EXPECT_EQ(removeStaleWriteTemporaries(folder, started, "dxcc.plist"), 1);
+  EXPECT_FALSE(QFileInfo::exists(cache));
+  EXPECT_TRUE(QFileInfo::exists(other));
+  EXPECT_EQ(removeStaleWriteTemporaries(folder + "/missing", started), 0);
+}
+
 // A run's temporary folder: made private, holds an owner file locked by its process, and goes when
 // the process ends. The child prints the folder it was given.
 TEST(TempFolderChild, UsesAndLeaves) {
   if (!childRun("ZM_TEMP_FOLDER_CHILD")) GTEST_SKIP() << "runs as a child";
+  paths::sweepLeftoverTempFolders();
   const QString folder = paths::privateTempFolder();
   ASSERT_FALSE(folder.isEmpty());
   writeAll(folder + "/zm_logged_qso.adi", "<CALL:5>K1ABC <EOR>\n");
@@ -196,6 +303,10 @@ TEST(TempFolder, RunsRemoveTheirOwnFolderAndOnlyLeftoversOfEndedRuns) {
   const QString oldUnowned = leftover("zelmora-olden1", nullptr);
   const QString newUnowned = leftover("zelmora-fresh1", nullptr);
   const QString other = leftover("keepme-ended1", &deadPid);
+  // An owner that is a FIFO would hold whoever opens it for reading: the folder is left alone.
+  const QString fifoOwned = leftover("zelmora-fifo01", nullptr);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifoOwned + "/.owner").constData(), 0600), 0);
+  ASSERT_EQ(::utime(QFile::encodeName(fifoOwned).constData(), nullptr), 0);
   // Links inside a leftover are removed, never followed; a link named like a folder is left alone.
   ASSERT_TRUE(QFile::link(outside.path(), ended + "/inner/to-outside"));
   ASSERT_TRUE(QFile::link(outside.path(), base + "/zelmora-linked"));
@@ -225,6 +336,9 @@ TEST(TempFolder, RunsRemoveTheirOwnFolderAndOnlyLeftoversOfEndedRuns) {
   EXPECT_TRUE(QFileInfo::exists(newUnowned + "/inner/file"));
   EXPECT_TRUE(QFileInfo::exists(other + "/inner/file"));
   EXPECT_TRUE(QFileInfo(base + "/zelmora-linked").isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(fifoOwned + "/inner/file"));
+  EXPECT_TRUE(r.err.contains("privateTempFolder:left zelmora-fifo01 alone: its .owner is not a regular file"))
+      << r.err.toStdString();
   EXPECT_EQ(readAll(outside.filePath("keep.txt")), "not ours to remove");
   EXPECT_TRUE(r.err.contains("privateTempFolder:removed 2 folders left by earlier runs in " + QFile::encodeName(base)))
       << r.err.toStdString();
