@@ -169,8 +169,11 @@ TEST(ZelmoraProgram, StartsInAnEmptyHomeAndKeepsItsSettingsAcrossARestart) {
   EXPECT_FALSE(console.contains("applicationDidFinishLaunching")) << "standard error went to the log";
   // Every line starts with its time, Qt's own messages among them.
   const QRegularExpression stamped("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} zelmora\\[\\d+\\] ");
-  for (const QByteArray& line : text.split('\n'))
-    if (!line.isEmpty()) EXPECT_TRUE(stamped.match(QString::fromUtf8(line)).hasMatch()) << line.constData();
+  for (const QByteArray& line : text.split('\n')) {
+    if (!line.isEmpty()) {
+      EXPECT_TRUE(stamped.match(QString::fromUtf8(line)).hasMatch()) << line.constData();
+    }
+  }
 
   // One administrator test for the report and the stable links, whose folder (no runtime folder here)
   // was made private at start instead of being missing at every start.

@@ -174,7 +174,9 @@ TEST(SelenarProgram, ATerminationSignalWithAFieldBeingEditedTakesTheOrderlyQuit)
       EXPECT_TRUE(r.err.contains("selenar: quit")) << r.err.constData();
       Defaults own(kSelenarDomain);
       EXPECT_EQ(own.stringForKey(c.key), c.expected);
-      if (c.line) EXPECT_TRUE(r.err.contains(c.line)) << r.err.constData();
+      if (c.line) {
+        EXPECT_TRUE(r.err.contains(c.line)) << r.err.constData();
+      }
     }
   }
 }
