@@ -96,6 +96,28 @@ double apogeeSnapSpan(double M, double eccentricity, double maxMeanMotion) {
   return ahead / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
 }
 
+// Seconds since the mean anomaly M (radians, 0..2pi) left the same arc-seconds around apogee, at the
+// least; 0 inside them.
+double apogeeSnapBehind(double M, double eccentricity, double maxMeanMotion) {
+  const double half = 2 * (1 + eccentricity) * kKeplerTolerance + 1e-8;
+  if (!(std::fabs(M - kPi) > half)) return 0;
+  const double behind = std::fmod(M - kPi - half + 2 * kTwoPi, kTwoPi);
+  return behind / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
+}
+
+// The largest mean motion (revolutions per day) between t0 and tEnd; 0 when it is not positive
+// throughout or not finite.
+double maxMeanMotionBetween(const KepObject& kep, double t0, double tEnd) {
+  const double n0 = kep.epochMeanMotion + 2 * kep.orbitalDecay * (t0 - kep.epochDay);
+  const double n1 = kep.epochMeanMotion + 2 * kep.orbitalDecay * (tEnd - kep.epochDay);
+  if (!(std::min(n0, n1) > 0) || !std::isfinite(std::max(n0, n1))) return 0;
+  return std::max(n0, n1);
+}
+
+// The ground track swept this far (degrees of longitude) or more within one step: whether a walk sees
+// a crossing of the site's meridian there depends on where its steps fall.
+constexpr double kGridDependentSweep = 45.0;
+
 // The last of the n steps after t (day numbers, `step` apart) at which the mean anomaly is in the
 // apogee window; 0 when none. The revolutions grow with time, so only the steps where they pass
 // a half turn need looking at.
@@ -183,6 +205,7 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     // A guided search jumps by its guide alone.
     const OrbitRates rates =
         ctx.guide ? OrbitRates{} : orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
+    const double guidedMeanMotion = ctx.guide ? maxMeanMotionBetween(kep, t0, tEnd) : 0;
     const double siteEast = -geometry->siteLongDegs;
     const double overHorizonRads = overHorizon * kRadsPerDegree;
 
@@ -333,7 +356,11 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
       }
       if (ctx.trace && ctx.isMainSatellite && i >= 2) {
         // Every crossing of the meridian, for a later walk that watches where this one did not.
-        if (crossedMeridian(prevLon, lonDeg, siteEast)) ctx.trace->meridianCrossings.push_back({prevT, t});
+        // Near the pole a step may sweep so far that one walk sees a crossing another's steps miss:
+        // such a step counts as one too. Over a jump the bounds kept the track off the meridian.
+        const bool sweptFar =
+            arrivedBy != 0 && std::fabs(wrap180(eastLongitude(lonDeg) - eastLongitude(prevLon))) >= kGridDependentSweep;
+        if (sweptFar || crossedMeridian(prevLon, lonDeg, siteEast)) ctx.trace->meridianCrossings.push_back({prevT, t});
         if ((deadSpotState == 1 || deadSpotState == 2) && passCount > 1 && ctx.trace->deadSpotUnwatchedAfter == 0)
           ctx.trace->deadSpotUnwatchedAfter = t;
       }
@@ -383,18 +410,33 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           at.belowOverHorizon = elDeg < overHorizon;
           at.watchShadow = !isSun && r.secondsToECL == 0 && ctx.sun;
           at.watchDeadSpot = deadSpotWatched;
+          at.latRads = latRads;
           skip = ctx.guide->skip(at);
           if (ctx.guide->broken) break;
-          // Minute steps and longer are not looked at in between by either walk: a short shadow
-          // another walk stepped over may fall on one of this walk's. Past what the bounds prove
-          // from here, each is looked at.
-          if (at.watchShadow && step != kSecond && skip != 0) {
-            const double proven = shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun);
-            for (unsigned k = 1; k <= skip; ++k) {
-              const double tk = advanceTime(t, step, k);
-              if ((tk - t) * 86400.0 <= proven) continue;
-              const OrbitStepper::Result sk = stepper.step(tk);
-              if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
+          // Near apogee the model puts the satellite at apogee exactly, a step in its motion that the
+          // kept walk's runs need not show: as in the unguided walk, no jump lands in it or crosses it.
+          if (skip != 0) {
+            const unsigned beforeSnap =
+                guidedMeanMotion > 0
+                    ? stepsWithin(t, step, t + apogeeSnapSpan(meanDeg * kRadsPerDegree, kep.eccentricity,
+                                                              guidedMeanMotion) / 86400.0, false)
+                    : 0;
+            skip = std::min(skip, beforeSnap > 0 ? beforeSnap - 1 : 0u);
+          }
+          // The shadow is judged with this cycle's Sun, which moved since the kept search: its bounds
+          // prove where the state cannot change; past them, minute steps and longer are each looked
+          // at (a short shadow may fall on one of them), one-second steps are walked.
+          if (at.watchShadow && skip != 0) {
+            const double proven = shadowAsStored ? shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun) : 0;
+            if (step == kSecond) {
+              skip = std::min(skip, stepsWithin(t, step, t + proven / 86400.0, false));
+            } else {
+              for (unsigned k = 1; k <= skip; ++k) {
+                const double tk = advanceTime(t, step, k);
+                if ((tk - t) * 86400.0 <= proven) continue;
+                const OrbitStepper::Result sk = stepper.step(tk);
+                if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
+              }
             }
           }
         }
@@ -438,9 +480,15 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         // anomaly passes it.
         if (above) {
           const GridFrom grid(t, step);
+          // A kept entry within reach of the snap to apogee proves nothing of its neighbours.
+          const double M = meanDeg * kRadsPerDegree;
+          const double keptFrom = PassGuide::kProfileReachSeconds + 0.5 - apogeeSnapBehind(M, kep.eccentricity, guidedMeanMotion);
+          const double keptUntil = apogeeSnapSpan(M, kep.eccentricity, guidedMeanMotion) - PassGuide::kProfileReachSeconds - 0.5;
           for (unsigned k = 12 - i % 12; k <= skip && r.passElevs.size() <= 1199; k += 12) {
             const double tp = grid.at(k);
-            if (const std::optional<int> kept = ctx.guide->profileValue(tp)) {
+            const double fromHere = (tp - t) * 86400.0;
+            const bool keptServes = fromHere >= keptFrom && fromHere <= keptUntil;
+            if (const std::optional<int> kept = keptServes ? ctx.guide->profileValue(tp) : std::nullopt) {
               r.passElevs.push_back(*kept);
             } else {
               const double el = frame.elevation(stepper.step(tp), siderealLookAngle(tp, D, g)) * kDegreesPerRad;
