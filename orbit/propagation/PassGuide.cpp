@@ -107,9 +107,10 @@ unsigned PassGuide::skip(const At& at) {
     const double sweepAtEquator = groundRate_ * at.step * 86400.0;
     const double poleLimit = sweepAtEquator < kLongestSweep ? std::acos(sweepAtEquator / kLongestSweep) : 0.0;
     if (maxLatitude_ + 1e-9 >= poleLimit) {
-      const double seconds = (poleLimit - std::fabs(at.latRads)) / groundRate_;
+      const double seconds = std::min((poleLimit - std::fabs(at.latRads)) / groundRate_, 1e7);
       if (!(seconds > 0)) return 0;
-      skipped = std::min(skipped, beforeLanding(at.t + seconds * kSecondDays));
+      if ((advanceTime(at.t, at.step, skipped + 1) - at.t) * 86400.0 > seconds)
+        skipped = std::min(skipped, beforeLanding(at.t + seconds * kSecondDays));
     }
     // The walk compares the step after a jump with the one before: no crossing may lie between them.
     const auto c = std::lower_bound(crossings_.begin(), crossings_.end(), at.t,

@@ -114,6 +114,35 @@ double maxMeanMotionBetween(const KepObject& kep, double t0, double tEnd) {
   return std::max(n0, n1);
 }
 
+// The first of t and the n steps after it (day numbers, `step` apart; 0 is t itself) whose mean
+// anomaly may lie in the arc-seconds around apogee where the model puts the satellite at apogee
+// exactly; -1 when none. The revolutions must grow over the steps (a positive mean motion).
+long firstSnapStep(const KepObject& kep, double t, double step, unsigned n) {
+  // The window is |E - pi| < the Kepler tolerance, within (1 + e) times that of the mean anomaly;
+  // twice that covers the rounding of either computation.
+  const double halfRevs = (2 * (1 + kep.eccentricity) * kKeplerTolerance + 1e-8) / kTwoPi;
+  const auto revolutions = [&](double tk) {
+    const double dt = tk - kep.epochDay;
+    return kep.referenceOrbit + dt * (kep.epochMeanMotion + kep.orbitalDecay * dt);
+  };
+  const GridFrom grid(t, step);
+  const double r0 = revolutions(t), rn = revolutions(grid.at(n));
+  if (!std::isfinite(r0) || !std::isfinite(rn)) return 0;
+  for (double centre = std::floor(r0 - 0.5 - halfRevs) + 0.5; centre <= rn + halfRevs; centre += 1.0) {
+    unsigned lo = 0, hi = n + 1;  // the first step at or past the window's start
+    while (lo < hi) {
+      const unsigned mid = lo + (hi - lo) / 2;
+      if (revolutions(grid.at(mid)) >= centre - halfRevs) hi = mid;
+      else lo = mid + 1;
+    }
+    if (lo <= n && revolutions(grid.at(lo)) <= centre + halfRevs) return lo;
+  }
+  return -1;
+}
+
+// Longest span handed to stepsWithin, seconds: far beyond any window.
+constexpr double kLongestProven = 1e7;
+
 // The ground track swept this far (degrees of longitude) or more within one step: whether a walk sees
 // a crossing of the site's meridian there depends on where its steps fall.
 constexpr double kGridDependentSweep = 45.0;
@@ -206,6 +235,9 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     const OrbitRates rates =
         ctx.guide ? OrbitRates{} : orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
     const double guidedMeanMotion = ctx.guide ? maxMeanMotionBetween(kep, t0, tEnd) : 0;
+    // For a guided walk: no shadow can fall on the satellite within the look-ahead.
+    const bool shadowOutOfWindow = ctx.guide && ctx.sun &&
+                                   shadowOutOfReach(ctx.guide->rates(), kep, sat.satRAANPrecession, t0, tEnd, *ctx.sun);
     const double siteEast = -geometry->siteLongDegs;
     const double overHorizonRads = overHorizon * kRadsPerDegree;
 
@@ -414,22 +446,20 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           skip = ctx.guide->skip(at);
           if (ctx.guide->broken) break;
           // Near apogee the model puts the satellite at apogee exactly, a step in its motion that the
-          // kept walk's runs need not show: as in the unguided walk, no jump lands in it or crosses it.
+          // kept walk's runs need not show: no step of this walk in it, nor the step after it (whose
+          // course is taken against it), is jumped over or landed on.
           if (skip != 0) {
-            const unsigned beforeSnap =
-                guidedMeanMotion > 0
-                    ? stepsWithin(t, step, t + apogeeSnapSpan(meanDeg * kRadsPerDegree, kep.eccentricity,
-                                                              guidedMeanMotion) / 86400.0, false)
-                    : 0;
-            skip = std::min(skip, beforeSnap > 0 ? beforeSnap - 1 : 0u);
+            const long snap = guidedMeanMotion > 0 ? firstSnapStep(kep, t, step, skip + 1) : 0;
+            if (snap >= 0) skip = std::min(skip, snap >= 2 ? static_cast<unsigned>(snap - 2) : 0u);
           }
           // The shadow is judged with this cycle's Sun, which moved since the kept search: its bounds
           // prove where the state cannot change; past them, minute steps and longer are each looked
           // at (a short shadow may fall on one of them), one-second steps are walked.
-          if (at.watchShadow && skip != 0) {
+          if (at.watchShadow && skip != 0 && !shadowOutOfWindow) {
             const double proven = shadowAsStored ? shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun) : 0;
             if (step == kSecond) {
-              skip = std::min(skip, stepsWithin(t, step, t + proven / 86400.0, false));
+              if ((advanceTime(t, step, skip) - t) * 86400.0 > proven)
+                skip = std::min(skip, stepsWithin(t, step, t + std::min(proven, kLongestProven) / 86400.0, false));
             } else {
               for (unsigned k = 1; k <= skip; ++k) {
                 const double tk = advanceTime(t, step, k);

@@ -117,12 +117,16 @@ TEST(PassReuseCases, KnownDifferencesAreGone) {
 }
 
 
-// Cycles drawn at random with a fixed seed. ZM_PASS_REUSE_CYCLES sets how many (the long run under
-// the "long" label draws millions); at the end the counts are printed.
-TEST(PassReuseDifferential, RandomCyclesMatchFreshSearches) {
-  long wanted = 40000;
+// Cycles drawn at random with a fixed seed, of the written orbits or of a slice of the catalogue.
+// ZM_PASS_REUSE_CYCLES sets how many (the long run under the "long" label draws millions) and
+// ZM_PASS_REUSE_SEED another seed; at the end the counts are printed.
+void compareRandomCycles(bool catalogue) {
+  // A fresh search of a high orbit costs ten times one of a low one.
+  long wanted = catalogue ? 40000 : 8000;
   if (const char* v = std::getenv("ZM_PASS_REUSE_CYCLES")) wanted = std::atol(v);
-  std::mt19937_64 random(20260218);
+  unsigned long long seed = catalogue ? 20260218 : 20260219;
+  if (const char* v = std::getenv("ZM_PASS_REUSE_SEED")) seed = std::strtoull(v, nullptr, 10);
+  std::mt19937_64 random(seed);
   const auto uniform = [&](double low, double high) {
     return low + (high - low) * static_cast<double>(random() >> 11) * 0x1p-53;
   };
@@ -141,8 +145,7 @@ TEST(PassReuseDifferential, RandomCyclesMatchFreshSearches) {
       makeSatellite({"RETROGRADE", 13.3, 0.002, 143.0, 60, 120, 50}),
       makeSatellite({"DECAYING", 15.9, 0.0003, 51.6, 10, 30, 0, 0.0005}),
   };
-  const size_t written = sats.size();
-  for (const SatellitePtr& sat : catalogueSample(23)) sats.push_back(sat);
+  if (catalogue) sats = catalogueSample(23);
 
   struct Site {
     double lat, longWest, heightM;
@@ -155,9 +158,7 @@ TEST(PassReuseDifferential, RandomCyclesMatchFreshSearches) {
   long cycles = 0, differing = 0, reuses = 0;
   int sequence = 0;
   while (cycles < wanted) {
-    // Half the sequences a written orbit, half a catalogue set.
-    const size_t pick = sequence % 2 == 0 ? static_cast<size_t>(uniform(0, static_cast<double>(written)))
-                                          : written + static_cast<size_t>(uniform(0, static_cast<double>(sats.size() - written)));
+    const size_t pick = static_cast<size_t>(uniform(0, static_cast<double>(sats.size())));
     SatellitePtr sat = sats[std::min(pick, sats.size() - 1)];
     const Site* where = &sites[static_cast<size_t>(uniform(0, std::size(sites)))];
     SiteRec site;
@@ -176,7 +177,7 @@ TEST(PassReuseDifferential, RandomCyclesMatchFreshSearches) {
     const long length = static_cast<long>(uniform(100, 1500));
     std::string what = sat->name().toStdString() + " at (" + std::to_string(where->lat) + ", " +
                        std::to_string(where->longWest) + ", " + std::to_string(where->heightM) + ")";
-    double previous = 0;
+    double previous = 0, kept = 0;
     for (long n = 0; n < length && cycles < wanted; ++n, ++cycles) {
       // The program's cadence with its jitter, now and then the time slider or a changed setting.
       if (chance(0.002)) t += uniform(-3, 6) / 24;
@@ -211,15 +212,17 @@ TEST(PassReuseDifferential, RandomCyclesMatchFreshSearches) {
       ctx.deadSpotAlreadyCrossed = deadSpotCrossed;
       ctx.hourOfDayLocal = hourOf;
       const double utc = programSecondsOf(t);
-      const long reusedBefore = reuse.reuses();
+      const long reusedBefore = reuse.reuses(), fullBefore = reuse.fullSearches();
       const PassSearchResult reused = reuse.search(*sat, lookAhead, utc, site, ctx);
+      if (reuse.fullSearches() != fullBefore) kept = t;
       const PassSearchResult fresh = searchPass(*sat, lookAhead, utc, site, ctx);
       reuses += reuse.reuses() - reusedBefore;
       // The tracking tick clears the flag between passes.
       deadSpotCrossed = (deadSpotCrossed || fresh.deadSpotCrossed) && !chance(0.01);
       SCOPED_TRACE(what + ", look-ahead " + std::to_string(lookAhead) + ", dead side " + std::to_string(deadSpotState) +
                    ", over horizon " + std::to_string(site.overHorizonDegrees) + (main ? ", main" : "") +
-                   (withSun ? ", Sun at " + hex(sunTime) : "") + ", cycles at " + hex(previous) + " and " + hex(t));
+                   (withSun ? ", Sun at " + hex(sunTime) : "") + ", kept search at " + hex(kept) + ", cycles at " +
+                   hex(previous) + " and " + hex(t));
       const int parts = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
       expectSamePass(reused, fresh);
       previous = t;
@@ -236,6 +239,10 @@ TEST(PassReuseDifferential, RandomCyclesMatchFreshSearches) {
   // Most cycles are reused, or the comparison proves little.
   EXPECT_GT(reuses, cycles / 2);
 }
+
+TEST(PassReuseDifferential, RandomCyclesOfWrittenOrbitsMatchFreshSearches) { compareRandomCycles(false); }
+
+TEST(PassReuseDifferential, RandomCyclesOfTheCatalogueMatchFreshSearches) { compareRandomCycles(true); }
 
 }  // namespace
 }  // namespace zm::orbit

@@ -87,6 +87,7 @@ inline SunState programSunAt(double t) {
     auto s = std::make_shared<SatelliteObject>(QStringLiteral("Sun"));
     loadSunKeps(s->satKep);
     kepPreCalc(*s);
+    s->setTrackHours(QString(24, QLatin1Char('1')));
     return s;
   }();
   PassSearchContext ctx;
