@@ -69,13 +69,14 @@ Cycle at(double t0, bool withSun) {
 
 // Each case is two or more cycles of one satellite, the last of which a reused search once got
 // wrong: a shadow change the Sun's newer position moved earlier, the model's snap to apogee that
-// the guided walk jumped over (a geostationary satellite and a Molniya), and a polar pass whose
-// crossing of the site's meridian only some step grids see.
+// the guided walk jumped over (a geostationary satellite and a Molniya) or landed just after, and a
+// polar pass whose crossing of the site's meridian only some step grids see.
 TEST(PassReuseCases, KnownDifferencesAreGone) {
   const SatellitePtr essa5 = catalogueSatellite("0 ESSA 5");
   const SatellitePtr ops6582 = catalogueSatellite("0 OPS 6582 (TRANSIT 5E-5)");
   ASSERT_TRUE(essa5 && ops6582);
   const SatellitePtr geo = makeSatellite({"GEO", 1.0027, 0.0002, 0.05, 80, 10, 5});
+  const SatellitePtr farSide = makeSatellite({"GEO FAR SIDE", 1.0027, 0.0002, 0.05, 80, 10, 105});
   const SatellitePtr molniya = makeSatellite({"MOLNIYA", 2.006, 0.72, 63.4, 40, 270, 0});
   molniya->satKep.epochMeanAnomaly = 20 * kRadsPerDegree;
   kepPreCalc(*molniya);
@@ -83,6 +84,12 @@ TEST(PassReuseCases, KnownDifferencesAreGone) {
   std::vector<Cycle> molniyaCycles;
   for (int n = 0; n <= 10; ++n) molniyaCycles.push_back(at(15755.6 + n * 30 * kSecondDays, false));
   molniyaCycles.push_back(at(15755.6035604637, false));
+
+  // Almost at the site's nadir, where the snap moves the elevation more than 20 seconds of motion:
+  // the step after a snapped one turns the other way, against the kept walk's course there.
+  std::vector<Cycle> nadirCycles = {at(0x1.ec6f27c607ac5p+13, true), at(0x1.ec6f27d6a9b8fp+13, true)};
+  nadirCycles[1].sun = nadirCycles[0].sun;
+  for (Cycle& c : nadirCycles) c.deadSpotState = 2;
 
   std::vector<Cycle> polarCycles;
   for (const double lookAhead : {3.0, kMainLookAhead}) {
@@ -99,12 +106,14 @@ TEST(PassReuseCases, KnownDifferencesAreGone) {
     const SatelliteObject* sat;
     double lat, longWest, heightM;
     std::vector<Cycle> cycles;
+    bool guided = true;  // false: the guide cannot prove the cycle, which is searched in full
   };
   const Case cases[] = {
       {"Sun moved", essa5.get(), 45, 75, 100, {at(0x1.ec87555696af7p+13, true), at(0x1.ec8756c2ad70dp+13, true)}},
       {"geostationary apogee", geo.get(), 45, 75, 100,
        {at(0x1.ec5f21d92cc71p+13, false), at(0x1.ec5f21d92cc71p+13 + 1.2 * kSecondDays, false)}},
       {"Molniya apogee", molniya.get(), 55, -37, 150, molniyaCycles},
+      {"geostationary at the nadir", farSide.get(), 0, 75, 0, nadirCycles, false},
       {"polar dead spot", ops6582.get(), 65, -25, 50, polarCycles},
   };
   for (const Case& c : cases) {
@@ -112,7 +121,9 @@ TEST(PassReuseCases, KnownDifferencesAreGone) {
     site.setPosition(c.lat, c.longWest, c.heightM);
     PassReuse reuse;
     EXPECT_EQ(compareCycles(reuse, *c.sat, site, c.cycles, c.what), 0) << c.what;
-    EXPECT_GT(reuse.reuses(), 0) << c.what << ": no cycle was guided, the case proves nothing";
+    if (c.guided) {
+      EXPECT_GT(reuse.reuses(), 0) << c.what << ": no cycle was guided, the case proves nothing";
+    }
   }
 }
 
