@@ -8,7 +8,8 @@
 // Between two kept steps of a run the elevation is taken to keep the course the run shows (no
 // satellite turns twice within a step); a step whose change lies within the rounding shows no
 // course. An evaluated step that contradicts a run marks the guide broken, and its search is not
-// used.
+// used. What the kept walk cannot show for another walk's steps the guided walk checks itself: the
+// shadow with the cycle's Sun, the snap to apogee on its own steps (PassSearch).
 
 #include "orbit/propagation/PassBounds.h"
 #include "orbit/propagation/PassSearch.h"
