@@ -177,6 +177,28 @@ double shadowSpan(const OrbitRates& rates, const Vec3& position, double radius, 
   return span > 0 && shadowKeeps(rates, position, radius, sun, span) ? span : 0;
 }
 
+bool shadowOutOfReach(const OrbitRates& rates, const KepObject& kep, double raanPrecession, double t0, double tEnd,
+                      const SunState& sun) {
+  if (sun.orbitRadius <= 0) return true;  // no Sun: the test answers no throughout
+  const double R = kEarthRadiusKm;
+  if (!(rates.perigee > R) || !(tEnd >= t0)) return false;
+  // The shadow test's second term is cb (cos psi + sqrt(r^2 - R^2) / r), cos psi = r^ . s with
+  // s = Sun position / Sun orbitRadius, and the test needs it negative. The satellite stays in its
+  // orbit's plane, so cos psi is at least minus the part of s in that plane; the plane turns only
+  // with the node, about the pole.
+  const Vec3 s{sun.position.x / sun.orbitRadius, sun.position.y / sun.orbitRadius, sun.position.z / sun.orbitRadius};
+  const double s2 = dot(s, s);
+  const double node = kep.epochRAAN - (t0 - kep.epochDay) * raanPrecession;
+  const double sinI = std::sin(kep.inclination), cosI = std::cos(kep.inclination);
+  const Vec3 normal{sinI * std::sin(node), -sinI * std::cos(node), cosI};
+  const double turn = std::fabs(raanPrecession) * (tEnd - t0);
+  const double across = std::fabs(dot(normal, s)) - std::sqrt(s2) * std::fabs(sinI) * turn;
+  const double inPlane = across > 0 ? std::sqrt(std::max(s2 - across * across, 0.0)) : std::sqrt(s2);
+  const double lift = std::sqrt(1 - (R * R) / (rates.perigee * rates.perigee));
+  const bool finite = std::isfinite(lift) && std::isfinite(inPlane);
+  return finite && lift - inPlane > 1e3 * kShadowNoise;
+}
+
 bool meridianKeepsAway(const OrbitRates& rates, double latRads, double eastLongDegs, double siteEastDegs,
                        double span) {
   // The sub-satellite point moves over the globe at most at (speed relative to the Earth) / radius.

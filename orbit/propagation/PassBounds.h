@@ -44,6 +44,12 @@ bool keepsItsCourse(const OrbitRates& rates, const LocalSample& before2, const L
 // The shadow test keeps its answer over span seconds.
 bool shadowKeeps(const OrbitRates& rates, const Vec3& position, double radius, const SunState& sun, double span);
 
+// The Earth's shadow cannot reach the satellite at any time in [t0, tEnd] (day numbers): its orbit's
+// plane keeps far enough from the Sun's direction. The rates are those of a window that holds
+// [t0, tEnd].
+bool shadowOutOfReach(const OrbitRates& rates, const KepObject& kep, double raanPrecession, double t0, double tEnd,
+                      const SunState& sun);
+
 // The ground track keeps off the meridian siteEastDegs over span seconds.
 bool meridianKeepsAway(const OrbitRates& rates, double latRads, double eastLongDegs, double siteEastDegs,
                        double span);

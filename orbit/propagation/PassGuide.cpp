@@ -13,7 +13,10 @@ constexpr double kSecondDays = 1.0 / 86400.0;
 // Far above the rounding of the computed elevation (a few 1e-14 degrees).
 constexpr double kCourseMargin = 1e-9;
 // The profile entries of two walks twelve steps apart each lie at most six steps apart.
-constexpr double kProfileReach = 6.5 * kSecondDays;
+constexpr double kProfileReach = PassGuide::kProfileReachSeconds * kSecondDays;
+// The most a step of the walk may turn the ground track's longitude where the guide lets it jump:
+// far below the 90 degrees past which a walk no longer takes a change of side for a crossing.
+constexpr double kLongestSweep = kPi / 4;
 
 }  // namespace
 
@@ -30,7 +33,8 @@ unsigned stepsWithin(double t, double step, double limit, bool strict) {
   return n;
 }
 
-PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double siteRadiusKm, double overHorizonDegrees)
+PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double siteRadiusKm, double overHorizonDegrees,
+                     double maxLatitudeRads)
     : profile_(trace.profile),
       crossings_(trace.meridianCrossings),
       shadowBefore_(trace.shadowChange != 0 ? trace.shadowBefore : 0),
@@ -63,6 +67,11 @@ PassGuide::PassGuide(const PassTrace& trace, const OrbitRates& rates, double sit
   const double closest = rates.perigee - siteRadiusKm;
   if (rates.usable && closest > 0 && std::isfinite(rates.earthFixedSpeed))
     degreesPerSecond_ = rates.earthFixedSpeed / closest / kRadsPerDegree * 1.000001;
+  // The ground track moves over the globe at most as fast as the satellite over the Earth, seen from
+  // the Earth's centre at its nearest.
+  if (rates.usable && rates.perigee > 0 && std::isfinite(rates.earthFixedSpeed))
+    groundRate_ = rates.earthFixedSpeed / rates.perigee * 1.000001;
+  maxLatitude_ = maxLatitudeRads;
 }
 
 unsigned PassGuide::skip(const At& at) {
@@ -91,6 +100,18 @@ unsigned PassGuide::skip(const At& at) {
       const unsigned n = stepsWithin(at.t, at.step, limit, false);
       return n > 0 ? n - 1 : 0u;
     };
+    // Near the pole the longitude turns by 1 / cos(latitude) of the track's own motion: up to the
+    // latitude where a step may turn it by kLongestSweep, every walk sees the same crossings (and
+    // the kept one's record them); nearer the pole none is jumped over.
+    if (!(groundRate_ > 0)) return 0;
+    const double sweepAtEquator = groundRate_ * at.step * 86400.0;
+    const double poleLimit = sweepAtEquator < kLongestSweep ? std::acos(sweepAtEquator / kLongestSweep) : 0.0;
+    if (maxLatitude_ + 1e-9 >= poleLimit) {
+      const double seconds = std::min((poleLimit - std::fabs(at.latRads)) / groundRate_, 1e7);
+      if (!(seconds > 0)) return 0;
+      if ((advanceTime(at.t, at.step, skipped + 1) - at.t) * 86400.0 > seconds)
+        skipped = std::min(skipped, beforeLanding(at.t + seconds * kSecondDays));
+    }
     // The walk compares the step after a jump with the one before: no crossing may lie between them.
     const auto c = std::lower_bound(crossings_.begin(), crossings_.end(), at.t,
                                     [](const PassTrace::Crossing& x, double t) { return x.at <= t; });

@@ -8,7 +8,8 @@
 // Between two kept steps of a run the elevation is taken to keep the course the run shows (no
 // satellite turns twice within a step); a step whose change lies within the rounding shows no
 // course. An evaluated step that contradicts a run marks the guide broken, and its search is not
-// used.
+// used. What the kept walk cannot show for another walk's steps the guided walk checks itself: the
+// shadow with the cycle's Sun, the snap to apogee on its own steps (PassSearch).
 
 #include "orbit/propagation/PassBounds.h"
 #include "orbit/propagation/PassSearch.h"
@@ -23,7 +24,13 @@ class PassGuide {
   PassGuide() = default;
   // From the trace of a search that started at t0 and kept its way over the window [t0, windowEnd]
   // (day numbers); rates bound the satellite's motion over that window.
-  PassGuide(const PassTrace& trace, const OrbitRates& rates, double siteRadiusKm, double overHorizonDegrees);
+  // maxLatitudeRads: the highest latitude the ground track reaches (the inclination, or its
+  // supplement for a retrograde orbit).
+  PassGuide(const PassTrace& trace, const OrbitRates& rates, double siteRadiusKm, double overHorizonDegrees,
+            double maxLatitudeRads);
+
+  // How far from a kept profile entry its value may prove another's, seconds.
+  static constexpr double kProfileReachSeconds = 6.5;
 
   // One evaluated step of the guided walk and what it watches from there.
   struct At {
@@ -33,9 +40,11 @@ class PassGuide {
     double end = 0;       // the window's end
     bool above = false, rising = false, belowOverHorizon = false;
     bool watchShadow = false, watchDeadSpot = false;
+    double latRads = 0;  // of the ground track at t, geocentric
   };
   // How many of the next steps may be jumped over: all of them and the one after lie within one run
-  // and before the watched shadow change and meridian crossings. Sets broken when the step itself
+  // and before the watched shadow change and meridian crossings, and, while the dead spot is watched,
+  // far enough from the pole that no step there sweeps the ground track round it. Sets broken when the step itself
   // contradicts the run it lies in, or the walk went on past the kept search's stop.
   unsigned skip(const At& at);
 
@@ -79,6 +88,8 @@ class PassGuide {
   bool stopped_ = false;
   OrbitRates rates_;
   double degreesPerSecond_ = 0;  // bound on the elevation's rate; 0: unbounded
+  double groundRate_ = 0;        // bound on the ground track's angular rate, radians per second; 0: unbounded
+  double maxLatitude_ = 0;       // radians
 };
 
 // The largest n with advanceTime(t, step, n) <= limit (strictly below with `strict`).

@@ -87,7 +87,9 @@ PassSearchResult PassReuse::fullSearch(const SatelliteObject& sat, double lookAh
   kept.windowEnd = windowEnd;
   kept.eclipsedAtStart = r.eclipsed;
   kept.shadowChange = trace.shadowChange;
-  kept.guide = PassGuide(trace, rates, siteRadius, site.overHorizonDegrees);
+  // sin(latitude) = sin(argument of latitude) sin(inclination).
+  const double maxLatitude = std::asin(std::min(1.0, std::fabs(std::sin(sat.satKep.inclination))));
+  kept.guide = PassGuide(trace, rates, siteRadius, site.overHorizonDegrees, maxLatitude);
   kept_ = std::move(kept);
   return r;
 }

@@ -11,7 +11,9 @@
 // A full search is run again when: the elements, the site's position, minimum elevation,
 // overHorizonDegrees or dead-spot side, the look-ahead, the Sun's presence or the satellite's role
 // change; time went back or jumped ahead; the reuse span ran out; the shadow state changed; the
-// cycle's walk goes on past where the kept one stopped after its pass, or contradicts it.
+// cycle's walk goes on past where the kept one stopped after its pass, or contradicts it. The Sun's
+// position, which the program renews every few seconds, is not kept: each cycle's walk judges the
+// shadow with its own Sun.
 
 #include "orbit/propagation/PassGuide.h"
 #include "orbit/propagation/PassSearch.h"

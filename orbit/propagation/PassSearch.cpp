@@ -96,6 +96,57 @@ double apogeeSnapSpan(double M, double eccentricity, double maxMeanMotion) {
   return ahead / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
 }
 
+// Seconds since the mean anomaly M (radians, 0..2pi) left the same arc-seconds around apogee, at the
+// least; 0 inside them.
+double apogeeSnapBehind(double M, double eccentricity, double maxMeanMotion) {
+  const double half = 2 * (1 + eccentricity) * kKeplerTolerance + 1e-8;
+  if (!(std::fabs(M - kPi) > half)) return 0;
+  const double behind = std::fmod(M - kPi - half + 2 * kTwoPi, kTwoPi);
+  return behind / (kTwoPi * maxMeanMotion / 86400.0 * 1.000001) * 0.999;
+}
+
+// The largest mean motion (revolutions per day) between t0 and tEnd; 0 when it is not positive
+// throughout or not finite.
+double maxMeanMotionBetween(const KepObject& kep, double t0, double tEnd) {
+  const double n0 = kep.epochMeanMotion + 2 * kep.orbitalDecay * (t0 - kep.epochDay);
+  const double n1 = kep.epochMeanMotion + 2 * kep.orbitalDecay * (tEnd - kep.epochDay);
+  if (!(std::min(n0, n1) > 0) || !std::isfinite(std::max(n0, n1))) return 0;
+  return std::max(n0, n1);
+}
+
+// The first of t and the n steps after it (day numbers, `step` apart; 0 is t itself) whose mean
+// anomaly may lie in the arc-seconds around apogee where the model puts the satellite at apogee
+// exactly; -1 when none. The revolutions must grow over the steps (a positive mean motion).
+long firstSnapStep(const KepObject& kep, double t, double step, unsigned n) {
+  // The window is |E - pi| < the Kepler tolerance, within (1 + e) times that of the mean anomaly;
+  // twice that covers the rounding of either computation.
+  const double halfRevs = (2 * (1 + kep.eccentricity) * kKeplerTolerance + 1e-8) / kTwoPi;
+  const auto revolutions = [&](double tk) {
+    const double dt = tk - kep.epochDay;
+    return kep.referenceOrbit + dt * (kep.epochMeanMotion + kep.orbitalDecay * dt);
+  };
+  const GridFrom grid(t, step);
+  const double r0 = revolutions(t), rn = revolutions(grid.at(n));
+  if (!std::isfinite(r0) || !std::isfinite(rn)) return 0;
+  for (double centre = std::floor(r0 - 0.5 - halfRevs) + 0.5; centre <= rn + halfRevs; centre += 1.0) {
+    unsigned lo = 0, hi = n + 1;  // the first step at or past the window's start
+    while (lo < hi) {
+      const unsigned mid = lo + (hi - lo) / 2;
+      if (revolutions(grid.at(mid)) >= centre - halfRevs) hi = mid;
+      else lo = mid + 1;
+    }
+    if (lo <= n && revolutions(grid.at(lo)) <= centre + halfRevs) return lo;
+  }
+  return -1;
+}
+
+// Longest span handed to stepsWithin, seconds: far beyond any window.
+constexpr double kLongestProven = 1e7;
+
+// The ground track swept this far (degrees of longitude) or more within one step: whether a walk sees
+// a crossing of the site's meridian there depends on where its steps fall.
+constexpr double kGridDependentSweep = 45.0;
+
 // The last of the n steps after t (day numbers, `step` apart) at which the mean anomaly is in the
 // apogee window; 0 when none. The revolutions grow with time, so only the steps where they pass
 // a half turn need looking at.
@@ -183,6 +234,10 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
     // A guided search jumps by its guide alone.
     const OrbitRates rates =
         ctx.guide ? OrbitRates{} : orbitRates(kep, sat.satRAANPrecession, sat.perigeePrecession, t0, tEnd);
+    const double guidedMeanMotion = ctx.guide ? maxMeanMotionBetween(kep, t0, tEnd) : 0;
+    // For a guided walk: no shadow can fall on the satellite within the look-ahead.
+    const bool shadowOutOfWindow = ctx.guide && ctx.sun &&
+                                   shadowOutOfReach(ctx.guide->rates(), kep, sat.satRAANPrecession, t0, tEnd, *ctx.sun);
     const double siteEast = -geometry->siteLongDegs;
     const double overHorizonRads = overHorizon * kRadsPerDegree;
 
@@ -333,7 +388,11 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
       }
       if (ctx.trace && ctx.isMainSatellite && i >= 2) {
         // Every crossing of the meridian, for a later walk that watches where this one did not.
-        if (crossedMeridian(prevLon, lonDeg, siteEast)) ctx.trace->meridianCrossings.push_back({prevT, t});
+        // Near the pole a step may sweep so far that one walk sees a crossing another's steps miss:
+        // such a step counts as one too. Over a jump the bounds kept the track off the meridian.
+        const bool sweptFar =
+            arrivedBy != 0 && std::fabs(wrap180(eastLongitude(lonDeg) - eastLongitude(prevLon))) >= kGridDependentSweep;
+        if (sweptFar || crossedMeridian(prevLon, lonDeg, siteEast)) ctx.trace->meridianCrossings.push_back({prevT, t});
         if ((deadSpotState == 1 || deadSpotState == 2) && passCount > 1 && ctx.trace->deadSpotUnwatchedAfter == 0)
           ctx.trace->deadSpotUnwatchedAfter = t;
       }
@@ -383,18 +442,31 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
           at.belowOverHorizon = elDeg < overHorizon;
           at.watchShadow = !isSun && r.secondsToECL == 0 && ctx.sun;
           at.watchDeadSpot = deadSpotWatched;
+          at.latRads = latRads;
           skip = ctx.guide->skip(at);
           if (ctx.guide->broken) break;
-          // Minute steps and longer are not looked at in between by either walk: a short shadow
-          // another walk stepped over may fall on one of this walk's. Past what the bounds prove
-          // from here, each is looked at.
-          if (at.watchShadow && step != kSecond && skip != 0) {
-            const double proven = shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun);
-            for (unsigned k = 1; k <= skip; ++k) {
-              const double tk = advanceTime(t, step, k);
-              if ((tk - t) * 86400.0 <= proven) continue;
-              const OrbitStepper::Result sk = stepper.step(tk);
-              if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
+          // Near apogee the model puts the satellite at apogee exactly, a step in its motion that the
+          // kept walk's runs need not show: no step of this walk in it, nor the step after it (whose
+          // course is taken against it), is jumped over or landed on.
+          if (skip != 0) {
+            const long snap = guidedMeanMotion > 0 ? firstSnapStep(kep, t, step, skip + 1) : 0;
+            if (snap >= 0) skip = std::min(skip, snap >= 2 ? static_cast<unsigned>(snap - 2) : 0u);
+          }
+          // The shadow is judged with this cycle's Sun, which moved since the kept search: its bounds
+          // prove where the state cannot change; past them, minute steps and longer are each looked
+          // at (a short shadow may fall on one of them), one-second steps are walked.
+          if (at.watchShadow && skip != 0 && !shadowOutOfWindow) {
+            const double proven = shadowAsStored ? shadowSpan(ctx.guide->rates(), s.position, s.radius, *ctx.sun) : 0;
+            if (step == kSecond) {
+              if ((advanceTime(t, step, skip) - t) * 86400.0 > proven)
+                skip = std::min(skip, stepsWithin(t, step, t + std::min(proven, kLongestProven) / 86400.0, false));
+            } else {
+              for (unsigned k = 1; k <= skip; ++k) {
+                const double tk = advanceTime(t, step, k);
+                if ((tk - t) * 86400.0 <= proven) continue;
+                const OrbitStepper::Result sk = stepper.step(tk);
+                if (eclipsed(sk.position, sk.radius, *ctx.sun) != storedEclipsed) skip = k - 1;
+              }
             }
           }
         }
@@ -438,9 +510,15 @@ PassSearchResult searchPass(const SatelliteObject& sat, double lookAhead, double
         // anomaly passes it.
         if (above) {
           const GridFrom grid(t, step);
+          // A kept entry within reach of the snap to apogee proves nothing of its neighbours.
+          const double M = meanDeg * kRadsPerDegree;
+          const double keptFrom = PassGuide::kProfileReachSeconds + 0.5 - apogeeSnapBehind(M, kep.eccentricity, guidedMeanMotion);
+          const double keptUntil = apogeeSnapSpan(M, kep.eccentricity, guidedMeanMotion) - PassGuide::kProfileReachSeconds - 0.5;
           for (unsigned k = 12 - i % 12; k <= skip && r.passElevs.size() <= 1199; k += 12) {
             const double tp = grid.at(k);
-            if (const std::optional<int> kept = ctx.guide->profileValue(tp)) {
+            const double fromHere = (tp - t) * 86400.0;
+            const bool keptServes = fromHere >= keptFrom && fromHere <= keptUntil;
+            if (const std::optional<int> kept = keptServes ? ctx.guide->profileValue(tp) : std::nullopt) {
               r.passElevs.push_back(*kept);
             } else {
               const double el = frame.elevation(stepper.step(tp), siderealLookAngle(tp, D, g)) * kDegreesPerRad;

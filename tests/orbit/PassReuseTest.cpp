@@ -4,6 +4,7 @@
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/catalogue/SunMoon.h"
 #include "orbit/propagation/PassReuse.h"
+#include "tests/orbit/PassTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@
 namespace zm::orbit {
 namespace {
 
-constexpr double kDaysFrom1904 = 27393.0;
-constexpr double kSecondDays = 1.0 / 86400.0;
-constexpr double kMainLookAhead = 1.6666666666666667;
-constexpr double kEpochDay = 15755.5;  // 2022 February 22, 12h UT
-
-double programSecondsOf(double dayNumber) { return (dayNumber + kDaysFrom1904) * 86400.0; }
+using namespace passtest;
 
 const char* kIss1 = "1 25544U 98067A   22053.88147859  .00006978  00000-0  13056-3 0  9990";
 const char* kIss2 = "2 25544  51.6423 173.3622 0005271 256.9349 200.9542 15.49827003327254";
@@ -75,58 +71,6 @@ PassSearchContext mainContext(double t0) {
   ctx.sun = sunAt(35);
   ctx.hourOfDayLocal = [](double) { return 12; };
   return ctx;
-}
-
-void expectSameVector(const Vec3& a, const Vec3& b, const char* what) {
-  EXPECT_EQ(a.x, b.x) << what;
-  EXPECT_EQ(a.y, b.y) << what;
-  EXPECT_EQ(a.z, b.z) << what;
-}
-
-// Every result of the search, to the bit; only the counts of the work done (evaluations, jumps) may
-// differ, since saving that work is the point.
-void expectSamePass(const PassSearchResult& a, const PassSearchResult& b) {
-  EXPECT_EQ(a.computedPresent, b.computedPresent);
-  EXPECT_EQ(a.isMainSatellite, b.isMainSatellite);
-  EXPECT_EQ(a.satVelocity, b.satVelocity);
-  EXPECT_EQ(a.satRange, b.satRange);
-  EXPECT_EQ(a.satOrbitRadius, b.satOrbitRadius);
-  EXPECT_EQ(a.trueAnomaly, b.trueAnomaly);
-  EXPECT_EQ(a.meanAnomaly, b.meanAnomaly);
-  EXPECT_EQ(a.satAltitude, b.satAltitude);
-  EXPECT_EQ(a.subSatPtLatitudeRads, b.subSatPtLatitudeRads);
-  EXPECT_EQ(a.subSatPtLatitudeDegs, b.subSatPtLatitudeDegs);
-  EXPECT_EQ(a.subSatPtLongitudeRads, b.subSatPtLongitudeRads);
-  EXPECT_EQ(a.subSatPtLongitudeDegs, b.subSatPtLongitudeDegs);
-  EXPECT_EQ(a.elevationRads, b.elevationRads);
-  EXPECT_EQ(a.elevationDegs, b.elevationDegs);
-  EXPECT_EQ(a.azimuthDegs, b.azimuthDegs);
-  expectSameVector(a.position, b.position, "position");
-  expectSameVector(a.velocity, b.velocity, "velocity");
-  EXPECT_EQ(a.currentOrbit, b.currentOrbit);
-  EXPECT_EQ(a.eclipsed, b.eclipsed);
-  EXPECT_EQ(a.pathLoss, b.pathLoss);
-  EXPECT_EQ(a.pathLossComputed, b.pathLossComputed);
-  EXPECT_EQ(a.oldSubPointComputed, b.oldSubPointComputed);
-  EXPECT_EQ(a.oldSubSatPtLatitudeRads, b.oldSubSatPtLatitudeRads);
-  EXPECT_EQ(a.oldSubSatPtLongitudeRads, b.oldSubSatPtLongitudeRads);
-  EXPECT_EQ(a.reachedStep3, b.reachedStep3);
-  EXPECT_EQ(a.elevationRising, b.elevationRising);
-  EXPECT_EQ(a.altitudeAscending, b.altitudeAscending);
-  EXPECT_EQ(a.satActivePass, b.satActivePass);
-  EXPECT_EQ(a.maxElevation, b.maxElevation) << a.maxElevation - b.maxElevation << " steps " << a.steps << " " << b.steps;
-  EXPECT_EQ(a.secondsToMAXE, b.secondsToMAXE);
-  EXPECT_EQ(a.maxETime, b.maxETime);
-  EXPECT_EQ(a.secondsToAOS, b.secondsToAOS);
-  EXPECT_EQ(a.aosTime, b.aosTime);
-  EXPECT_EQ(a.losTime, b.losTime);
-  EXPECT_EQ(a.passLength, b.passLength);
-  EXPECT_EQ(a.secondsToECL, b.secondsToECL);
-  EXPECT_EQ(a.apogeeTime, b.apogeeTime);
-  EXPECT_EQ(a.passElevs, b.passElevs);
-  EXPECT_EQ(a.deadSpotCrossed, b.deadSpotCrossed);
-  EXPECT_EQ(a.steps, b.steps);
-  EXPECT_EQ(a.squint.has_value(), b.squint.has_value());
 }
 
 struct Walk {

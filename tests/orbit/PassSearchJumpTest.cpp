@@ -6,6 +6,7 @@
 #include "orbit/catalogue/ElementSets.h"
 #include "orbit/propagation/GridTime.h"
 #include "orbit/propagation/PassSearch.h"
+#include "tests/orbit/PassTestSupport.h"
 #include "tests/orbit/reference/OneSecondWalk.h"
 
 #include <QFile>
@@ -16,57 +17,7 @@
 namespace zm::orbit {
 namespace {
 
-constexpr double kDaysFrom1904 = 27393.0;
-
-struct Orbit {
-  const char* name;
-  double meanMotion, eccentricity, inclinationDegs, raanDegs, perigeeDegs;
-  double eastLongitudeDegs;  // for near-synchronous orbits: where the satellite is at the epoch
-  double decay = 0;
-};
-
-constexpr double kEpochDay = 15755.5;  // 2022 February 22, 12h UT
-
-SatellitePtr makeSatellite(const Orbit& o) {
-  auto sat = std::make_shared<SatelliteObject>(QString::fromLatin1(o.name));
-  KepObject& k = sat->satKep;
-  k.epochDay = kEpochDay;
-  k.epochMeanMotion = o.meanMotion;
-  k.eccentricity = o.eccentricity;
-  k.inclination = o.inclinationDegs * kRadsPerDegree;
-  k.epochRAAN = o.raanDegs * kRadsPerDegree;
-  k.epochArgPerigee = o.perigeeDegs * kRadsPerDegree;
-  k.orbitalDecay = o.decay;
-  // Right ascension of the satellite = its East longitude plus Greenwich sidereal time.
-  const double gmst = 360.0 * (0.27518504 + 1.0027379093 * kEpochDay);
-  k.epochMeanAnomaly = std::fmod(o.eastLongitudeDegs + gmst - o.raanDegs - o.perigeeDegs + 7200.0, 360.0) * kRadsPerDegree;
-  k.orbitNum = 1;
-  kepPreCalc(*sat);
-  sat->setTrackHours(QString(24, QLatin1Char('1')));
-  return sat;
-}
-
-std::vector<SatellitePtr> catalogueSample(int every) {
-  std::vector<SatellitePtr> sats;
-  QFile file(QStringLiteral(ZM_FIXTURES_DIR "/leo-catalogue-2022.txt"));
-  if (!file.open(QIODevice::ReadOnly)) return sats;
-  const QList<QByteArray> lines = file.readAll().split('\n');
-  int n = 0;
-  for (qsizetype i = 0; i + 2 < lines.size(); i += 3, ++n) {
-    if (n % every != 0) continue;
-    auto sat = std::make_shared<SatelliteObject>(QString::fromUtf8(lines[i]).trimmed());
-    if (!decodeTLE(lines[i + 1].toStdString(), lines[i + 2].toStdString(), sat->satKep)) continue;
-    KepObject& k = sat->satKep;
-    k.inclination *= kRadsPerDegree;
-    k.epochRAAN *= kRadsPerDegree;
-    k.epochArgPerigee *= kRadsPerDegree;
-    k.epochMeanAnomaly *= kRadsPerDegree;
-    kepPreCalc(*sat);
-    sat->setTrackHours(QString(24, QLatin1Char('1')));
-    sats.push_back(sat);
-  }
-  return sats;
-}
+using namespace passtest;
 
 SunState sunAt(double degrees) {
   SunState sun;
