@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include "platform/LogEscape.h"
+#include "platform/PrivateFolder.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -196,8 +197,8 @@ void sweepLeftovers(const QByteArray& base) {
 
 // The folder that holds the runs' folders: our private one in the runtime directory, else TMPDIR or /tmp.
 QByteArray tempBase() {
-  if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && rt[0] == '/') {
-    const QByteArray path = QByteArray(rt) + "/zelmora";
+  if (const QString rt = runtimeFolder(); !rt.isEmpty()) {
+    const QByteArray path = rt.toLocal8Bit();
     if (::mkdir(path.constData(), 0700) == 0 || errno == EEXIST) {
       struct stat st {};
       if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
